@@ -1,0 +1,91 @@
+// EffectProcessor: owns the current voice effect, sizes its blocks and maps the slider to its factor.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "CherEffect.h"
+#include "FreqPitchShift.h"
+#include "PhaseVocoder.h"
+#include "SbbModulation.h"
+#include "SchroederEffect.h"
+#include "TimePitchShift.h"
+#include "WarpEffect.h"
+
+class EffectProcessor {
+public:
+    enum Kind : unsigned {
+        TimePitch = 0,
+        FreqPitch = 1,
+        Warp = 2,
+        Schroeder = 3,
+        Vocoder = 4,
+        Sbb = 5,
+        Cher = 6,
+        KindCount = 7
+    };
+
+    EffectProcessor();
+    ~EffectProcessor();
+    EffectProcessor(const EffectProcessor&) = delete;
+    EffectProcessor& operator=(const EffectProcessor&) = delete;
+
+    // Stores kind when it is 0-6; builds nothing.
+    void setKind(unsigned kind);
+    // Stores R and fs and rebuilds the effect of the current kind. Never during a run.
+    void configure(int requestedBlockSize, int sampleRate);
+    void rebuild(unsigned kind);
+    // Resets the new effect and runs one block of silence through it, once per build.
+    void prime();
+    void setFactorFromSlider(int value);
+    // Runs blockSize() samples through the effect; with bypass the input is copied over the output.
+    void processBlock(const float* in, float* out, bool bypass);
+
+    // Block length N that the effect of the given kind uses for request R at fs.
+    static int blockLengthFor(unsigned kind, int requestedBlockSize, int sampleRate);
+
+    unsigned kind() const { return kind_; }
+    int requestedBlockSize() const { return requestedBlockSize_; }
+    int sampleRate() const { return sampleRate_; }
+    int blockSize() const { return blockSize_; }
+    bool primed() const { return primed_; }
+    float factor() const { return factor_.load(std::memory_order_relaxed); }
+    bool hasEffect() const;
+
+    int sliderMin() const { return sliderMin_; }
+    int sliderQuarter() const { return sliderQuarter_; }
+    int sliderMiddle() const { return sliderMiddle_; }
+    int sliderThreeQuarter() const { return sliderThreeQuarter_; }
+    int sliderMax() const { return sliderMax_; }
+    int sliderInitial() const { return sliderInitial_; }
+    int sliderStep() const { return sliderStep_; }
+
+private:
+    void destroyEffect();
+    void setSliderScale();
+    void runEffect(const float* in, float* out, float factor);
+
+    unsigned kind_ = KindCount;  // no kind until setKind
+    std::unique_ptr<TimePitchShift> timePitch_;
+    std::unique_ptr<FreqPitchShift> freqPitch_;
+    std::unique_ptr<WarpEffect> warp_;
+    std::unique_ptr<SchroederEffect> schroeder_;
+    std::unique_ptr<PhaseVocoder> vocoder_;
+    std::unique_ptr<SbbModulation> sbb_;
+    std::unique_ptr<CherEffect> cher_;
+    int requestedBlockSize_ = 512;
+    int sampleRate_ = 22050;
+    int blockSize_ = 512;
+    bool primed_ = true;
+    // Written by the GUI thread, read by the processing thread at the next block.
+    std::atomic<float> factor_{1.0f};
+    std::vector<float> scratch_;  // silence block for prime
+    int sliderMin_ = -100;
+    int sliderQuarter_ = -50;
+    int sliderMiddle_ = 0;
+    int sliderThreeQuarter_ = 50;
+    int sliderMax_ = 100;
+    int sliderInitial_ = 0;
+    int sliderStep_ = 25;
+};

@@ -1,0 +1,27 @@
+// WarpEffect: frequency warping through a chain of first-order all-pass sections.
+#pragma once
+
+#include <vector>
+
+class WarpEffect {
+public:
+    explicit WarpEffect(int blockSize);
+
+    void reset();
+    // in and out hold blockSize samples and may be the same array; factor is the warp coefficient.
+    void process(const float* in, float* out, float factor);
+
+    // Coefficient at full slider deflection.
+    static constexpr float maxWarp = 0.2f;
+
+private:
+    void runChain(const float* in, float lambda);
+
+    int frameLength_;  // 2N: frame length and number of stage outputs
+    int blockSize_;    // N
+    std::vector<float> window_;       // sin^2 window of 2N, sums to one at a hop of N
+    std::vector<float> overlap_;      // second half of the previous windowed frame
+    std::vector<float> frame_;        // current windowed frame
+    std::vector<float> stageState_;   // delay element of each section (element 0 unused)
+    std::vector<float> stageOutput_;  // output of each section; element 0 is the newest input
+};

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Trevalin needs to build, run and test; quiet when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config ccache ninja-build libgtest-dev
+  qtbase5-dev qttools5-dev qttools5-dev-tools qt5-style-plugins
+  libqwt-qt5-dev librtaudio-dev
+  jackd2 libjack-jackd2-dev
+  libbenchmark-dev
+  espeak-ng sox
+  clang libclang-rt-14-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks about realtime priority at install time; answer it up front.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
