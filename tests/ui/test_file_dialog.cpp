@@ -1,0 +1,210 @@
+// The WAVE file dialog: its form, the browse actions and the folder they start in.
+#include "WaveFileSelector.h"
+#include "fileDialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the next modal window of the given class once it is shown.
+void whenModal(const char* className, std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, className, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || qstrcmp(w->metaObject()->className(), className) != 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(w);
+    });
+    timer->start();
+}
+
+// Answers the standard file dialog with a path, or cancels it when path is empty.
+void answerFileDialog(const QString& path, QString* startFolder = nullptr)
+{
+    whenModal("QFileDialog", [path, startFolder](QWidget* w) {
+        auto* fd = static_cast<QFileDialog*>(w);
+        if (startFolder)
+            *startFolder = fd->directory().absolutePath();
+        if (path.isEmpty()) {
+            fd->reject();
+            return;
+        }
+        fd->selectFile(path);
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+}
+
+}  // namespace
+
+class TestFileDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void form();
+    void destinationOnly();
+    void sourceBrowseAndCancel();
+    void lastFolderIsShared();
+};
+
+void TestFileDialog::form()
+{
+    QDialog dialog;
+    fileDialog ui;
+    ui.setupUi(&dialog);
+    QCOMPARE(dialog.objectName(), QString("fileDialog"));
+    QCOMPARE(dialog.size(), QSize(380, 85));
+    QCOMPARE(dialog.minimumSize(), QSize(380, 85));
+    QCOMPARE(dialog.maximumSize(), QSize(380, 85));
+    QCOMPARE(ui.volumeLabel_5->text(), QString("Ficheiro de origem"));
+    QCOMPARE(ui.volumeLabel_6->text(), QString("Ficheiro de destino"));
+    QCOMPARE(ui.pushButton_browsein->text(), QString("Procurar..."));
+    QCOMPARE(ui.pushButton_ok->text(), QString("Ok"));
+    QCOMPARE(ui.pushButton_cancel->text(), QString("Cancelar"));
+    QVERIFY(!ui.pushButton_ok->isEnabled());
+    QVERIFY(ui.lineEditIn->isReadOnly());
+    QCOMPARE(ui.lineEditIn->geometry(), QRect(140, 2, 151, 18));
+    QCOMPARE(ui.lineEditOut->geometry(), QRect(140, 2, 151, 20));
+    QCOMPARE(ui.volumeLabel_6->geometry(), QRect(5, 2, 125, 20));
+    QCOMPARE(ui.pushButton_ok->geometry(), QRect(300, 8, 75, 23));
+    QCOMPARE(ui.volumeLabel_5->font().family(), QString("Verdana"));
+    QVERIFY(ui.volumeLabel_5->font().bold());
+    QCOMPARE(ui.volumeLabel_5->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 127));
+    QCOMPARE(ui.frame_2->minimumSize(), QSize(301, 33));
+
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    ui.pushButton_cancel->click();
+    QCOMPARE(rejected.count(), 1);
+}
+
+void TestFileDialog::destinationOnly()
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("out.wav");
+    QWidget window;
+    WaveFileSelector selector;
+    QString output;
+    bool checked = false;
+    whenModal("QDialog", [&](QWidget* w) {
+        auto* dialog = static_cast<QDialog*>(w);
+        QCOMPARE(dialog->size(), QSize(380, 63));
+        QCOMPARE(dialog->windowTitle(), QString("Trevalin - Ficheiro de destino"));
+        QVERIFY(!dialog->findChild<QFrame*>("frameIn")->isVisible());
+        QVERIFY(dialog->findChild<QFrame*>("frameOut")->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>("lineEditIn")->text(), QString("none"));
+        auto* ok = dialog->findChild<QPushButton*>("pushButton_ok");
+        QVERIFY(!ok->isEnabled());
+        answerFileDialog(chosen);
+        dialog->findChild<QPushButton*>("pushButton_browseout")->click();
+        QCOMPARE(dialog->findChild<QLineEdit*>("lineEditOut")->text(), QDir::toNativeSeparators(chosen));
+        QVERIFY(ok->isEnabled());
+        checked = true;
+        ok->click();
+    });
+    QVERIFY(selector.selectWaveFiles(&window, nullptr, &output, "Ficheiro de destino"));
+    QVERIFY(checked);
+    QCOMPARE(output, chosen);
+    QCOMPARE(selector.lastFolder, QFileInfo(chosen).absolutePath());
+}
+
+void TestFileDialog::sourceBrowseAndCancel()
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("in.wav");
+    QFile f(chosen);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    QWidget window;
+    WaveFileSelector selector;
+    QString input = "previous";
+    bool checked = false;
+    whenModal("QDialog", [&](QWidget* w) {
+        auto* dialog = static_cast<QDialog*>(w);
+        QCOMPARE(dialog->height(), 63);
+        QCOMPARE(dialog->windowTitle(), QString("Trevalin - Ficheiro de origem"));
+        auto* ok = dialog->findChild<QPushButton*>("pushButton_ok");
+        auto* row = dialog->findChild<QLineEdit*>("lineEditIn");
+        auto* browse = dialog->findChild<QPushButton*>("pushButton_browsein");
+        answerFileDialog(chosen);
+        browse->click();
+        QCOMPARE(row->text(), chosen);
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(input, chosen);
+
+        // A cancelled browse empties the row and disables "Ok" again.
+        answerFileDialog(QString());
+        browse->click();
+        QCOMPARE(row->text(), QString());
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(input, QString());
+        checked = true;
+        dialog->findChild<QPushButton*>("pushButton_cancel")->click();
+    });
+    QVERIFY(!selector.selectWaveFiles(&window, &input, nullptr, "Ficheiro de origem"));
+    QVERIFY(checked);
+}
+
+void TestFileDialog::lastFolderIsShared()
+{
+    QTemporaryDir first, second;
+    const QString source = first.filePath("voice.wav");
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    QWidget window;
+    WaveFileSelector selector;
+    QString input, output;
+    QString startFolder = "unset";
+
+    // Choose a source in the first folder; a destination browse then starts there.
+    whenModal("QDialog", [&](QWidget* w) {
+        answerFileDialog(source);
+        w->findChild<QPushButton*>("pushButton_browsein")->click();
+        w->findChild<QPushButton*>("pushButton_ok")->click();
+    });
+    QVERIFY(selector.selectWaveFiles(&window, &input, nullptr, "Ficheiro de origem"));
+    QCOMPARE(selector.lastFolder, first.path());
+
+    whenModal("QDialog", [&](QWidget* w) {
+        answerFileDialog(second.filePath("new.wav"), &startFolder);
+        w->findChild<QPushButton*>("pushButton_browseout")->click();
+        w->findChild<QPushButton*>("pushButton_ok")->click();
+    });
+    QVERIFY(selector.selectWaveFiles(&window, nullptr, &output, "Ficheiro de destino"));
+    QCOMPARE(startFolder, first.path());
+    QCOMPARE(selector.lastFolder, second.path());
+
+    // A source name that does not exist leaves the folder as it was.
+    whenModal("QDialog", [&](QWidget* w) {
+        whenModal("QFileDialog", [&](QWidget* fw) {
+            auto* fd = static_cast<QFileDialog*>(fw);
+            startFolder = fd->directory().absolutePath();
+            fd->reject();
+        });
+        w->findChild<QPushButton*>("pushButton_browsein")->click();
+        w->findChild<QPushButton*>("pushButton_cancel")->click();
+    });
+    QVERIFY(!selector.selectWaveFiles(&window, &input, nullptr, "Ficheiro de origem"));
+    QCOMPARE(startFolder, second.path());
+    QCOMPARE(selector.lastFolder, second.path());
+}
+
+QTEST_MAIN(TestFileDialog)
+#include "test_file_dialog.moc"

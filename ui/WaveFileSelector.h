@@ -1,0 +1,40 @@
+// WaveFileSelector: runs the WAVE file dialog and its browse actions for the main window.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QDialog;
+class QWidget;
+class fileDialog;
+
+class WaveFileSelector : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WaveFileSelector(QObject* parent = nullptr);
+
+    // Asks for a source (inputName given) and/or destination (outputName given) file in a modal
+    // dialog titled "Trevalin - " + title. Returns whether the user confirmed with "Ok".
+    bool selectWaveFiles(QWidget* window, QString* inputName, QString* outputName, const QString& title);
+
+    // Folder of the last file chosen, shared by both directions; browsing starts there.
+    QString lastFolder;
+
+public slots:
+    // With a string, records where the chosen source name goes; without one, browses for it.
+    void open_input_file(QString* s = nullptr, void* ui_ = nullptr, void* dlg_ = nullptr);
+    void open_output_file(QString* s = nullptr, void* ui_ = nullptr, void* dlg_ = nullptr);
+
+private:
+    struct Direction {
+        QString* name = nullptr;
+        fileDialog* form = nullptr;
+        QDialog* dialog = nullptr;
+    };
+
+    void updateOk(const Direction& d) const;
+
+    Direction input_;
+    Direction output_;
+};
