@@ -66,41 +66,32 @@ bool WaveFileSelector::selectWaveFiles(QWidget* window, QString* inputName, QStr
 
 void WaveFileSelector::open_input_file(QString* s, void* ui_, void* dlg_)
 {
-    if (s) {
+    if (s)
         input_ = {s, static_cast<fileDialog*>(ui_), static_cast<QDialog*>(dlg_)};
-        return;
-    }
-    if (!input_.name)
-        return;
-    const QString answer = QFileDialog::getOpenFileName(input_.dialog, general("Abrir ficheiro WAVE..."), lastFolder,
-                                                        general("Wave Audio(*.wav)"));
-    *input_.name = answer;
-    const QFileInfo info(answer);
-    if (!answer.isEmpty() && info.exists())
-        lastFolder = info.absolutePath();
-    input_.form->lineEditIn->setText(QDir::toNativeSeparators(answer));
-    updateOk(input_);
+    else if (input_.name)
+        browse(input_, false);
 }
 
 void WaveFileSelector::open_output_file(QString* s, void* ui_, void* dlg_)
 {
-    if (s) {
+    if (s)
         output_ = {s, static_cast<fileDialog*>(ui_), static_cast<QDialog*>(dlg_)};
-        return;
-    }
-    if (!output_.name)
-        return;
-    const QString answer = QFileDialog::getSaveFileName(output_.dialog, general("Guardar ficheiro WAVE..."),
-                                                        lastFolder, general("Wave Audio(*.wav)"));
-    *output_.name = answer;
-    if (!answer.isEmpty())
-        lastFolder = QFileInfo(answer).absolutePath();
-    output_.form->lineEditOut->setText(QDir::toNativeSeparators(answer));
-    updateOk(output_);
+    else if (output_.name)
+        browse(output_, true);
 }
 
-void WaveFileSelector::updateOk(const Direction& d) const
+void WaveFileSelector::browse(const Direction& d, bool save)
 {
+    const QString filter = general("Wave Audio(*.wav)");
+    const QString answer =
+        save ? QFileDialog::getSaveFileName(d.dialog, general("Guardar ficheiro WAVE..."), lastFolder, filter)
+             : QFileDialog::getOpenFileName(d.dialog, general("Abrir ficheiro WAVE..."), lastFolder, filter);
+    *d.name = answer;
+    // A source must exist to set the folder; a destination may be a new file.
+    const QFileInfo info(answer);
+    if (!answer.isEmpty() && (save || info.exists()))
+        lastFolder = info.absolutePath();
+    (save ? d.form->lineEditOut : d.form->lineEditIn)->setText(QDir::toNativeSeparators(answer));
     d.form->pushButton_ok->setEnabled(!d.form->lineEditIn->text().isEmpty() &&
                                       !d.form->lineEditOut->text().isEmpty());
 }

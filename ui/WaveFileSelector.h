@@ -33,7 +33,7 @@ private:
         QDialog* dialog = nullptr;
     };
 
-    void updateOk(const Direction& d) const;
+    void browse(const Direction& d, bool save);
 
     Direction input_;
     Direction output_;
