@@ -1,0 +1,284 @@
+// WaveStream: reads PCM WAVE files as float frames and writes float samples as 16-bit mono WAVE.
+#include "WaveStream.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kHeaderBytes = 44;
+constexpr int kRiffPreambleBytes = 12;  // "RIFF", size, "WAVE"
+constexpr int kChunkHeaderBytes = 8;
+constexpr std::uint32_t kFmtPcmBytes = 16;
+constexpr std::uint32_t kFmtExtensibleBytes = 40;
+constexpr unsigned kFormatPcm = 1;
+constexpr unsigned kFormatExtensible = 0xFFFE;
+// Sub-format GUID of integer PCM in a WAVE_FORMAT_EXTENSIBLE header, as stored in the file.
+constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                             0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr int kSubFormatOffset = 24;
+// A RIFF file cannot describe more than this many bytes after its first eight.
+constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFu;
+
+constexpr float kScale16 = 1.0f / 32767.0f;
+constexpr float kScale8 = 1.0f / 127.0f;
+constexpr float kFullScale16 = 32767.0f;
+
+unsigned le16(const unsigned char* p)
+{
+    return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
+}
+
+std::uint32_t le32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void putLe16(unsigned char* p, unsigned v)
+{
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void putLe32(unsigned char* p, std::uint32_t v)
+{
+    putLe16(p, v & 0xFFFFu);
+    putLe16(p + 2, v >> 16);
+}
+
+// The 44-byte header of a 16-bit mono PCM file.
+bool writeHeader(std::FILE* file, int sampleRate, std::uint32_t riffSize, std::uint32_t dataSize)
+{
+    unsigned char h[kHeaderBytes];
+    const std::uint32_t rate = static_cast<std::uint32_t>(sampleRate);
+    std::memcpy(h, "RIFF", 4);
+    putLe32(h + 4, riffSize);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    putLe32(h + 16, kFmtPcmBytes);
+    putLe16(h + 20, kFormatPcm);
+    putLe16(h + 22, 1);
+    putLe32(h + 24, rate);
+    putLe32(h + 28, 2 * rate);
+    putLe16(h + 32, 2);
+    putLe16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    putLe32(h + 40, dataSize);
+    return std::fwrite(h, 1, kHeaderBytes, file) == kHeaderBytes;
+}
+
+}  // namespace
+
+WaveStream::~WaveStream()
+{
+    if (writeFile_)
+        closeWrite();
+    if (readFile_)
+        closeRead();
+}
+
+bool WaveStream::openRead(const char* path)
+{
+    if (!path)
+        return false;
+    if (readFile_)
+        closeRead();
+    readFile_ = std::fopen(path, "rb");
+    if (!readFile_)
+        return false;
+    if (findSampleData())
+        return true;
+    std::fclose(readFile_);
+    readFile_ = nullptr;
+    forgetReadHeader();
+    return false;
+}
+
+// Walks the RIFF chunks to the format and then the sample data, leaving the file at the first sample.
+bool WaveStream::findSampleData()
+{
+    if (std::fseek(readFile_, 0, SEEK_END) != 0)
+        return false;
+    const long end = std::ftell(readFile_);
+    if (end < 0 || std::fseek(readFile_, 0, SEEK_SET) != 0)
+        return false;
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(end);
+
+    unsigned char preamble[kRiffPreambleBytes];
+    if (std::fread(preamble, 1, kRiffPreambleBytes, readFile_) != kRiffPreambleBytes ||
+        std::memcmp(preamble, "RIFF", 4) != 0 || std::memcmp(preamble + 8, "WAVE", 4) != 0)
+        return false;
+
+    bool haveFormat = false;
+    std::uint64_t pos = kRiffPreambleBytes;
+    while (pos + kChunkHeaderBytes <= fileSize) {
+        unsigned char chunk[kChunkHeaderBytes];
+        if (std::fseek(readFile_, static_cast<long>(pos), SEEK_SET) != 0 ||
+            std::fread(chunk, 1, kChunkHeaderBytes, readFile_) != kChunkHeaderBytes)
+            return false;
+        const std::uint32_t size = le32(chunk + 4);
+        const std::uint64_t body = pos + kChunkHeaderBytes;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < kFmtPcmBytes)
+                return false;
+            unsigned char fmt[kFmtExtensibleBytes];
+            const std::uint32_t wanted = size < kFmtExtensibleBytes ? size : kFmtExtensibleBytes;
+            if (std::fread(fmt, 1, wanted, readFile_) != wanted || !acceptFormat(fmt, size))
+                return false;
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat)
+                return false;
+            // A writer that never closed its file leaves the size 0 or larger than what was written.
+            const std::uint64_t available = fileSize - body;
+            readRemaining_ = (size == 0 || size > available) ? available : size;
+            return std::fseek(readFile_, static_cast<long>(body), SEEK_SET) == 0;
+        }
+        pos = body + size + (size & 1u);
+    }
+    return false;
+}
+
+bool WaveStream::acceptFormat(const unsigned char* fmt, std::uint32_t size)
+{
+    unsigned format = le16(fmt);
+    if (format == kFormatExtensible && size >= kFmtExtensibleBytes &&
+        std::memcmp(fmt + kSubFormatOffset, kPcmSubFormat, sizeof kPcmSubFormat) == 0)
+        format = kFormatPcm;
+    if (format != kFormatPcm) {
+        std::fprintf(stderr, "Formato de audio nao suportado: %i\n", static_cast<int>(format));
+        return false;
+    }
+    const unsigned channels = le16(fmt + 2);
+    const std::uint32_t rate = le32(fmt + 4);
+    const unsigned bits = le16(fmt + 14);
+    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 ||
+        rate > static_cast<std::uint32_t>(INT_MAX))
+        return false;
+    readChannels_ = static_cast<int>(channels);
+    readRate_ = static_cast<int>(rate);
+    readBits_ = static_cast<int>(bits);
+    return true;
+}
+
+int WaveStream::readFrames(float* out, int n)
+{
+    if (!readFile_ || !out || n <= 0)
+        return 0;
+    const std::size_t sampleBytes = static_cast<std::size_t>(readBits_ / 8);
+    const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(readChannels_);
+    std::size_t wanted = static_cast<std::size_t>(n) * frameBytes;
+    if (wanted > readRemaining_)
+        wanted = static_cast<std::size_t>(readRemaining_);
+
+    std::size_t got = 0;
+    if (wanted > 0 && ensureBuffer(wanted)) {
+        got = std::fread(buffer_.get(), 1, wanted, readFile_);
+        // A short read means the file ended early or failed: nothing more will come.
+        readRemaining_ = got < wanted ? 0 : readRemaining_ - got;
+    }
+    const int frames = static_cast<int>(got / frameBytes);
+
+    const unsigned char* p = buffer_.get();
+    if (sampleBytes == 2) {
+        for (int i = 0; i < frames; ++i, p += frameBytes)
+            out[i] = static_cast<float>(static_cast<std::int16_t>(le16(p))) * kScale16;
+    } else {
+        for (int i = 0; i < frames; ++i, p += frameBytes)
+            out[i] = static_cast<float>(static_cast<int>(*p) - 128) * kScale8;
+    }
+    for (int i = frames; i < n; ++i)
+        out[i] = 0.0f;
+    return frames;
+}
+
+bool WaveStream::closeRead()
+{
+    if (!readFile_)
+        return false;
+    const bool closed = std::fclose(readFile_) == 0;
+    readFile_ = nullptr;
+    forgetReadHeader();
+    return closed;
+}
+
+bool WaveStream::openWrite(const char* path, int sampleRate)
+{
+    if (writeFile_)
+        closeWrite();
+    if (!path || sampleRate <= 0)
+        return false;
+    writeFile_ = std::fopen(path, "wb");
+    if (!writeFile_)
+        return false;
+    writeRate_ = sampleRate;
+    writeDataSize_ = 0;
+    if (writeHeader(writeFile_, writeRate_, 0, 0))
+        return true;
+    std::fclose(writeFile_);
+    writeFile_ = nullptr;
+    return false;
+}
+
+bool WaveStream::writeSamples(float* samples, int n)
+{
+    if (!writeFile_ || n < 0 || (n > 0 && !samples))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        float& v = samples[i];
+        if (std::isnan(v))
+            v = 0.0f;
+        else if (v > 1.0f)
+            v = 1.0f;
+        else if (v < -1.0f)
+            v = -1.0f;
+    }
+    const std::size_t bytes = 2 * static_cast<std::size_t>(n);
+    if (writeDataSize_ + bytes + (kHeaderBytes - 8) > kRiffLimit || !ensureBuffer(bytes))
+        return false;
+    unsigned char* p = buffer_.get();
+    for (int i = 0; i < n; ++i, p += 2)
+        putLe16(p, static_cast<std::uint16_t>(static_cast<std::int16_t>(samples[i] * kFullScale16)));
+    if (std::fwrite(buffer_.get(), 1, bytes, writeFile_) != bytes)
+        return false;
+    writeDataSize_ += static_cast<std::uint32_t>(bytes);
+    return true;
+}
+
+bool WaveStream::closeWrite()
+{
+    if (!writeFile_)
+        return false;
+    const std::uint32_t riffSize = writeDataSize_ + (kHeaderBytes - 8);
+    bool ok = std::fseek(writeFile_, 0, SEEK_SET) == 0 &&
+              writeHeader(writeFile_, writeRate_, riffSize, writeDataSize_);
+    ok = std::fclose(writeFile_) == 0 && ok;
+    writeFile_ = nullptr;
+    return ok;
+}
+
+// Running out of memory is not fatal: the caller reads or writes nothing this time and says so.
+bool WaveStream::ensureBuffer(std::size_t bytes)
+{
+    if (bytes <= bufferCapacity_)
+        return true;
+    buffer_.reset();
+    bufferCapacity_ = 0;
+    buffer_.reset(new (std::nothrow) unsigned char[bytes]());
+    if (!buffer_) {
+        std::fprintf(stderr, "memoria insuficiente\n");
+        return false;
+    }
+    bufferCapacity_ = bytes;
+    return true;
+}
+
+void WaveStream::forgetReadHeader()
+{
+    readRate_ = 0;
+    readChannels_ = 0;
+    readBits_ = 0;
+    readRemaining_ = 0;
+}

@@ -1,0 +1,60 @@
+// WaveStream: reads PCM WAVE files as float frames and writes float samples as 16-bit mono WAVE.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class WaveStream {
+public:
+    WaveStream() = default;
+    // Closes what is still open; the writer's header is rewritten first.
+    ~WaveStream();
+    WaveStream(const WaveStream&) = delete;
+    WaveStream& operator=(const WaveStream&) = delete;
+
+    // Opens a PCM file of 8 or 16 bits and 1 or 2 channels and positions it at its sample data.
+    bool openRead(const char* path);
+    // Fills out with n frames of the first channel; frames past the end of the data are 0.0.
+    // Returns the frames actually read.
+    int readFrames(float* out, int n);
+    bool closeRead();
+
+    // Creates a 16-bit mono file whose header sizes stay 0 until closeWrite.
+    bool openWrite(const char* path, int sampleRate);
+    // Clips samples to [-1, 1] in place and appends them; false unless all n were written.
+    bool writeSamples(float* samples, int n);
+    // Stores the final sizes in the header and closes the file.
+    bool closeWrite();
+
+    // Header of the file opened for reading; 0 while none is open.
+    int sampleRate() const { return readRate_; }
+    int channels() const { return readChannels_; }
+    int bitsPerSample() const { return readBits_; }
+
+    bool isReadOpen() const { return readFile_ != nullptr; }
+    bool isWriteOpen() const { return writeFile_ != nullptr; }
+
+private:
+    bool findSampleData();
+    bool acceptFormat(const unsigned char* fmt, std::uint32_t size);
+    bool ensureBuffer(std::size_t bytes);
+    void forgetReadHeader();
+
+    std::FILE* readFile_ = nullptr;
+    std::FILE* writeFile_ = nullptr;
+
+    int readRate_ = 0;
+    int readChannels_ = 0;
+    int readBits_ = 0;
+    // Sample bytes left in the data chunk.
+    std::uint64_t readRemaining_ = 0;
+
+    int writeRate_ = 0;
+    std::uint32_t writeDataSize_ = 0;
+
+    // Raw sample bytes between the file and the floats; grows on demand, never shrinks.
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t bufferCapacity_ = 0;
+};
