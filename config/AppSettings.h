@@ -1,0 +1,112 @@
+// AppSettings: the audio, window and effect settings kept between runs in the user's INI file.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+class AppSettings {
+public:
+    // Audio API numbers as stored in the file; files already written rely on this numbering.
+    enum Api : int {
+        ApiUnspecified = 0,
+        ApiLinuxAlsa = 1,
+        ApiLinuxOss = 2,
+        ApiUnixJack = 3,
+        ApiMacosxCore = 4,
+        ApiWindowsAsio = 5,
+        ApiWindowsDs = 6,
+        ApiRtaudioDummy = 7,
+    };
+    static constexpr int kApiCount = 8;
+    // The stored API's name, or an empty string for a number outside the table.
+    static QString apiNameFor(int number);
+
+    // Limits that load() checks.
+    static constexpr int kMinSampleRate = 8000;
+    static constexpr int kMaxSampleRate = 44100;
+    static constexpr int kBufferSizes[] = {128, 256, 512, 1024};
+    static constexpr int kMinBuffers = 2;
+    static constexpr int kMaxBuffers = 8;
+    static constexpr int kMaxQueuedSamples = 4096;  // BufferSize x NmrBuffers
+    static constexpr int kMaxChannels = 2;
+    static constexpr int kModeCount = 4;
+    static constexpr int kMaxVolume = 100;
+    static constexpr int kEffectCount = 7;
+
+    // Layout of the file's groups and keys; save() stamps it as IniVersion.
+    static constexpr int kIniVersion = 1;
+
+    // Opens the store only; the current values come from load().
+    AppSettings();
+    // Writes nothing: the file changes only through save().
+    ~AppSettings();
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
+
+    // Reads and checks the file. False when it cannot be read, or when a value is out of range;
+    // then every value returns to its default and devicesInvalid is set.
+    bool load();
+    // Rewrites the whole file from the current values; false when the write failed.
+    bool save();
+    // Restores every default except firstExecution, devicesInvalid and IniVersion.
+    void applyDefaults();
+    // Always stores the number; sets apiName and returns true only for a known API.
+    bool setApiNumber(int number);
+    // The capture device's name (stored under PlayBackDeviceName).
+    void setPlayBackDeviceName(const QString& name);
+    // The output device's name (stored under RecordDeviceName).
+    void setRecordDeviceName(const QString& name);
+
+    // Current values. PlayBackDevice... is the input (capture) device and RecordDevice... the
+    // output device, whatever the key names suggest.
+    int APINumber = 0;
+    QString PlayBackDeviceName;
+    QString RecordDeviceName;
+    QString apiName;
+    int PlayBackDeviceId = 0;
+    int PlayBackDeviceChannels = 0;
+    int RecordDeviceId = 0;
+    int RecordDeviceChannels = 0;
+    int SampleRate = 0;
+    int BufferSize = 0;
+    int NmrBuffers = 0;
+    bool timeVis = false;
+    bool specVis = false;
+    bool advnVis = false;
+    int currentMode = 0;
+    int currentVolume = 0;
+    int currentEffect = 0;
+    bool currentBypass = false;
+    bool devicesInvalid = false;
+    bool firstExecution = true;
+    int IniVersion = 0;
+
+    // Defaults: what a missing key reads as and what applyDefaults() restores.
+    const int defaultAPINumber = ApiWindowsDs;
+    const QString defaultPlayBackDeviceName = QStringLiteral("Não definido");
+    const QString defaultRecordDeviceName = QStringLiteral("Não definido");
+    const QString defaultApiName = apiNameFor(ApiWindowsDs);
+    const int defaultPlayBackDeviceId = 0;
+    const int defaultPlayBackDeviceChannels = 1;
+    const int defaultRecordDeviceId = 0;
+    const int defaultRecordDeviceChannels = 2;
+    const int defaultSampleRate = 22050;
+    const int defaultBufferSize = 512;
+    const int defaultNmrBuffers = 3;
+    const bool defaultTimeVis = false;
+    const bool defaultSpecVis = false;
+    const bool defaultAdvnVis = false;
+    const int defaultCurrentMode = 0;
+    const int defaultCurrentVolume = 50;
+    const int defaultCurrentEffect = 0;
+    const bool defaultCurrentBypass = false;
+    const bool defaultFirstExecution = true;
+
+private:
+    bool valuesValid();
+
+    std::unique_ptr<QSettings> store_;
+};

@@ -1,0 +1,391 @@
+// Loading, checking and saving the settings file, always inside a temporary configuration folder.
+#include "AppSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Every stored key with a reader for the matching field; the test's picture of the file.
+using Field = std::function<QVariant(const AppSettings&)>;
+const QList<QPair<QString, Field>>& storedKeys()
+{
+    static const QList<QPair<QString, Field>> keys = {
+        {"AudioIO/PlayBackDeviceName", [](const AppSettings& s) { return QVariant(s.PlayBackDeviceName); }},
+        {"AudioIO/PlayBackDeviceId", [](const AppSettings& s) { return QVariant(s.PlayBackDeviceId); }},
+        {"AudioIO/PlayBackDeviceChannels", [](const AppSettings& s) { return QVariant(s.PlayBackDeviceChannels); }},
+        {"AudioIO/RecordDeviceName", [](const AppSettings& s) { return QVariant(s.RecordDeviceName); }},
+        {"AudioIO/RecordDeviceId", [](const AppSettings& s) { return QVariant(s.RecordDeviceId); }},
+        {"AudioIO/RecordDeviceChannels", [](const AppSettings& s) { return QVariant(s.RecordDeviceChannels); }},
+        {"AudioIO/SampleRate", [](const AppSettings& s) { return QVariant(s.SampleRate); }},
+        {"AudioIO/BufferSize", [](const AppSettings& s) { return QVariant(s.BufferSize); }},
+        {"AudioIO/NmrBuffers", [](const AppSettings& s) { return QVariant(s.NmrBuffers); }},
+        {"AudioIO/APINumber", [](const AppSettings& s) { return QVariant(s.APINumber); }},
+        {"GUI/timeVis", [](const AppSettings& s) { return QVariant(s.timeVis); }},
+        {"GUI/specVis", [](const AppSettings& s) { return QVariant(s.specVis); }},
+        {"GUI/advnVis", [](const AppSettings& s) { return QVariant(s.advnVis); }},
+        {"Settings/currentMode", [](const AppSettings& s) { return QVariant(s.currentMode); }},
+        {"Settings/currentVolume", [](const AppSettings& s) { return QVariant(s.currentVolume); }},
+        {"Settings/currentEffect", [](const AppSettings& s) { return QVariant(s.currentEffect); }},
+        {"Settings/currentBypass", [](const AppSettings& s) { return QVariant(s.currentBypass); }},
+        {"Settings/firstExecution", [](const AppSettings& s) { return QVariant(s.firstExecution); }},
+        {"IniInfo/IniVersion", [](const AppSettings& s) { return QVariant(s.IniVersion); }},
+    };
+    return keys;
+}
+
+// A valid file in which every value differs from its default.
+QVariantMap validFile()
+{
+    return {
+        {"AudioIO/PlayBackDeviceName", QStringLiteral("Microfone USB (hw:1,0)")},
+        {"AudioIO/PlayBackDeviceId", 3},
+        {"AudioIO/PlayBackDeviceChannels", 2},
+        {"AudioIO/RecordDeviceName", QStringLiteral("Colunas Áudio")},
+        {"AudioIO/RecordDeviceId", 4},
+        {"AudioIO/RecordDeviceChannels", 1},
+        {"AudioIO/SampleRate", 16000},
+        {"AudioIO/BufferSize", 256},
+        {"AudioIO/NmrBuffers", 4},
+        {"AudioIO/APINumber", 1},
+        {"GUI/timeVis", true},
+        {"GUI/specVis", true},
+        {"GUI/advnVis", true},
+        {"Settings/currentMode", 2},
+        {"Settings/currentVolume", 70},
+        {"Settings/currentEffect", 5},
+        {"Settings/currentBypass", true},
+        {"Settings/firstExecution", false},
+        {"IniInfo/IniVersion", 1},
+    };
+}
+
+void compareDefaults(const AppSettings& s)
+{
+    QCOMPARE(s.APINumber, 6);
+    QCOMPARE(s.apiName, QStringLiteral("WINDOWS_DS"));
+    QCOMPARE(s.PlayBackDeviceName, QStringLiteral("Não definido"));
+    QCOMPARE(s.RecordDeviceName, QStringLiteral("Não definido"));
+    QCOMPARE(s.PlayBackDeviceId, 0);
+    QCOMPARE(s.PlayBackDeviceChannels, 1);
+    QCOMPARE(s.RecordDeviceId, 0);
+    QCOMPARE(s.RecordDeviceChannels, 2);
+    QCOMPARE(s.SampleRate, 22050);
+    QCOMPARE(s.BufferSize, 512);
+    QCOMPARE(s.NmrBuffers, 3);
+    QCOMPARE(s.timeVis, false);
+    QCOMPARE(s.specVis, false);
+    QCOMPARE(s.advnVis, false);
+    QCOMPARE(s.currentMode, 0);
+    QCOMPARE(s.currentVolume, 50);
+    QCOMPARE(s.currentEffect, 0);
+    QCOMPARE(s.currentBypass, false);
+}
+
+void compareWith(const AppSettings& s, const QVariantMap& file)
+{
+    for (const auto& key : storedKeys())
+        QCOMPARE(key.second(s).toString(), file.value(key.first).toString());
+}
+
+}  // namespace
+
+class TestAppSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstRunGivesDefaults();
+    void loadChecksEveryRule_data();
+    void loadChecksEveryRule();
+    void apiNumbersFollowTheTable();
+    void applyDefaultsKeepsFirstExecution();
+    void saveRewritesTheWholeFile();
+    void everyKeySurvivesARoundTrip();
+    void unreadableFileFailsToLoad_data();
+    void unreadableFileFailsToLoad();
+    void saveReportsAFailedWrite();
+    void saveReplacesAMalformedFile();
+
+private:
+    QString configFile() const { return dir_->path() + "/Kestrun Research/Trevalin/Config.ini"; }
+    void writeFile(const QVariantMap& values) const;
+    void writeRawFile(const QByteArray& text) const;
+    QSettings readBack() const { return QSettings(configFile(), QSettings::IniFormat); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestAppSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+// A fresh folder per test also keeps the store's cache of parsed files from mixing tests.
+void TestAppSettings::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_->path());
+}
+
+void TestAppSettings::cleanup()
+{
+    dir_.reset();
+}
+
+void TestAppSettings::writeFile(const QVariantMap& values) const
+{
+    QSettings file(configFile(), QSettings::IniFormat);
+    file.setIniCodec("UTF-8");
+    for (auto it = values.begin(); it != values.end(); ++it)
+        file.setValue(it.key(), it.value());
+    file.sync();
+    QCOMPARE(file.status(), QSettings::NoError);
+}
+
+void TestAppSettings::writeRawFile(const QByteArray& text) const
+{
+    QVERIFY(QDir().mkpath(QFileInfo(configFile()).path()));
+    QFile file(configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+void TestAppSettings::firstRunGivesDefaults()
+{
+    AppSettings s;
+    QVERIFY(s.load());
+    QVERIFY(s.firstExecution);
+    QVERIFY(!s.devicesInvalid);
+    QCOMPARE(s.IniVersion, 0);
+    compareDefaults(s);
+    QVERIFY2(!QFile::exists(configFile()), "loading must not write the file");
+
+    QVERIFY(s.save());
+    QVERIFY2(QFile::exists(configFile()), qPrintable(configFile()));
+}
+
+void TestAppSettings::loadChecksEveryRule_data()
+{
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<bool>("valid");
+
+    auto row = [](const char* name, const QVariantMap& changes, bool valid) {
+        QTest::newRow(name) << changes << valid;
+    };
+    row("unchanged", {}, true);
+    row("1024 x 4 fills the queue exactly", {{"AudioIO/BufferSize", 1024}, {"AudioIO/NmrBuffers", 4}}, true);
+    row("1024 x 5 overflows the queue", {{"AudioIO/BufferSize", 1024}, {"AudioIO/NmrBuffers", 5}}, false);
+    row("512 x 8", {{"AudioIO/BufferSize", 512}, {"AudioIO/NmrBuffers", 8}}, true);
+    row("128 x 2", {{"AudioIO/BufferSize", 128}, {"AudioIO/NmrBuffers", 2}}, true);
+    row("buffer size 1000 with 8 buffers", {{"AudioIO/BufferSize", 1000}, {"AudioIO/NmrBuffers", 8}}, false);
+    row("buffer size 64", {{"AudioIO/BufferSize", 64}}, false);
+    row("1 buffer", {{"AudioIO/NmrBuffers", 1}}, false);
+    row("9 buffers of 128", {{"AudioIO/BufferSize", 128}, {"AudioIO/NmrBuffers", 9}}, false);
+    row("sample rate 8000", {{"AudioIO/SampleRate", 8000}}, true);
+    row("sample rate 44100", {{"AudioIO/SampleRate", 44100}}, true);
+    row("sample rate 44101", {{"AudioIO/SampleRate", 44101}}, false);
+    row("sample rate 7999", {{"AudioIO/SampleRate", 7999}}, false);
+    row("sample rate not a number", {{"AudioIO/SampleRate", "fast"}}, false);
+    row("3 input channels", {{"AudioIO/PlayBackDeviceChannels", 3}}, false);
+    row("3 output channels", {{"AudioIO/RecordDeviceChannels", 3}}, false);
+    row("negative channels and ids pass",
+        {{"AudioIO/PlayBackDeviceChannels", -1}, {"AudioIO/RecordDeviceId", -5}}, true);
+    row("API 0", {{"AudioIO/APINumber", 0}}, true);
+    row("API 7", {{"AudioIO/APINumber", 7}}, true);
+    row("API 9", {{"AudioIO/APINumber", 9}}, false);
+    row("API -1", {{"AudioIO/APINumber", -1}}, false);
+    row("mode 3", {{"Settings/currentMode", 3}}, true);
+    row("mode 4", {{"Settings/currentMode", 4}}, false);
+    row("mode -1", {{"Settings/currentMode", -1}}, false);
+    row("volume 0", {{"Settings/currentVolume", 0}}, true);
+    row("volume 100", {{"Settings/currentVolume", 100}}, true);
+    row("volume 101", {{"Settings/currentVolume", 101}}, false);
+    row("volume -1", {{"Settings/currentVolume", -1}}, false);
+    row("effect 6", {{"Settings/currentEffect", 6}}, true);
+    row("effect 7", {{"Settings/currentEffect", 7}}, false);
+    row("effect -1", {{"Settings/currentEffect", -1}}, false);
+    row("several faults at once", {{"AudioIO/SampleRate", 1}, {"Settings/currentEffect", 9}}, false);
+}
+
+void TestAppSettings::loadChecksEveryRule()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(bool, valid);
+    QVariantMap file = validFile();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        file.insert(it.key(), it.value());
+    writeFile(file);
+
+    AppSettings s;
+    QCOMPARE(s.load(), valid);
+    QCOMPARE(s.devicesInvalid, !valid);
+    QCOMPARE(s.IniVersion, 1);
+    QVERIFY2(!s.firstExecution, "firstExecution comes from the file either way");
+    if (valid) {
+        compareWith(s, file);
+        QCOMPARE(s.apiName, AppSettings::apiNameFor(file.value("AudioIO/APINumber").toInt()));
+    } else {
+        compareDefaults(s);
+    }
+}
+
+void TestAppSettings::apiNumbersFollowTheTable()
+{
+    const char* const names[] = {"UNSPECIFIED", "LINUX_ALSA",   "LINUX_OSS",  "UNIX_JACK",
+                                 "MACOSX_CORE", "WINDOWS_ASIO", "WINDOWS_DS", "RTAUDIO_DUMMY"};
+    AppSettings s;
+    for (int number = 0; number < AppSettings::kApiCount; ++number) {
+        QVERIFY(s.setApiNumber(number));
+        QCOMPARE(s.APINumber, number);
+        QCOMPARE(s.apiName, QString::fromLatin1(names[number]));
+    }
+    QCOMPARE(AppSettings::ApiLinuxAlsa, 1);
+    QCOMPARE(AppSettings::ApiUnixJack, 3);
+
+    // An unknown number is stored all the same, and the name stays.
+    for (int number : {8, -1}) {
+        QVERIFY(!s.setApiNumber(number));
+        QCOMPARE(s.APINumber, number);
+        QCOMPARE(s.apiName, QStringLiteral("RTAUDIO_DUMMY"));
+        QVERIFY(AppSettings::apiNameFor(number).isEmpty());
+    }
+}
+
+void TestAppSettings::applyDefaultsKeepsFirstExecution()
+{
+    writeFile(validFile());
+    AppSettings s;
+    QVERIFY(s.load());
+    s.devicesInvalid = true;
+    s.IniVersion = 42;
+    for (bool first : {false, true}) {
+        s.firstExecution = first;
+        s.applyDefaults();
+        compareDefaults(s);
+        QCOMPARE(s.firstExecution, first);
+        QVERIFY(s.devicesInvalid);
+        QCOMPARE(s.IniVersion, 42);
+    }
+}
+
+void TestAppSettings::saveRewritesTheWholeFile()
+{
+    QVariantMap file = validFile();
+    file.insert("AudioIO/LatencyHack", 12);
+    file.insert("Extra/Colour", "blue");
+    writeFile(file);
+
+    AppSettings s;
+    QVERIFY(s.load());
+    s.setPlayBackDeviceName(QStringLiteral("Não definido"));
+    QVERIFY(s.save());
+
+    QSettings back = readBack();
+    QCOMPARE(back.childGroups(), (QStringList{"AudioIO", "GUI", "IniInfo", "Settings"}));
+    QStringList expected;
+    for (const auto& key : storedKeys())
+        expected << key.first;
+    QStringList keys = back.allKeys();
+    keys.sort();
+    expected.sort();
+    QCOMPARE(keys, expected);
+
+    // Names are kept as they are, so a person can read the file.
+    QFile raw(configFile());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(raw.readAll().contains("PlayBackDeviceName=Não definido"));
+}
+
+void TestAppSettings::everyKeySurvivesARoundTrip()
+{
+    const QVariantMap file = validFile();
+    {
+        AppSettings s;
+        QVERIFY(s.load());
+        s.setPlayBackDeviceName(file.value("AudioIO/PlayBackDeviceName").toString());
+        s.PlayBackDeviceId = 3;
+        s.PlayBackDeviceChannels = 2;
+        s.setRecordDeviceName(file.value("AudioIO/RecordDeviceName").toString());
+        s.RecordDeviceId = 4;
+        s.RecordDeviceChannels = 1;
+        s.SampleRate = 16000;
+        s.BufferSize = 256;
+        s.NmrBuffers = 4;
+        QVERIFY(s.setApiNumber(AppSettings::ApiLinuxAlsa));
+        s.timeVis = s.specVis = s.advnVis = true;
+        s.currentMode = 2;
+        s.currentVolume = 70;
+        s.currentEffect = 5;
+        s.currentBypass = true;
+        s.firstExecution = false;
+        QVERIFY(s.save());
+        compareWith(s, file);
+    }
+    AppSettings back;
+    QVERIFY(back.load());
+    compareWith(back, file);
+    QCOMPARE(back.apiName, QStringLiteral("LINUX_ALSA"));
+}
+
+void TestAppSettings::unreadableFileFailsToLoad_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("section without its bracket") << QByteArray("[AudioIO\nSampleRate=8000\n");
+    QTest::newRow("line without a value") << QByteArray("[AudioIO]\nSampleRate\n");
+    QTest::newRow("a folder in place of the file") << QByteArray();
+}
+
+void TestAppSettings::unreadableFileFailsToLoad()
+{
+    QFETCH(QByteArray, text);
+    if (text.isEmpty())
+        QVERIFY(QDir().mkpath(configFile()));
+    else
+        writeRawFile(text);
+
+    AppSettings s;
+    QVERIFY(!s.load());
+    QVERIFY2(!s.devicesInvalid, "an unreadable file is not checked");
+}
+
+void TestAppSettings::saveReportsAFailedWrite()
+{
+    // A plain file where the settings folder should be.
+    QFile blocker(dir_->path() + "/Kestrun Research");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    AppSettings s;
+    QVERIFY(s.load());
+    QVERIFY(!s.save());
+}
+
+void TestAppSettings::saveReplacesAMalformedFile()
+{
+    writeRawFile("[AudioIO\nSampleRate=8000\n");
+    AppSettings s;
+    QVERIFY(!s.load());
+    s.applyDefaults();
+    s.SampleRate = 11025;
+    QVERIFY(s.save());
+
+    AppSettings back;
+    QVERIFY(back.load());
+    QCOMPARE(back.SampleRate, 11025);
+    QCOMPARE(back.IniVersion, AppSettings::kIniVersion);
+}
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "test_app_settings.moc"
