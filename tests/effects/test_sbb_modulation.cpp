@@ -101,6 +101,45 @@ TEST(SbbModulation, ShiftsASineByWholeTableSteps)
     }
 }
 
+// An impulse at sample m comes out over m ... m + 130 as the Hilbert taps h[j] under the oscillator,
+// plus the delayed impulse itself at the centre: y[m + j] = d[j - 65] cos - (+) sin h[j].
+TEST(SbbModulation, ImpulseShowsTheLatencyTheTapsAndTheOscillatorStart)
+{
+    const int fs = 44100, n = 256, table = 4410, at = 300;
+    for (float factor : {20.0f, -20.0f, 0.0f}) {
+        std::vector<float> in(n * 3, 0.0f);
+        in[at] = 0.5f;
+        const std::vector<float> out = run(n, fs, in, factor);
+        const int increment = static_cast<int>(std::fabs(factor)) + 1;
+        const double direction = factor >= 0.0f ? 1.0 : -1.0;
+        std::vector<double> taps(131);
+        for (int j = 0; j < static_cast<int>(out.size()); ++j) {
+            const int k = j - at;
+            if (k < 0 || k > 130) {
+                ASSERT_EQ(out[j], 0.0f) << j;
+                continue;
+            }
+            const long phase = (table - 65 + static_cast<long>(j + 1) * increment) % table;
+            const double angle = kTwoPi * phase / table;
+            const double direct = k == 65 ? 0.5 * std::cos(angle) : 0.0;
+            taps[k] = (direct - out[j]) / (0.5 * direction * std::sin(angle));
+            if (k == 65) {
+                EXPECT_NEAR(out[j], direct, 1e-6) << "the delayed impulse, factor " << factor;
+            }
+        }
+        for (int d = 0; d <= 64; d += 2) {
+            EXPECT_NEAR(taps[65 + d], 0.0, 1e-5) << "even offsets from the centre carry nothing, " << d;
+            EXPECT_NEAR(taps[65 - d], 0.0, 1e-5) << "even offsets from the centre carry nothing, " << d;
+        }
+        for (int d = 1; d <= 65; d += 2)
+            EXPECT_NEAR(taps[65 + d], -taps[65 - d], 1e-5) << "antisymmetric about the centre, " << d;
+        EXPECT_NEAR(taps[66], 0.63638, 1e-5);
+        EXPECT_NEAR(taps[72], 0.089277, 1e-5);
+        EXPECT_NEAR(taps[128], 0.0015512, 1e-5);
+        EXPECT_NEAR(taps[130], 0.003768, 1e-5);
+    }
+}
+
 TEST(SbbModulation, FactorTwentyMovesAThousandHertzSineBy210HertzAndRejectsTheMirror)
 {
     const int fs = 44100;
