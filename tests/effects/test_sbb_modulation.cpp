@@ -1,35 +1,19 @@
 // SBB Modulation: shift size and direction, latency, mirror rejection, table length, limit, in-place use.
 #include "SbbModulation.h"
 
+#include "ToneProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
-std::vector<float> sine(int fs, double hz, float amplitude, int length)
-{
-    std::vector<float> v(length);
-    for (int i = 0; i < length; ++i)
-        v[i] = amplitude * static_cast<float>(std::sin(kTwoPi * hz * i / fs));
-    return v;
-}
-
-std::vector<float> noise(int length, float amplitude, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    std::vector<float> v(length);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
+using toneprobe::kTwoPi;
+using toneprobe::noise;
 
 // Runs the signal through a freshly reset effect block by block (a trailing partial block is dropped).
 std::vector<float> run(int n, int fs, const std::vector<float>& in, float factor)
@@ -86,7 +70,7 @@ TEST(SbbModulation, ShiftsASineByWholeTableSteps)
     };
     for (const Case& c : cases) {
         const int length = c.n * (24000 / c.n);
-        const std::vector<float> in = sine(c.fs, 1000.0, 0.5f, length);
+        const std::vector<float> in = toneprobe::sine(1000.0, c.fs, length, 0.5f);
         const std::vector<float> out = run(c.n, c.fs, in, c.factor);
         const int table = c.fs / 10;
         const double direction = c.factor >= 0.0f ? 1.0 : -1.0;
@@ -144,7 +128,7 @@ TEST(SbbModulation, FactorTwentyMovesAThousandHertzSineBy210HertzAndRejectsTheMi
 {
     const int fs = 44100;
     const int length = 256 * 100;
-    const std::vector<float> in = sine(fs, 1000.0, 0.5f, length);
+    const std::vector<float> in = toneprobe::sine(1000.0, fs, length, 0.5f);
     const int begin = 2000;
     const int span = 4410 * 5;  // whole periods of 10 Hz: 1210, 1000 and 790 Hz fall on exact bins
 

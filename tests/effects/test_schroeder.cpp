@@ -1,24 +1,17 @@
 // Schroeder: comb delays, coefficients, impulse response, the recursions, recomputation, limit, reset.
 #include "SchroederEffect.h"
 
+#include "ToneProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
 
-std::vector<float> noise(int length, float amplitude, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    std::vector<float> v(length);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
+using toneprobe::noise;
 
 // The reverberator written as its difference equations over whole histories, with the effect's own
 // coefficients: w[n] = x[n] + c (w[n-D] + b w[n-D-1]) per comb, two all-passes, dry path, limit.

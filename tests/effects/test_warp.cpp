@@ -1,14 +1,17 @@
 // Warp: delay at factor 0, the output limit, stability and agreement with a one-sample-at-a-time chain.
 #include "WarpEffect.h"
 
+#include "ToneProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
+
+using toneprobe::noise;
 
 // The all-pass chain and overlap-add written out sample by sample, as the effect defines them.
 class ReferenceWarp {
@@ -50,16 +53,6 @@ private:
     int n_;
     std::vector<float> window_, overlap_, frame_, state_, output_;
 };
-
-std::vector<float> noise(int n, float amplitude, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
 
 }  // namespace
 
