@@ -1,0 +1,56 @@
+// Two-picture toggle that asks its owner to show or hide a panel.
+#include "ImageExpand.h"
+
+#include <QMouseEvent>
+
+ImageExpand::ImageExpand(QWidget *parent)
+    : QLabel(parent, Qt::WindowFlags())
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ImageExpand::setImages(const QString &expand, const QString &collapse)
+{
+    expandImage.load(expand);
+    collapseImage.load(collapse);
+    collapsed = false;
+    currentImage = collapseImage;
+    setPixmap(currentImage);
+}
+
+// The picture on show stays as it is until the next change of state.
+void ImageExpand::fitImages(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        width = this->width();
+        height = this->height();
+    }
+    for (QPixmap *image : {&expandImage, &collapseImage}) {
+        if (!image->isNull())
+            *image = image->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    resize(width, height);
+}
+
+void ImageExpand::setCollapsed(bool value)
+{
+    const QPixmap &image = value ? expandImage : collapseImage;
+    if (image.isNull())
+        return;
+    collapsed = value;
+    currentImage = image;
+    setPixmap(currentImage);
+}
+
+// Any button toggles; the owner hears the new visibility even when a picture is missing.
+void ImageExpand::mousePressEvent(QMouseEvent *)
+{
+    const bool wasCollapsed = collapsed;
+    const QPixmap &image = wasCollapsed ? collapseImage : expandImage;
+    if (!image.isNull()) {
+        collapsed = !wasCollapsed;
+        currentImage = image;
+        setPixmap(currentImage);
+    }
+    emit shownew(wasCollapsed ? 1 : 0);
+}
