@@ -30,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         reader.closeRead();
     }
+    std::remove(path.c_str());
     return 0;
 }
