@@ -1,4 +1,5 @@
 // The WAVE file dialog: its form, the browse actions and the folder they start in.
+#include "ModalAnswer.h"
 #include "WaveFileSelector.h"
 #include "fileDialog.h"
 
@@ -11,46 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
-namespace {
-
-// Runs action on the next modal window of the given class once it is shown.
-void whenModal(const char* className, std::function<void(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, className, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qstrcmp(w->metaObject()->className(), className) != 0)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(w);
-    });
-    timer->start();
-}
-
-// Answers the standard file dialog with a path, or cancels it when path is empty.
-void answerFileDialog(const QString& path, QString* startFolder = nullptr)
-{
-    whenModal("QFileDialog", [path, startFolder](QWidget* w) {
-        auto* fd = static_cast<QFileDialog*>(w);
-        if (startFolder)
-            *startFolder = fd->directory().absolutePath();
-        if (path.isEmpty()) {
-            fd->reject();
-            return;
-        }
-        fd->selectFile(path);
-        QMetaObject::invokeMethod(fd, "accept");
-    });
-}
-
-}  // namespace
 
 class TestFileDialog : public QObject {
     Q_OBJECT
@@ -193,11 +156,7 @@ void TestFileDialog::lastFolderIsShared()
 
     // A source name that does not exist leaves the folder as it was.
     whenModal("QDialog", [&](QWidget* w) {
-        whenModal("QFileDialog", [&](QWidget* fw) {
-            auto* fd = static_cast<QFileDialog*>(fw);
-            startFolder = fd->directory().absolutePath();
-            fd->reject();
-        });
+        answerFileDialog(QString(), &startFolder);
         w->findChild<QPushButton*>("pushButton_browsein")->click();
         w->findChild<QPushButton*>("pushButton_cancel")->click();
     });
