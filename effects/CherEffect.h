@@ -1,17 +1,25 @@
-// CherEffect: pitch quantiser that snaps the voice to equal-tempered steps.
-// Until the effect itself is built it passes its input through unchanged.
+// CherEffect: pitch quantiser that snaps the voice to equal steps of a scale anchored at 440 Hz.
 #pragma once
+
+#include "GrainShifter.h"
 
 class CherEffect {
 public:
     CherEffect(int blockSize, int sampleRate);
 
     void reset();
+    // in and out hold blockSize samples and may be the same array; factor is the number of scale
+    // steps per octave. The output is the input of the previous block, quantised.
     void process(const float* in, float* out, float factor);
 
+    // Pitch of the scale step nearest to fs / period, for stepsPerOctave steps per octave.
+    float quantisedFrequency(int period, float stepsPerOctave) const;
+
     static constexpr float stepsPerOctave = 12.0f;
+    static constexpr float anchorFrequency = 440.0f;
+
+    const PitchTracker& tracker() const { return shifter_.tracker(); }
 
 private:
-    int blockSize_;
-    int sampleRate_;
+    GrainShifter shifter_;
 };

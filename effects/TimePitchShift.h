@@ -1,15 +1,22 @@
 // TimePitchShift: time-domain pitch shifter (pitch-synchronous overlap-add).
-// Until the effect itself is built it passes its input through unchanged.
 #pragma once
+
+#include "GrainShifter.h"
 
 class TimePitchShift {
 public:
+    // Grains never grow beyond this many analysis periods, however far the pitch is lowered.
+    static constexpr float maxGrainFactor = 1.2f;
+
     TimePitchShift(int blockSize, int sampleRate);
 
     void reset();
+    // in and out hold blockSize samples and may be the same array; factor is the pitch ratio.
+    // The output is the input of the previous block, shifted.
     void process(const float* in, float* out, float factor);
 
+    const PitchTracker& tracker() const { return shifter_.tracker(); }
+
 private:
-    int blockSize_;
-    int sampleRate_;
+    GrainShifter shifter_;
 };

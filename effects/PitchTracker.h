@@ -1,0 +1,95 @@
+// PitchTracker: per-block voicing decision, pitch period and analysis pitch marks of a 2N frame.
+#pragma once
+
+#include "STATSEG.h"
+#include "TRANSFORM.h"
+#include "WINDOW.h"
+
+#include <vector>
+
+class PitchTracker {
+public:
+    struct Candidate {
+        int period = 0;
+        float magnitude = 0.0f;
+        int phaseIndex = 0;  // best grid phase, in steps of phaseStep samples
+        float phaseScore = 0.0f;
+        float ratio = 0.0f;
+        float continuity = 0.0f;
+    };
+
+    static constexpr float sampleScale = 32768.0f;
+    static constexpr float markWidth = 0.15f;
+    static constexpr int phaseStep = 4;
+    static constexpr float levelThreshold = 20.0f;
+    static constexpr float prominenceThreshold = 0.6f;
+    static constexpr int historyLength = 3;
+
+    PitchTracker(int blockSize, int sampleRate);
+
+    void reset();
+    // frame holds 2N samples: the previous input block, then the current one. carriedMark is the
+    // position in this frame of the analysis mark under the previous block's last grain.
+    void track(const float* frame, int carriedMark);
+    // Lets the owner overrule a voiced decision.
+    void makeUnvoiced();
+    // Moves this block's decision into the history.
+    void finishBlock();
+
+    int frameLength() const { return frameLength_; }
+    float minFrequency() const { return minFrequency_; }
+    int maxPeriod() const { return maxPeriod_; }
+    bool voiced() const { return voiced_; }
+    bool prevVoiced() const { return prevVoiced_; }
+    int period() const { return period_; }
+    int prevPeriod() const { return prevPeriod_; }
+    const int* periodHistory() const { return periodHistory_; }
+    float meanLevel() const { return meanLevel_; }
+    int candidateCount() const { return candidateCount_; }
+    const Candidate& candidate(int row) const { return candidates_[row]; }
+    int bestCandidate() const { return bestCandidate_; }
+    const int* analysisMarks() const { return analysisMarks_.data(); }
+    int lastMark() const { return lastMark_; }
+    const float* markStrengths() const { return markStrengths_.data(); }
+
+private:
+    void scorePhases(int s0);
+    void scoreRow(Candidate& row, int s0);
+    void choose();
+    void freshGrid();
+    void continuedGrid(int carriedMark);
+    float windowSum(int m, int halfWidth, int& count) const;
+    int halfWidth(int period) const;
+
+    int blockSize_;
+    int sampleRate_;
+    int frameLength_;
+    float minFrequency_;
+    int maxPeriod_;
+    STATSEG statseg_;
+    TRANSFORM transform_;
+    WINDOW window_;
+
+    bool voiced_ = false;
+    bool prevVoiced_ = false;
+    int period_ = 0;
+    int prevPeriod_ = 0;
+    int periodHistory_[historyLength] = {};
+
+    std::vector<double> scaledFrame_;
+    // Positive part of the scaled frame with zeros on both sides, so that windows reaching past the
+    // frame edges add nothing.
+    std::vector<float> rectifiedPadded_;
+    float* rectifiedFrame_;
+    // shiftedRows_[(x + shiftPad_) * lanes + j] = rectifiedFrame_[x + phaseStep * j]: one row feeds
+    // the window sums of several grid phases at once.
+    std::vector<float> shiftedRows_;
+    int shiftPad_;
+    float meanLevel_ = 0.0f;
+    int candidateCount_ = 0;
+    Candidate candidates_[STATSEG::maxCandidates];
+    int bestCandidate_ = 0;
+    std::vector<int> analysisMarks_;
+    int lastMark_ = 0;
+    std::vector<float> markStrengths_;
+};

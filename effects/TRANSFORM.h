@@ -1,0 +1,53 @@
+// TRANSFORM: in-place DFT, odd-frequency DFT and MDCT rotation of real power-of-two sequences.
+#pragma once
+
+#include <vector>
+
+class TRANSFORM {
+public:
+    // Transform codes of dirtrans and invtrans.
+    enum Type { Dft = 0, OddDft = 1, MdctRotation = 2 };
+
+    TRANSFORM() = default;
+    // Builds the transform for length real samples (see init).
+    explicit TRANSFORM(int length);
+
+    // Sets the lengths and builds every table. Lengths other than 4 .. 2048 in powers of two end
+    // the program with a message on standard error.
+    void init(int length);
+
+    // re and im hold halfLength values each: x[2k] and x[2k+1] on the time side, the complex
+    // spectrum on the frequency side.
+    void dirtrans(double* re, double* im, int type) const;
+    void invtrans(double* re, double* im, int type) const;
+
+    int length() const { return length_; }
+    int halfLength() const { return halfLength_; }
+    int quarterLength() const { return quarterLength_; }
+    int stageCount() const { return stageCount_; }
+
+private:
+    struct Twiddles {
+        std::vector<double> cos;
+        std::vector<double> sin;
+    };
+
+    static int checkedType(int type);
+    void swap(double* re, double* im) const;
+    void forwardButterflies(double* re, double* im, const Twiddles& w) const;
+    void inverseButterflies(double* re, double* im, const Twiddles& w) const;
+    void forwardSplit(double* re, double* im, int first, int partnerSum, const Twiddles& split) const;
+    void inverseSplit(double* re, double* im, int first, int partnerSum, const Twiddles& split) const;
+
+    int length_ = 0;
+    int halfLength_ = 0;
+    int quarterLength_ = 0;
+    int stageCount_ = 0;
+    int swapCount_ = 0;
+    std::vector<int> swapFrom_;
+    std::vector<int> swapTo_;
+    Twiddles forward_[2];  // per type, radix-2 stages stored one after the other
+    Twiddles inverse_[2];
+    Twiddles split_[2];    // per type, factors that separate the real spectrum from the packed FFT
+    Twiddles rotation_;    // MDCT phase factors
+};
