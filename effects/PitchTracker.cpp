@@ -11,8 +11,15 @@ constexpr float kProminenceGuard = 0.01f;
 
 // Grid phases scored together; their sums stay separate, so every score is accumulated exactly as
 // one phase at a time would accumulate it.
-constexpr int kLanes = 8;
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+constexpr int kLanes = 16;
+typedef float Quad __attribute__((vector_size(4 * sizeof(float))));
+
+inline Quad loadQuad(const float* p)
+{
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
 
 }  // namespace
 
@@ -151,16 +158,23 @@ void PitchTracker::scoreRow(Candidate& row, int s0)
         const int lastT = t0 + phaseStep * (lanes - 1);
         const int commonMarks = lastT < l ? (l - 1 - lastT) / p + 1 : 0;
 
-        Lanes sums = {};
+        // Four independent accumulators keep the additions of different lanes overlapping.
+        Quad acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
         for (int k = 0; k < commonMarks; ++k) {
             const int m = t0 + k * p;
             const float* src = shiftedRows_.data() + static_cast<size_t>(m - hw + shiftPad_) * kLanes;
             for (int x = 0; x <= 2 * hw; ++x, src += kLanes) {
-                Lanes v;
-                std::memcpy(&v, src, sizeof v);
-                sums += v;
+                acc0 += loadQuad(src);
+                acc1 += loadQuad(src + 4);
+                acc2 += loadQuad(src + 8);
+                acc3 += loadQuad(src + 12);
             }
         }
+        float sums[kLanes];
+        std::memcpy(sums, &acc0, sizeof acc0);
+        std::memcpy(sums + 4, &acc1, sizeof acc1);
+        std::memcpy(sums + 8, &acc2, sizeof acc2);
+        std::memcpy(sums + 12, &acc3, sizeof acc3);
 
         for (int j = 0; j < lanes; ++j) {
             const int t = t0 + phaseStep * j;
