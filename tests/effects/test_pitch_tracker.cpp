@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 namespace {
@@ -111,11 +110,7 @@ TEST(PitchTracker, SilenceAndFaintNoiseAreUnvoiced)
     EXPECT_EQ(tracker.period(), 0);
     EXPECT_FLOAT_EQ(tracker.meanLevel(), -40.0f);
 
-    std::mt19937 rng(8);
-    std::normal_distribution<float> d(0.0f, 2e-6f);
-    std::vector<float> faint(2 * kN);
-    for (float& x : faint)
-        x = d(rng);
+    const std::vector<float> faint = pitchtest::gaussianNoise(2 * kN, 2e-6f, 8u);
     tracker.track(faint.data(), 0);
     EXPECT_LE(tracker.meanLevel(), 20.0f);
     EXPECT_FALSE(tracker.voiced());
@@ -163,10 +158,9 @@ TEST(PitchTracker, ChoiceFollowsTheDefinedScores)
     // A voice-like mixture: tone, a second weaker tone and noise, so that candidates compete.
     std::vector<float> signal = pitchtest::harmonicTone(123.0, kFs, 30 * kN, 0.25);
     const std::vector<float> other = pitchtest::harmonicTone(171.0, kFs, 30 * kN, 0.15);
-    std::mt19937 rng(2);
-    std::normal_distribution<float> d(0.0f, 0.02f);
+    const std::vector<float> noise = pitchtest::gaussianNoise(30 * kN, 0.02f, 2u);
     for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] += other[i] * (i / kN % 5 < 2 ? 1.0f : 0.0f) + d(rng);
+        signal[i] += other[i] * (i / kN % 5 < 2 ? 1.0f : 0.0f) + noise[i];
 
     for (int carried : {0, 6, 13}) {
         PitchTracker tracker(kN, kFs);
