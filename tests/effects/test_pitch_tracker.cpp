@@ -1,5 +1,6 @@
 // Pitch tracker: voicing and period of a harmonic tone, silence, the period range, continuity, phase scores.
 #include "PitchSignals.h"
+#include "ToneProbe.h"
 #include "PitchTracker.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST(PitchTracker, SilenceAndFaintNoiseAreUnvoiced)
     EXPECT_EQ(tracker.period(), 0);
     EXPECT_FLOAT_EQ(tracker.meanLevel(), -40.0f);
 
-    const std::vector<float> faint = pitchtest::gaussianNoise(2 * kN, 2e-6f, 8u);
+    const std::vector<float> faint = toneprobe::noise(2 * kN, 3.5e-6f, 8u);
     tracker.track(faint.data(), 0);
     EXPECT_LE(tracker.meanLevel(), 20.0f);
     EXPECT_FALSE(tracker.voiced());
@@ -158,7 +159,7 @@ TEST(PitchTracker, ChoiceFollowsTheDefinedScores)
     // A voice-like mixture: tone, a second weaker tone and noise, so that candidates compete.
     std::vector<float> signal = pitchtest::harmonicTone(123.0, kFs, 30 * kN, 0.25);
     const std::vector<float> other = pitchtest::harmonicTone(171.0, kFs, 30 * kN, 0.15);
-    const std::vector<float> noise = pitchtest::gaussianNoise(30 * kN, 0.02f, 2u);
+    const std::vector<float> noise = toneprobe::noise(30 * kN, 0.035f, 2u);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] += other[i] * (i / kN % 5 < 2 ? 1.0f : 0.0f) + noise[i];
 

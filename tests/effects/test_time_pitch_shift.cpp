@@ -1,5 +1,6 @@
 // Time Pitch Shift: delay at factor 1, shifted period, unvoiced pass-through, onset copy, output limit, in-place calls.
 #include "PitchSignals.h"
+#include "ToneProbe.h"
 #include "TimePitchShift.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ TEST(TimePitchShift, UnvoicedInputPassesUnchangedDelayedByOneBlock)
 {
     // Silence, noise below the level threshold, and loud noise wherever it is judged unvoiced.
     std::vector<float> in(6 * kN, 0.0f);
-    const std::vector<float> faint = pitchtest::gaussianNoise(10 * kN, 2e-6f, 1u);
-    const std::vector<float> loud = pitchtest::gaussianNoise(30 * kN, 0.3f, 2u);
+    const std::vector<float> faint = toneprobe::noise(10 * kN, 3.5e-6f, 1u);
+    const std::vector<float> loud = toneprobe::noise(30 * kN, 0.5f, 2u);
     in.insert(in.end(), faint.begin(), faint.end());
     in.insert(in.end(), loud.begin(), loud.end());
     for (float factor : {0.5f, 1.0f, 1.41421354f, 2.0f}) {
@@ -107,7 +108,7 @@ TEST(TimePitchShift, FirstVoicedBlockCopiesTheInputUpToItsFirstStrongMark)
 TEST(TimePitchShift, OutputNeverExceedsTheLimit)
 {
     std::vector<float> loud = pitchtest::harmonicTone(180.0, kFs, 20 * kN, 1.5);
-    const std::vector<float> burst = pitchtest::gaussianNoise(10 * kN, 2.0f, 3u);
+    const std::vector<float> burst = toneprobe::noise(10 * kN, 3.0f, 3u);
     loud.insert(loud.end(), burst.begin(), burst.end());
     for (float factor : {0.5f, 1.0f, 2.0f}) {
         TimePitchShift effect(kN, kFs);
@@ -122,7 +123,7 @@ TEST(TimePitchShift, OutputNeverExceedsTheLimit)
 TEST(TimePitchShift, InPlaceEqualsTwoArraysAndResetRestarts)
 {
     std::vector<float> in = pitchtest::harmonicTone(130.0, kFs, 24 * kN);
-    const std::vector<float> n = pitchtest::gaussianNoise(static_cast<int>(in.size()), 0.05f, 4u);
+    const std::vector<float> n = toneprobe::noise(static_cast<int>(in.size()), 0.08f, 4u);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = (i / (5 * kN)) % 2 ? n[i] : in[i] + n[i] * 0.1f;
     TimePitchShift separate(kN, kFs);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,6 @@ inline std::vector<float> harmonicTone(double f0, int fs, int length, double amp
             s += amplitude * std::pow(decay, h) * std::sin(twoPi * f0 * h * i / fs);
         v[i] = static_cast<float>(s);
     }
-    return v;
-}
-
-inline std::vector<float> gaussianNoise(int length, float sigma, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> d(0.0f, sigma);
-    std::vector<float> v(length);
-    std::generate(v.begin(), v.end(), [&] { return d(rng); });
     return v;
 }
 
