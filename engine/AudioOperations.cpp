@@ -1,0 +1,762 @@
+#include "AudioOperations.h"
+
+#include "AudioApi.h"
+#include "EffectProcessor.h"
+#include "PlotFeed.h"
+#include "WaveStream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int kRelayIntervalMs = 10;
+constexpr int kPauseSleepMs = 250;
+constexpr int kHeaderBytes = 44;
+// Periods RtAudio may still run after a callback has asked it to stop (it drains on its own thread).
+constexpr int kDrainPeriods = 8;
+constexpr long long kDrainMarginNs = 50'000'000;
+
+// Signals raised on the audio thread go through the relay instead of being emitted there.
+thread_local bool tInCallback = false;
+
+struct CallbackScope {
+    CallbackScope() { tInCallback = true; }
+    ~CallbackScope() { tInCallback = false; }
+};
+
+long long steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+AudioOperations::AudioOperations(QObject* parent)
+    : QThread(parent)
+    , inputBlock_(new float[kQueueLength]())
+    , outputBlock_(new float[kQueueLength]())
+{
+    relay_.setInterval(kRelayIntervalMs);
+    connect(&relay_, &QTimer::timeout, this, &AudioOperations::flushPending);
+}
+
+AudioOperations::~AudioOperations()
+{
+    runState_.store(Stopped, std::memory_order_release);
+    acquireToken();
+    QThread::wait();
+    relay_.stop();
+    cleanup();
+    releaseToken();
+}
+
+bool AudioOperations::isWavePath(const QString& path)
+{
+    static const QRegularExpression wave(QStringLiteral(".+\\.wav$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return wave.match(path).hasMatch();
+}
+
+bool AudioOperations::isSameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a.toLower() == b.toLower())
+        return true;
+    // Another spelling of an existing file (relative path, symlink) is the same file too.
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+bool AudioOperations::setInputFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (isSameFile(path, outputPath_)) {
+        errorCode_.store(SameFile);
+        emit throwErrorSignal();
+        return false;
+    }
+    if (!isWavePath(path)) {
+        errorCode_.store(InputNotWave);
+        emit throwErrorSignal();
+        return false;
+    }
+    inputPath_ = path;
+    return true;
+}
+
+bool AudioOperations::setOutputFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (isSameFile(path, inputPath_)) {
+        errorCode_.store(SameFile);
+        emit throwErrorSignal();
+        return false;
+    }
+    if (!isWavePath(path)) {
+        errorCode_.store(OutputMustBeWave);
+        emit throwErrorSignal();
+        return false;
+    }
+    outputPath_ = path;
+    return true;
+}
+
+bool AudioOperations::checkInputFile(bool report)
+{
+    if (inputPath_.isEmpty())
+        return false;
+    errorCode_.store(NoError);
+    runState_.store(Stopped, std::memory_order_release);
+    inputNeedsOpen_ = true;
+    acquireToken();
+    const int opened = readInput(inputBlock_.get(), 0);
+    readInput(nullptr, 0);
+    const bool ok = opened == 1 && sampleRate_ > 0;
+    releaseToken();
+    if (!ok && report) {
+        if (errorCode_.load() == NoError)
+            errorCode_.store(InvalidFile);
+        emit throwErrorSignal();
+    }
+    return ok;
+}
+
+int AudioOperations::effectiveSampleRate() const
+{
+    return isWavePath(inputPath_) ? sampleRate_ : cardSampleRate_;
+}
+
+void AudioOperations::pause()
+{
+    int running = Running;
+    runState_.compare_exchange_strong(running, Paused, std::memory_order_acq_rel);
+}
+
+void AudioOperations::resume()
+{
+    int paused = Paused;
+    runState_.compare_exchange_strong(paused, Running, std::memory_order_acq_rel);
+}
+
+void AudioOperations::stop()
+{
+    runState_.store(Stopped, std::memory_order_release);
+}
+
+bool AudioOperations::start()
+{
+    runState_.store(Stopped, std::memory_order_release);
+    acquireToken();
+    // What the previous run still had to say reaches the window before this run begins.
+    flushPending();
+    errorCode_.store(NoError);
+
+    bool ok = false;
+    if (!effectProcessor_) {
+        errorCode_.store(BadBlockLength);
+        endRun();
+    } else if (inputPath_.isEmpty() && outputPath_.isEmpty()) {
+        ok = startCardToCard();
+    } else if (outputPath_.isEmpty()) {
+        ok = startFileToCard();
+    } else if (inputPath_.isEmpty()) {
+        ok = startCardToFile();
+    } else {
+        ok = startFileToFile();
+    }
+
+    if (errorCode_.load() != NoError)
+        emit throwErrorSignal();
+    if (ok && usesStream())
+        relay_.start();
+    return ok;
+}
+
+bool AudioOperations::startCardToCard()
+{
+    cleanup();
+    usesStream_.store(true, std::memory_order_release);
+    if (cardSampleRate_ < 1) {
+        endRun();
+        return false;
+    }
+    return startStreamRun(cardSampleRate_, true);
+}
+
+bool AudioOperations::startFileToCard()
+{
+    cleanup();
+    usesStream_.store(true, std::memory_order_release);
+    inputNeedsOpen_ = true;
+    if (readInput(inputBlock_.get(), static_cast<int>(blockInUse_)) == 0) {
+        cleanup();
+        endRun();
+        return false;
+    }
+    return startStreamRun(sampleRate_, false);
+}
+
+bool AudioOperations::startCardToFile()
+{
+    cleanup();
+    sampleRate_ = cardSampleRate_;
+    usesStream_.store(true, std::memory_order_release);
+    blockInUse_ = static_cast<unsigned>(requestedBlockSize_);
+    outputNeedsOpen_ = true;
+    if (writeOutput(inputBlock_.get(), 0) <= 0) {
+        cleanup();
+        endRun();
+        return false;
+    }
+    return startStreamRun(sampleRate_, true);
+}
+
+bool AudioOperations::startFileToFile()
+{
+    sampleRate_ = cardSampleRate_;
+    usesStream_.store(false, std::memory_order_release);
+    blockInUse_ = static_cast<unsigned>(requestedBlockSize_);
+    inputNeedsOpen_ = true;
+    if (readInput(inputBlock_.get(), 0) < 1 || sampleRate_ <= 0) {
+        cleanup();
+        endRun();
+        return false;
+    }
+    outputNeedsOpen_ = true;
+    if (writeOutput(inputBlock_.get(), 0) < 1) {
+        cleanup();
+        endRun();
+        return false;
+    }
+    effectProcessor_->configure(static_cast<int>(blockInUse_), sampleRate_);
+    blockInUse_ = static_cast<unsigned>(effectProcessor_->blockSize());
+    effectProcessor_->prime();
+    runState_.store(Running, std::memory_order_release);
+    // The previous run's thread may still be returning from run() after it gave the token back.
+    QThread::wait();
+    QThread::start(QThread::InheritPriority);
+    return true;
+}
+
+bool AudioOperations::prepareStreamRun(int rate)
+{
+    sampleRate_ = rate;
+    effectProcessor_->configure(requestedBlockSize_, sampleRate_);
+    gain_.store(targetGain_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    blockInUse_ = static_cast<unsigned>(effectProcessor_->blockSize());
+    setGainStep(std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_));
+    streamCallback(nullptr, nullptr, 0, 0.0, 0, this);
+    if (errorCode_.load() != NoError)
+        return false;
+    effectProcessor_->prime();
+    return true;
+}
+
+void AudioOperations::setGainStep(unsigned period)
+{
+    gainStep_ = static_cast<float>(period) * 1000.0f / (kRampTime * static_cast<float>(sampleRate_));
+}
+
+bool AudioOperations::startStreamRun(int rate, bool withInput)
+{
+    if (!prepareStreamRun(rate)) {
+        cleanup();
+        endRun();
+        return false;
+    }
+    return openAndStartStream(withInput);
+}
+
+bool AudioOperations::openAndStartStream(bool withInput)
+{
+    if (!openStream(withInput)) {
+        errorCode_.store(StreamOpenFailed);
+        cleanup();
+        endRun();
+        return false;
+    }
+    // One ramp step per period that the library actually chose.
+    setGainStep(blockInUse_);
+    runState_.store(Running, std::memory_order_release);
+    try {
+        audio_->startStream();
+    } catch (const RtAudioError&) {
+        errorCode_.store(StreamStartFailed);
+        cleanup();
+        endRun();
+        return false;
+    }
+    return true;
+}
+
+bool AudioOperations::openStream(bool withInput)
+{
+    RtAudio::Api api;
+    if (!AudioApi::toRtAudio(apiNumber_, api))
+        return false;
+    try {
+        audio_ = std::make_unique<RtAudio>(api);
+        RtAudio::StreamParameters output;
+        output.deviceId = outputDeviceId_;
+        output.nChannels = outputChannels_;
+        output.firstChannel = 0;
+        RtAudio::StreamParameters input;
+        input.deviceId = inputDeviceId_;
+        input.nChannels = inputChannels_;
+        input.firstChannel = 0;
+        RtAudio::StreamOptions options;
+        options.flags = 0;
+        options.numberOfBuffers = bufferCount_;
+        blockInUse_ = std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_);
+        audio_->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
+                           static_cast<unsigned>(sampleRate_), &blockInUse_, &streamCallback, this,
+                           &options);
+    } catch (const RtAudioError&) {
+        return false;
+    }
+    return true;
+}
+
+bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannels,
+                                   unsigned inputDevice, unsigned inputChannels, int rate,
+                                   unsigned bufferFrames, unsigned bufferCount, unsigned api)
+{
+    if (runState() != Stopped)
+        return false;
+    acquireToken();
+    cleanup();
+    RtAudio::Api rtApi;
+    bool ok = AudioApi::toRtAudio(api, rtApi);
+    if (ok) {
+        try {
+            audio_ = std::make_unique<RtAudio>(rtApi);
+            RtAudio::StreamParameters output;
+            output.deviceId = outputDevice;
+            output.nChannels = outputChannels;
+            RtAudio::StreamParameters input;
+            input.deviceId = inputDevice;
+            input.nChannels = inputChannels;
+            RtAudio::StreamOptions options;
+            options.flags = 0;
+            options.numberOfBuffers = bufferCount;
+            unsigned frames = bufferFrames;
+            audio_->openStream(&output, &input, RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &frames,
+                               &streamCallback, this, &options);
+        } catch (const RtAudioError&) {
+            ok = false;
+        }
+    }
+    cleanup();
+    releaseToken();
+    return ok;
+}
+
+int AudioOperations::readInput(float* buffer, int frames)
+{
+    if (!buffer) {
+        closeReader();
+        emitProgress(0.0f);
+        return 0;
+    }
+    if (inputNeedsOpen_) {
+        inputNeedsOpen_ = false;
+        inputOpen_ = true;
+        reader_.reset();
+        if (!isWavePath(inputPath_)) {
+            errorCode_.store(InputNotWave);
+            return readInput(nullptr, 0);
+        }
+        inputConsumed_ = 0;
+        inputFileSize_ = std::max<long long>(1, QFileInfo(inputPath_).size());
+        reader_ = std::make_unique<WaveStream>();
+        const QByteArray path = QFile::encodeName(inputPath_);
+        if (!reader_->openRead(path.constData()) || reader_->sampleRate() == 0) {
+            errorCode_.store(InputUnreadable);
+            return readInput(nullptr, 0);
+        }
+        inputConsumed_ += kHeaderBytes;
+        sampleRate_ = reader_->sampleRate();
+        bytesPerFrame_ = reader_->channels() * reader_->bitsPerSample() / 8;
+        if (!AudioApi::acceptsFileRate(apiNumber_, sampleRate_)) {
+            errorCode_.store(RateNotSupported);
+            return 0;
+        }
+        emitProgress(static_cast<float>(inputConsumed_) / static_cast<float>(inputFileSize_));
+        return 1;
+    }
+    if (!inputOpen_ || !reader_)
+        return 0;
+    const int r = reader_->readFrames(buffer, frames);
+    if (r <= 0)
+        return readInput(nullptr, 0);
+    inputConsumed_ += static_cast<long long>(r) * bytesPerFrame_;
+    emitProgress(static_cast<float>(inputConsumed_) / static_cast<float>(inputFileSize_));
+    return r;
+}
+
+int AudioOperations::writeOutput(float* buffer, int samples)
+{
+    if (!buffer) {
+        closeWriter();
+        outputNeedsOpen_ = true;
+        return 0;
+    }
+    if (outputNeedsOpen_) {
+        writer_.reset();
+        outputOpen_ = true;
+        outputNeedsOpen_ = false;
+        if (!isWavePath(outputPath_)) {
+            errorCode_.store(OutputNotWave);
+            return writeOutput(nullptr, 0);
+        }
+        writer_ = std::make_unique<WaveStream>();
+        writerPath_ = outputPath_;
+        const QByteArray path = QFile::encodeName(writerPath_);
+        if (!writer_->openWrite(path.constData(), sampleRate_)) {
+            errorCode_.store(OutputUnwritable);
+            return writeOutput(nullptr, 0);
+        }
+        return static_cast<int>(blockInUse_);
+    }
+    if (samples <= 0 || !outputOpen_ || !writer_)
+        return 0;
+    if (writer_->writeSamples(buffer, samples))
+        return samples;
+    // The recording is lost: remove the broken file and tell the user.
+    writeOutput(nullptr, 0);
+    QFile::remove(writerPath_);
+    errorCode_.store(OutputUnwritable);
+    emitError();
+    return 0;
+}
+
+void AudioOperations::cleanup()
+{
+    destroyStream();
+    runState_.store(Stopped, std::memory_order_release);
+    closeReader();
+    emitProgress(0.0f);
+    closeWriter();
+    outputNeedsOpen_ = true;
+}
+
+void AudioOperations::endRun()
+{
+    runState_.store(Stopped, std::memory_order_release);
+    releaseToken();
+    emitStop();
+}
+
+void AudioOperations::destroyStream()
+{
+    if (!audio_)
+        return;
+    const long long endedAt = streamEndedAt_.exchange(0);
+    if (endedAt != 0 && sampleRate_ > 0) {
+        const long long drainNs =
+            kDrainPeriods * static_cast<long long>(blockInUse_) * 1'000'000'000LL / sampleRate_ + kDrainMarginNs;
+        const long long remaining = endedAt + drainNs - steadyNowNs();
+        if (remaining > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
+    }
+    try {
+        if (audio_->isStreamOpen())
+            audio_->closeStream();
+    } catch (const RtAudioError&) {
+    }
+    audio_.reset();
+}
+
+void AudioOperations::closeReader()
+{
+    inputOpen_ = false;
+    if (reader_) {
+        reader_->closeRead();
+        reader_.reset();
+    }
+}
+
+void AudioOperations::closeWriter()
+{
+    outputOpen_ = false;
+    if (writer_) {
+        writer_->closeWrite();
+        writer_.reset();
+    }
+}
+
+void AudioOperations::acquireToken()
+{
+    runToken_.acquire();
+    // Pairs with releaseToken so that the run's writes are visible here (also to ThreadSanitizer,
+    // which cannot see inside QSemaphore).
+    tokenHeld_.exchange(true, std::memory_order_acq_rel);
+}
+
+void AudioOperations::releaseToken()
+{
+    if (tokenHeld_.exchange(false, std::memory_order_acq_rel))
+        runToken_.release();
+}
+
+void AudioOperations::run()
+{
+    const int block = static_cast<int>(blockInUse_);
+    float* in = inputBlock_.get();
+    float* out = outputBlock_.get();
+    for (;;) {
+        const int read = readInput(in, block);
+        bool last = read < block;
+        if (last)
+            std::fill(in + std::max(read, 0), in + block, 0.0f);
+        effectProcessor_->processBlock(in, out, bypass());
+        // A failed write has already removed the file and reported the error.
+        if (read > 0 && writeOutput(out, read) != read)
+            last = true;
+        while (runState() == Paused)
+            QThread::msleep(kPauseSleepMs);
+        if (runState() == Stopped) {
+            readInput(nullptr, 0);
+            writeOutput(nullptr, 0);
+            QFile::remove(writerPath_);
+            endRun();
+            return;
+        }
+        if (last) {
+            cleanup();
+            endRun();
+            return;
+        }
+    }
+}
+
+void AudioOperations::emitProgress(float fraction)
+{
+    if (tInCallback) {
+        pendingProgress_.store(fraction, std::memory_order_relaxed);
+        pending_.fetch_or(PendingProgress, std::memory_order_release);
+    } else {
+        emit percentageChanged(fraction);
+    }
+}
+
+void AudioOperations::emitError()
+{
+    if (tInCallback)
+        pending_.fetch_or(PendingError, std::memory_order_release);
+    else
+        emit throwErrorSignal();
+}
+
+void AudioOperations::emitStop()
+{
+    if (tInCallback)
+        pending_.fetch_or(PendingStop, std::memory_order_release);
+    else
+        emit audioStop();
+}
+
+void AudioOperations::flushPending()
+{
+    const unsigned pending = pending_.exchange(0, std::memory_order_acq_rel);
+    if (pending & PendingProgress)
+        emit percentageChanged(pendingProgress_.load(std::memory_order_relaxed));
+    if (pending & PendingError)
+        emit throwErrorSignal();
+    if (pending & PendingStop) {
+        relay_.stop();
+        emit audioStop();
+    }
+}
+
+int AudioOperations::streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames,
+                                    double, RtAudioStreamStatus, void* userData)
+{
+    auto* self = static_cast<AudioOperations*>(userData);
+    if (!outputBuffer && !inputBuffer) {
+        if (frames == 0)
+            return self->initPipeline();
+        if (frames == ~0u) {
+            self->runState_.store(Stopped, std::memory_order_release);
+            return 1;
+        }
+    }
+    CallbackScope scope;
+    return self->process(static_cast<float*>(outputBuffer), static_cast<const float*>(inputBuffer),
+                         static_cast<int>(frames));
+}
+
+int AudioOperations::initPipeline()
+{
+    Pipeline& p = pipe_;
+    p.block = effectProcessor_ ? effectProcessor_->blockSize() : 0;
+    p.inputQueue = inputBlock_.get();
+    p.outputQueue = outputBlock_.get();
+    if (p.block > 0) {
+        std::fill(p.inputQueue, p.inputQueue + p.block, 0.0f);
+        std::fill(p.outputQueue, p.outputQueue + p.block, 0.0f);
+    }
+    p.inputFromFile = !inputPath_.isEmpty();
+    p.outputToFile = !outputPath_.isEmpty();
+    streamCallback(nullptr, nullptr, ~0u, 0.0, 0, this);
+    p.inputFill = 0;
+    p.outputFill = 0;
+    p.outputUnwritten = 0;
+    p.inputEnded = false;
+    p.captureChannels = std::max(1, static_cast<int>(inputChannels_));
+    p.playbackChannels = std::max(1, static_cast<int>(outputChannels_));
+    if (p.block > 0)
+        runState_.store(Running, std::memory_order_release);
+    else
+        errorCode_.store(BadBlockLength);
+    return 1;
+}
+
+int AudioOperations::process(float* output, const float* input, int frames)
+{
+    Pipeline& p = pipe_;
+    const int n = p.block;
+    const int state = runState();
+    const int outputSamples = frames * p.playbackChannels;
+    if (state == Stopped || n <= 0) {
+        // The library may still play this period's buffer.
+        std::fill(output, output + outputSamples, 0.0f);
+        endRunFromCallback();
+        return 1;
+    }
+    if (state == Paused) {
+        std::fill(output, output + outputSamples, 0.0f);
+        return 0;
+    }
+    // Both queues must hold a period plus the blocks in flight.
+    if (2 * (frames + n) > kQueueLength) {
+        std::fill(output, output + outputSamples, 0.0f);
+        errorCode_.store(BadBlockLength);
+        emitError();
+        runState_.store(Stopped, std::memory_order_release);
+        return 0;
+    }
+
+    rampGain();
+    const float gain = gain_.load(std::memory_order_relaxed);
+
+    const int start = p.inputFill;
+    if (p.inputFromFile) {
+        if (!p.inputEnded)
+            gatherFromFile(frames);
+    } else {
+        float* queue = p.inputQueue + p.inputFill;
+        for (int i = 0; i < frames; ++i)
+            queue[i] = input ? input[i * p.captureChannels] : 0.0f;
+        p.inputFill += frames;
+    }
+    if (plots_ && p.inputFill > start)
+        plots_->feedSamples(p.inputFill - start, p.inputQueue + start, gain);
+
+    int consumed = 0;
+    const bool bypassOn = bypass();
+    while (p.inputFill >= n) {
+        effectProcessor_->processBlock(p.inputQueue + consumed, p.outputQueue + p.outputFill, bypassOn);
+        consumed += n;
+        p.outputFill += n;
+        p.inputFill -= n;
+        if (p.outputToFile)
+            p.outputUnwritten += n;
+    }
+
+    // The file gets whole blocks without gain; the device then plays what the file received.
+    while (p.outputUnwritten >= n) {
+        float* block = p.outputQueue + p.outputFill - p.outputUnwritten;
+        if (writeOutput(block, n) != n) {
+            std::fill(output, output + outputSamples, 0.0f);
+            runState_.store(Stopped, std::memory_order_release);
+            return 0;
+        }
+        p.outputUnwritten -= n;
+    }
+
+    playQueue(output, frames, gain);
+
+    if (p.inputFill > 0 && consumed > 0)
+        std::memmove(p.inputQueue, p.inputQueue + consumed, sizeof(float) * static_cast<size_t>(p.inputFill));
+    return 0;
+}
+
+void AudioOperations::rampGain()
+{
+    float gain = gain_.load(std::memory_order_relaxed);
+    const float target = targetGain_.load(std::memory_order_relaxed);
+    if (target > gain)
+        gain += std::min(gainStep_, target - gain);
+    if (gain > target)
+        gain -= std::min(gainStep_, gain - target);
+    gain_.store(gain, std::memory_order_relaxed);
+}
+
+void AudioOperations::gatherFromFile(int frames)
+{
+    Pipeline& p = pipe_;
+    const int n = p.block;
+    while (p.inputFill < frames) {
+        const int r = readInput(p.inputQueue + p.inputFill, n);
+        if (r >= n) {
+            p.inputFill += n;
+            continue;
+        }
+        // End of the file: the last samples are padded to a whole block so that they are
+        // processed and played before the run ends.
+        p.inputFill += std::max(r, 0);
+        const int padded = (p.inputFill + n - 1) / n * n;
+        std::fill(p.inputQueue + p.inputFill, p.inputQueue + padded, 0.0f);
+        p.inputFill = padded;
+        p.inputEnded = true;
+        return;
+    }
+}
+
+void AudioOperations::playQueue(float* output, int frames, float gain)
+{
+    Pipeline& p = pipe_;
+    const int playable = p.outputFill - p.outputUnwritten;
+    int count = 0;
+    if (playable >= frames)
+        count = frames;
+    else if (p.inputEnded)
+        count = playable;
+    const int channels = p.playbackChannels;
+    for (int i = 0; i < count; ++i) {
+        const float v = p.outputQueue[i] * gain;
+        for (int c = 0; c < channels; ++c)
+            output[i * channels + c] = v;
+    }
+    std::fill(output + count * channels, output + frames * channels, 0.0f);
+    if (count > 0) {
+        p.outputFill -= count;
+        std::memmove(p.outputQueue, p.outputQueue + count, sizeof(float) * static_cast<size_t>(p.outputFill));
+    }
+    // After the input file's last samples have been played, the next period ends the run.
+    if (p.inputEnded && p.outputFill - p.outputUnwritten == 0)
+        runState_.store(Stopped, std::memory_order_release);
+}
+
+void AudioOperations::endRunFromCallback()
+{
+    streamCallback(nullptr, nullptr, ~0u, 0.0, 0, this);
+    readInput(nullptr, 0);
+    closeWriter();
+    outputNeedsOpen_ = true;
+    streamEndedAt_.store(steadyNowNs(), std::memory_order_release);
+    endRun();
+}

@@ -1,0 +1,212 @@
+// AudioOperations: the processing engine that moves audio from the card or a WAVE file through the
+// effect processor to the card or a WAVE file; its run() is the file-to-file loop.
+#pragma once
+
+#include <QSemaphore>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include <RtAudio.h>
+
+#include <atomic>
+#include <memory>
+
+class AppOptions;
+class EffectProcessor;
+class PlotFeed;
+class WaveStream;
+
+class AudioOperations : public QThread {
+    Q_OBJECT
+
+public:
+    enum RunState { Stopped = 0, Paused = 1, Running = 2 };
+
+    enum Error {
+        NoError = 0,
+        OutputNotWave = 1,
+        InputUnreadable = 2,
+        OutputUnwritable = 3,
+        StreamOpenFailed = 4,
+        StreamStartFailed = 5,
+        InvalidFile = 6,
+        InputNotWave = 7,
+        OutputMustBeWave = 8,
+        BadBlockLength = 9,
+        RateNotSupported = 10,
+        SameFile = 11
+    };
+
+    static constexpr int kQueueLength = 4096;
+    static constexpr float kRampTime = 500.0f;  // ms for a full-scale gain change
+
+    explicit AudioOperations(QObject* parent = nullptr);
+    // Stops a run and waits until it has ended.
+    ~AudioOperations() override;
+
+    void setOptions(AppOptions* options) { options_ = options; }
+    AppOptions* options() const { return options_; }
+    void setEffectProcessor(EffectProcessor* processor) { effectProcessor_ = processor; }
+    // Null: the callback feeds no plots.
+    void setPlots(PlotFeed* plots) { plots_ = plots; }
+
+    // Device configuration (GUI thread, between runs).
+    void setApiNumber(unsigned api) { apiNumber_ = api; }
+    void setInputDevice(unsigned id, unsigned channels) { inputDeviceId_ = id; inputChannels_ = channels; }
+    void setOutputDevice(unsigned id, unsigned channels) { outputDeviceId_ = id; outputChannels_ = channels; }
+    void setCardSampleRate(int rate) { cardSampleRate_ = rate; }
+    void setRequestedBlockSize(int size) { requestedBlockSize_ = size; }
+    void setBufferCount(unsigned count) { bufferCount_ = count; }
+    unsigned apiNumber() const { return apiNumber_; }
+
+    bool setInputFile(const QString& path);
+    bool setOutputFile(const QString& path);
+    void clearInputFile() { inputPath_.clear(); }
+    void clearOutputFile() { outputPath_.clear(); }
+    QString inputPath() const { return inputPath_; }
+    QString outputPath() const { return outputPath_; }
+    bool checkInputFile(bool report);
+    int effectiveSampleRate() const;
+
+    // Begins a run in the mode the paths give; waits while an earlier run still holds the token.
+    bool start();
+    // Whether a full-duplex stream with these parameters can be opened.
+    bool probeDevices(unsigned outputDevice, unsigned outputChannels, unsigned inputDevice,
+                      unsigned inputChannels, int rate, unsigned bufferFrames, unsigned bufferCount,
+                      unsigned api);
+
+    // Run control (GUI thread); the running side picks changes up at its next period or block.
+    void pause();
+    void resume();
+    void stop();
+    void setTargetGain(float gain) { targetGain_.store(gain, std::memory_order_relaxed); }
+    void setBypass(bool on) { bypass_.store(on, std::memory_order_relaxed); }
+
+    int runState() const { return runState_.load(std::memory_order_acquire); }
+    bool usesStream() const { return usesStream_.load(std::memory_order_acquire); }
+    int errorCode() const { return errorCode_.load(std::memory_order_acquire); }
+    float gain() const { return gain_.load(std::memory_order_relaxed); }
+    float targetGain() const { return targetGain_.load(std::memory_order_relaxed); }
+    bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
+    int blockInUse() const { return static_cast<int>(blockInUse_); }
+    int sampleRate() const { return sampleRate_; }
+
+    // Sets the effect processor, the gain ramp and the callback's state up for a stream run at
+    // rate; the start sequences then open the stream (tests drive the callback directly).
+    bool prepareStreamRun(int rate);
+
+    // Reads frames of the input file into buffer (see the .cpp for the open and close calls).
+    int readInput(float* buffer, int frames);
+    // Appends samples to the output file (see the .cpp for the open and close calls).
+    int writeOutput(float* buffer, int samples);
+    void cleanup();
+    void endRun();
+
+    static bool isWavePath(const QString& path);
+
+    // RtAudio's callback; frames 0 and ~0 with both buffers null are the engine's own
+    // initialise and reset calls.
+    static int streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames,
+                              double streamTime, RtAudioStreamStatus status, void* userData);
+
+signals:
+    void audioStop();
+    void percentageChanged(float fraction);
+    void throwErrorSignal();
+
+protected:
+    void run() override;
+
+private:
+    // One set of queue state per run.
+    struct Pipeline {
+        float* inputQueue = nullptr;
+        int inputFill = 0;
+        float* outputQueue = nullptr;
+        int outputFill = 0;
+        int outputUnwritten = 0;  // processed samples not yet handed to the file
+        int block = 0;
+        bool inputFromFile = false;
+        bool outputToFile = false;
+        bool inputEnded = false;
+        int captureChannels = 1;
+        int playbackChannels = 1;
+    };
+
+    // Signals raised on the audio thread are handed to the GUI thread by the relay timer.
+    enum Pending : unsigned { PendingProgress = 1, PendingError = 2, PendingStop = 4 };
+
+    int initPipeline();
+    int process(float* output, const float* input, int frames);
+    void endRunFromCallback();
+    void gatherFromFile(int frames);
+    void playQueue(float* output, int frames, float gain);
+    void rampGain();
+    static bool isSameFile(const QString& a, const QString& b);
+
+    bool startCardToCard();
+    bool startFileToCard();
+    bool startCardToFile();
+    bool startFileToFile();
+    bool startStreamRun(int rate, bool withInput);
+    void setGainStep(unsigned period);
+    bool openAndStartStream(bool withInput);
+    bool openStream(bool withInput);
+    void destroyStream();
+    void closeReader();
+    void closeWriter();
+    void acquireToken();
+    void releaseToken();
+
+    void emitProgress(float fraction);
+    void emitError();
+    void emitStop();
+    void flushPending();
+
+    AppOptions* options_ = nullptr;
+    EffectProcessor* effectProcessor_ = nullptr;
+    PlotFeed* plots_ = nullptr;
+    std::unique_ptr<RtAudio> audio_;
+    QSemaphore runToken_{1};
+    std::atomic<bool> tokenHeld_{false};
+    int requestedBlockSize_ = 512;
+    unsigned bufferCount_ = 3;
+    unsigned apiNumber_ = 0;
+    unsigned inputDeviceId_ = 0;
+    unsigned inputChannels_ = 1;
+    unsigned outputDeviceId_ = 0;
+    unsigned outputChannels_ = 2;
+    int cardSampleRate_ = 22050;
+    unsigned int blockInUse_ = 0;
+    int sampleRate_ = 0;
+    int bytesPerFrame_ = 0;
+    QString inputPath_;
+    QString outputPath_;
+    bool inputNeedsOpen_ = true;
+    bool outputNeedsOpen_ = true;
+    std::atomic<bool> bypass_{false};
+    std::atomic<bool> usesStream_{true};
+    std::atomic<float> gain_{0.0f};
+    std::atomic<float> targetGain_{1.0f};
+    float gainStep_ = 0.0f;
+    std::unique_ptr<float[]> inputBlock_;
+    std::unique_ptr<float[]> outputBlock_;
+    std::atomic<int> errorCode_{0};
+    std::atomic<int> runState_{Stopped};
+
+    std::unique_ptr<WaveStream> reader_;
+    std::unique_ptr<WaveStream> writer_;
+    QString writerPath_;  // the file this run writes, whatever the window sets meanwhile
+    bool inputOpen_ = false;
+    bool outputOpen_ = false;
+    long long inputFileSize_ = 1;
+    long long inputConsumed_ = 0;
+
+    Pipeline pipe_;
+    // Steady-clock time (ns) at which a callback ended its run; RtAudio still drains after that.
+    std::atomic<long long> streamEndedAt_{0};
+    std::atomic<unsigned> pending_{0};
+    std::atomic<float> pendingProgress_{0.0f};
+    QTimer relay_;
+};

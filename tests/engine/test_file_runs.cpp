@@ -1,0 +1,247 @@
+// File-to-file runs, path and file errors, and how starts and destruction wait for a run.
+#include "AudioOperations.h"
+#include "EffectProcessor.h"
+#include "EngineSignals.h"
+#include "TestWave.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRate = 22050;
+
+std::vector<float> speechLike(int frames)
+{
+    std::vector<float> s(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        s[static_cast<size_t>(i)] = 0.6f * std::sin(0.031f * i) * std::sin(0.0007f * i);
+    return s;
+}
+
+class Rig {
+public:
+    Rig()
+    {
+        processor.setKind(EffectProcessor::Warp);
+        processor.setFactorFromSlider(60);
+        engine.setEffectProcessor(&processor);
+        engine.setRequestedBlockSize(512);
+        engine.setCardSampleRate(kRate);
+        engine.setApiNumber(3);
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QString makeInput(int frames, int rate = kRate, const char* name = "in.wav")
+    {
+        const QString p = path(name);
+        TestWave::write(p.toStdString(), speechLike(frames), rate);
+        return p;
+    }
+
+    QTemporaryDir dir;
+    EffectProcessor processor;
+    AudioOperations engine;
+};
+
+}  // namespace
+
+class TestFileRuns : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runWritesOneSamplePerInputFrame();
+    void bypassReproducesTheInput();
+    void stopMidRunLeavesNoOutput();
+    void pathErrorsAreReportedAtOnce_data();
+    void pathErrorsAreReportedAtOnce();
+    void unsupportedRateIsRefused();
+    void missingOutputFolderFailsTheStart();
+    void failingWriteMidRunRemovesTheFileAndReports();
+    void startWaitsForTheRunningRun();
+    void destructionWaitsForTheRun();
+};
+
+void TestFileRuns::runWritesOneSamplePerInputFrame()
+{
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(10000)));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    EngineSignals log(&rig.engine);
+    QVERIFY(rig.engine.start());
+    QVERIFY(!rig.engine.usesStream());
+    QVERIFY(log.waitForStops(1));
+    QCOMPARE(rig.engine.errorCode(), 0);
+    QCOMPARE(TestWave::read(rig.path("out.wav").toStdString()).size(), size_t(10000));
+    unsigned riff = 0, data = 0;
+    QVERIFY(TestWave::headerSizes(rig.path("out.wav").toStdString(), &riff, &data));
+    QCOMPARE(data, 20000u);
+    // The header and every frame read: the progress reaches 1.0, then the reader closes at 0.0.
+    bool reachedEnd = false;
+    for (float f : log.progress)
+        reachedEnd = reachedEnd || f == 1.0f;
+    QVERIFY(reachedEnd);
+    QCOMPARE(log.progress.last(), 0.0f);
+    QCOMPARE(log.stops, 1);
+}
+
+void TestFileRuns::bypassReproducesTheInput()
+{
+    Rig rig;
+    const QString in = rig.makeInput(7000);
+    QVERIFY(rig.engine.setInputFile(in));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    rig.engine.setBypass(true);
+    EngineSignals log(&rig.engine);
+    QVERIFY(rig.engine.start());
+    QVERIFY(log.waitForStops(1));
+    const std::vector<float> expected = TestWave::read(in.toStdString());
+    const std::vector<float> written = TestWave::read(rig.path("out.wav").toStdString());
+    QCOMPARE(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        QVERIFY(std::fabs(written[i] - expected[i]) <= 1.0f / 32767.0f + 1e-7f);
+}
+
+void TestFileRuns::stopMidRunLeavesNoOutput()
+{
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(400000)));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    EngineSignals log(&rig.engine);
+    QVERIFY(rig.engine.start());
+    rig.engine.pause();
+    QVERIFY(QFileInfo::exists(rig.path("out.wav")));
+    rig.engine.stop();
+    QVERIFY(log.waitForStops(1));
+    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+    QCOMPARE(rig.engine.errorCode(), 0);
+}
+
+void TestFileRuns::pathErrorsAreReportedAtOnce_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("code");
+    QTest::newRow("same file, other case") << "dir/Voz.wav" << "dir/VOZ.WAV" << 11;
+    QTest::newRow("input not wave") << "voz.mp3" << "" << 7;
+    QTest::newRow("input bare extension") << ".wav" << "" << 7;
+    QTest::newRow("output not wave") << "" << "saida.wav.txt" << 8;
+}
+
+void TestFileRuns::pathErrorsAreReportedAtOnce()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, code);
+    Rig rig;
+    EngineSignals log(&rig.engine);
+    bool accepted = true;
+    if (!input.isEmpty())
+        accepted = rig.engine.setInputFile(input);
+    if (!output.isEmpty())
+        accepted = rig.engine.setOutputFile(output) && accepted;
+    QVERIFY(!accepted);
+    QCOMPARE(rig.engine.errorCode(), code);
+    QTRY_COMPARE(log.errors, 1);
+}
+
+void TestFileRuns::unsupportedRateIsRefused()
+{
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 48000)));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    EngineSignals log(&rig.engine);
+    QVERIFY(!rig.engine.checkInputFile(true));
+    QCOMPARE(rig.engine.errorCode(), 10);
+    QVERIFY(!rig.engine.start());
+    QCOMPARE(rig.engine.errorCode(), 10);
+    QTRY_COMPARE(log.errors, 2);
+    QTRY_COMPARE(log.stops, 1);
+    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+
+    // 22050 Hz: refused under ASIO, accepted under DirectSound and JACK.
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 22050, "b.wav")));
+    const struct {
+        unsigned api;
+        bool ok;
+    } apis[] = {{5, false}, {6, true}, {3, true}, {4, false}};
+    for (const auto& c : apis) {
+        rig.engine.setApiNumber(c.api);
+        QCOMPARE(rig.engine.checkInputFile(false), c.ok);
+    }
+}
+
+void TestFileRuns::missingOutputFolderFailsTheStart()
+{
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000)));
+    QVERIFY(rig.engine.setOutputFile(rig.path("nowhere/out.wav")));
+    EngineSignals log(&rig.engine);
+    QVERIFY(!rig.engine.start());
+    QCOMPARE(rig.engine.errorCode(), 3);
+    QTRY_COMPARE(log.errors, 1);
+    QTRY_COMPARE(log.stops, 1);
+    // The token came back: the next start runs.
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    QVERIFY(rig.engine.start());
+    QVERIFY(log.waitForStops(1));
+}
+
+void TestFileRuns::failingWriteMidRunRemovesTheFileAndReports()
+{
+    Rig rig;
+    const QString out = rig.path("full.wav");
+    QVERIFY(QFile::link("/dev/full", out));
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(10000)));
+    QVERIFY(rig.engine.setOutputFile(out));
+    EngineSignals log(&rig.engine);
+    QVERIFY(rig.engine.start());
+    QVERIFY(log.waitForStops(1));
+    QCOMPARE(rig.engine.errorCode(), 3);
+    QTRY_COMPARE(log.errors, 1);
+    QVERIFY(!QFileInfo(out).exists() && !QFileInfo(out).isSymLink());
+}
+
+void TestFileRuns::startWaitsForTheRunningRun()
+{
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(400000)));
+    QVERIFY(rig.engine.setOutputFile(rig.path("first.wav")));
+    EngineSignals log(&rig.engine);
+    QVERIFY(rig.engine.start());
+    rig.engine.pause();
+    QVERIFY(QFileInfo::exists(rig.path("first.wav")));
+
+    // The new start stops the paused run and waits until it has given the token back.
+    QVERIFY(rig.engine.setOutputFile(rig.path("second.wav")));
+    QVERIFY(rig.engine.start());
+    QVERIFY(!QFileInfo::exists(rig.path("first.wav")));
+    QVERIFY(log.waitForStops(2, 60000));
+    QCOMPARE(TestWave::read(rig.path("second.wav").toStdString()).size(), size_t(400000));
+}
+
+void TestFileRuns::destructionWaitsForTheRun()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.wav");
+    const QString out = dir.filePath("out.wav");
+    QVERIFY(TestWave::write(in.toStdString(), speechLike(400000), kRate));
+    EffectProcessor processor;
+    processor.setKind(EffectProcessor::Warp);
+    auto* engine = new AudioOperations;
+    engine->setEffectProcessor(&processor);
+    engine->setApiNumber(3);
+    QVERIFY(engine->setInputFile(in));
+    QVERIFY(engine->setOutputFile(out));
+    QVERIFY(engine->start());
+    engine->pause();
+    delete engine;
+    // The stopped run removed its output before the engine went away.
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+QTEST_GUILESS_MAIN(TestFileRuns)
+#include "test_file_runs.moc"

@@ -1,0 +1,337 @@
+// The stream callback driven directly with given buffers: queueing, pause, end of file, gain ramp.
+#include "AudioOperations.h"
+#include "EffectProcessor.h"
+#include "PlotFeed.h"
+#include "TestWave.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kBlock = 512;  // Warp at 22050 Hz with R = 512
+
+// A signal that never repeats a value, so that shifts and gaps show.
+float signal(int i)
+{
+    return 0.25f + 0.5f * static_cast<float>(i % 997) / 997.0f;
+}
+
+class Rig {
+public:
+    explicit Rig(int captureChannels = 1, int playbackChannels = 2)
+    {
+        processor.setKind(EffectProcessor::Warp);
+        engine.setEffectProcessor(&processor);
+        engine.setRequestedBlockSize(kBlock);
+        engine.setInputDevice(0, static_cast<unsigned>(captureChannels));
+        engine.setOutputDevice(0, static_cast<unsigned>(playbackChannels));
+        engine.setApiNumber(3);
+        engine.setBypass(true);
+        this->captureChannels = captureChannels;
+        this->playbackChannels = playbackChannels;
+    }
+
+    // One period from the capture side: frames of the running signal on every capture channel.
+    int call(int frames, std::vector<float>& played)
+    {
+        std::vector<float> in(static_cast<size_t>(frames * captureChannels));
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < captureChannels; ++c)
+                in[static_cast<size_t>(i * captureChannels + c)] = c == 0 ? signal(position + i) : -0.9f;
+        position += frames;
+        return callWith(in.data(), frames, played);
+    }
+
+    // One period with no capture buffer (file to sound card).
+    int callWith(const float* in, int frames, std::vector<float>& played)
+    {
+        std::vector<float> out(static_cast<size_t>(frames * playbackChannels), 7.0f);
+        const int result = AudioOperations::streamCallback(out.data(), const_cast<float*>(in),
+                                                           static_cast<unsigned>(frames), 0.0, 0, &engine);
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 1; c < playbackChannels; ++c)
+                if (out[static_cast<size_t>(i * playbackChannels + c)] != out[static_cast<size_t>(i * playbackChannels)])
+                    channelsDiffer = true;
+            played.push_back(out[static_cast<size_t>(i * playbackChannels)]);
+        }
+        return result;
+    }
+
+    EffectProcessor processor;
+    AudioOperations engine;
+    int captureChannels;
+    int playbackChannels;
+    int position = 0;
+    bool channelsDiffer = false;
+};
+
+}  // namespace
+
+class TestStreamCallback : public QObject {
+    Q_OBJECT
+
+private slots:
+    void periodsOfTwoBlocksPlayInOrder();
+    void periodsOfHalfABlockStartSilentThenRunWithoutGaps();
+    void twoChannelCaptureUsesTheFirstChannel();
+    void gainRampReachesTheTargetExactly();
+    void pauseHoldsTheFileAndPlaysSilence();
+    void endOfFileSilencesTheRestAndEndsOneCallLater();
+    void shortPeriodsStillPlayTheWholeFile();
+    void zeroBlockLengthIsRefused();
+    void plotsReceiveTheNewInputWithTheGain();
+    void cardToFileWritesBlocksAndMonitorsThem();
+    void failingWriteEndsTheRunAndRemovesTheFile();
+};
+
+void TestStreamCallback::periodsOfTwoBlocksPlayInOrder()
+{
+    Rig rig;
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QCOMPARE(rig.engine.blockInUse(), kBlock);
+    QCOMPARE(rig.engine.runState(), int(AudioOperations::Running));
+    std::vector<float> played;
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(rig.call(2 * kBlock, played), 0);
+    QCOMPARE(played.size(), size_t(6 * kBlock));
+    for (int i = 0; i < 6 * kBlock; ++i)
+        QCOMPARE(played[static_cast<size_t>(i)], signal(i));
+    QVERIFY(!rig.channelsDiffer);
+}
+
+void TestStreamCallback::periodsOfHalfABlockStartSilentThenRunWithoutGaps()
+{
+    Rig rig;
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    std::vector<float> played;
+    rig.call(kBlock / 2, played);
+    for (float v : played)
+        QCOMPARE(v, 0.0f);
+    played.clear();
+    for (int k = 0; k < 9; ++k)
+        rig.call(kBlock / 2, played);
+    // From the second call on, one period late and continuous.
+    for (size_t i = 0; i < played.size(); ++i)
+        QCOMPARE(played[i], signal(static_cast<int>(i)));
+}
+
+void TestStreamCallback::twoChannelCaptureUsesTheFirstChannel()
+{
+    Rig rig(2, 1);
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    std::vector<float> played;
+    rig.call(kBlock, played);
+    rig.call(kBlock, played);
+    for (int i = 0; i < 2 * kBlock; ++i)
+        QCOMPARE(played[static_cast<size_t>(i)], signal(i));
+}
+
+void TestStreamCallback::gainRampReachesTheTargetExactly()
+{
+    Rig rig;
+    rig.engine.setTargetGain(0.0f);
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QCOMPARE(rig.engine.gain(), 0.0f);
+    const float step = kBlock * 1000.0f / (500.0f * kRate);
+    const std::vector<float> dc(kBlock, 0.5f);
+
+    struct Leg {
+        float target;
+    } legs[] = {{1.0f}, {0.3f}, {0.3f + 0.5f * step}};
+    for (const Leg& leg : legs) {
+        rig.engine.setTargetGain(leg.target);
+        float previous = rig.engine.gain();
+        const bool rising = leg.target > previous;
+        for (int k = 0; k < 40; ++k) {
+            std::vector<float> played;
+            rig.callWith(dc.data(), kBlock, played);
+            const float g = rig.engine.gain();
+            QVERIFY(rising ? g <= leg.target : g >= leg.target);
+            QVERIFY(qAbs(qAbs(g - previous) - step) < 1e-6f || g == leg.target);
+            QCOMPARE(played.back(), 0.5f * g);
+            previous = g;
+        }
+        QCOMPARE(rig.engine.gain(), leg.target);
+    }
+}
+
+void TestStreamCallback::pauseHoldsTheFileAndPlaysSilence()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.wav");
+    std::vector<float> samples(10 * kBlock);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = signal(static_cast<int>(i));
+    QVERIFY(TestWave::write(path.toStdString(), samples, kRate));
+    const std::vector<float> expected = TestWave::read(path.toStdString());
+
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(path));
+    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
+    QVERIFY(rig.engine.prepareStreamRun(rig.engine.sampleRate()));
+
+    std::vector<float> played;
+    rig.callWith(nullptr, 2 * kBlock, played);
+    rig.engine.pause();
+    rig.engine.setTargetGain(0.2f);
+    std::vector<float> paused;
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(rig.callWith(nullptr, 2 * kBlock, paused), 0);
+    for (float v : paused)
+        QCOMPARE(v, 0.0f);
+    QCOMPARE(rig.engine.gain(), 1.0f);
+    rig.engine.setTargetGain(1.0f);
+    rig.engine.resume();
+    int calls = 0;
+    while (rig.callWith(nullptr, 2 * kBlock, played) == 0)
+        QVERIFY(++calls < 10);
+    // The file went on from where the pause held it.
+    QVERIFY(played.size() >= expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        QCOMPARE(played[i], expected[i]);
+    for (size_t i = expected.size(); i < played.size(); ++i)
+        QCOMPARE(played[i], 0.0f);
+}
+
+void TestStreamCallback::endOfFileSilencesTheRestAndEndsOneCallLater()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.wav");
+    const int length = 3 * kBlock + kBlock / 4;
+    std::vector<float> samples(length);
+    for (int i = 0; i < length; ++i)
+        samples[static_cast<size_t>(i)] = signal(i);
+    QVERIFY(TestWave::write(path.toStdString(), samples, kRate));
+    const std::vector<float> expected = TestWave::read(path.toStdString());
+
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(path));
+    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    std::vector<float> played;
+    QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
+    QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
+    QCOMPARE(rig.engine.runState(), int(AudioOperations::Stopped));
+    QCOMPARE(played.size(), size_t(4 * kBlock));
+    for (int i = 0; i < length; ++i)
+        QCOMPARE(played[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]);
+    for (size_t i = length; i < played.size(); ++i)
+        QCOMPARE(played[i], 0.0f);
+    QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 1);
+}
+
+void TestStreamCallback::shortPeriodsStillPlayTheWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.wav");
+    const int length = kBlock + 40;
+    std::vector<float> samples(length);
+    for (int i = 0; i < length; ++i)
+        samples[static_cast<size_t>(i)] = signal(i);
+    QVERIFY(TestWave::write(path.toStdString(), samples, kRate));
+    const std::vector<float> expected = TestWave::read(path.toStdString());
+
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(path));
+    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    std::vector<float> played;
+    int calls = 0;
+    while (rig.callWith(nullptr, 200, played) == 0)
+        QVERIFY(++calls < 20);
+    std::vector<float> sound;
+    for (float v : played)
+        if (v != 0.0f)
+            sound.push_back(v);
+    QCOMPARE(sound, expected);
+}
+
+void TestStreamCallback::zeroBlockLengthIsRefused()
+{
+    AudioOperations engine;
+    QCOMPARE(AudioOperations::streamCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1);
+    QCOMPARE(engine.errorCode(), int(AudioOperations::BadBlockLength));
+    QCOMPARE(engine.runState(), int(AudioOperations::Stopped));
+    float out[64] = {};
+    float in[64] = {};
+    QCOMPARE(AudioOperations::streamCallback(out, in, 32, 0.0, 0, &engine), 1);
+}
+
+void TestStreamCallback::plotsReceiveTheNewInputWithTheGain()
+{
+    Rig rig;
+    PlotFeed feed;
+    feed.setTimeOn(true);
+    rig.engine.setPlots(&feed);
+    rig.engine.setTargetGain(0.5f);
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    std::vector<float> played;
+    rig.call(300, played);
+    QCOMPARE(feed.ringPos(), 300);
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(feed.ring()[i], signal(i) * 0.5f);
+    rig.engine.pause();
+    rig.call(300, played);
+    QCOMPARE(feed.ringPos(), 300);
+}
+
+void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.wav");
+    Rig rig;
+    rig.engine.setTargetGain(0.5f);
+    QVERIFY(rig.engine.setOutputFile(path));
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.writeOutput(std::vector<float>(1).data(), 0) > 0);
+    std::vector<float> played;
+    for (int k = 0; k < 7; ++k)
+        rig.call(3 * kBlock / 2, played);
+    rig.engine.stop();
+    QCOMPARE(rig.call(3 * kBlock / 2, played), 1);
+
+    // Seven periods of 1.5 blocks: ten whole blocks reached the file, without gain.
+    const std::vector<float> written = TestWave::read(path.toStdString());
+    QCOMPARE(written.size(), size_t(10 * kBlock));
+    for (size_t i = 0; i < written.size(); ++i)
+        QCOMPARE(written[i], TestWave::quantised(signal(static_cast<int>(i))));
+    unsigned riff = 0, data = 0;
+    QVERIFY(TestWave::headerSizes(path.toStdString(), &riff, &data));
+    QCOMPARE(data, unsigned(20 * kBlock));
+    QCOMPARE(riff, data + 36);
+    // The device played what the file received, with the gain, once a whole period was written.
+    std::vector<float> sound(played.begin(), played.begin() + 7 * 3 * kBlock / 2);
+    size_t first = 0;
+    while (first < sound.size() && sound[first] == 0.0f)
+        ++first;
+    QCOMPARE(first, size_t(3 * kBlock / 2));
+    for (size_t i = first; i < sound.size(); ++i)
+        QCOMPARE(sound[i], signal(static_cast<int>(i - first)) * 0.5f);
+}
+
+void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.wav");
+    QVERIFY(QFile::link("/dev/full", path));
+    Rig rig;
+    QVERIFY(rig.engine.setOutputFile(path));
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.writeOutput(std::vector<float>(1).data(), 0) > 0);
+    std::vector<float> played;
+    int calls = 0;
+    while (rig.engine.runState() == AudioOperations::Running) {
+        QCOMPARE(rig.call(kBlock, played), 0);
+        QVERIFY(++calls < 100);
+    }
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputUnwritable));
+    QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    QCOMPARE(rig.call(kBlock, played), 1);
+}
+
+QTEST_GUILESS_MAIN(TestStreamCallback)
+#include "test_stream_callback.moc"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts or stops the JACK server that the JACK tests use: dummy backend, 44100 Hz, 256-frame periods,
+# no realtime scheduling, no D-Bus. Usage: jack_server.sh start|stop STATE_DIR
+set -u
+action=$1
+dir=$2
+name=trevalin-test
+pidfile=$dir/jackd.pid
+log=$dir/jackd.log
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=$name
+
+stop_server() {
+  [ -f "$pidfile" ] || return 0
+  local pid
+  pid=$(cat "$pidfile")
+  rm -f "$pidfile"
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid"
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+
+case $action in
+start)
+  mkdir -p "$dir"
+  stop_server
+  # Detached from the test's pipes, or ctest would wait for the server to exit.
+  setsid jackd --no-realtime -n "$name" -d dummy -r 44100 -p 256 >"$log" 2>&1 </dev/null &
+  echo $! >"$pidfile"
+  for _ in $(seq 100); do
+    if jack_lsp >/dev/null 2>&1; then
+      exit 0
+    fi
+    kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the JACK server did not start:" >&2
+  cat "$log" >&2
+  stop_server
+  exit 1
+  ;;
+stop)
+  stop_server
+  ;;
+*)
+  echo "usage: $0 start|stop STATE_DIR" >&2
+  exit 2
+  ;;
+esac
