@@ -1,5 +1,6 @@
 #include "AudioOperations.h"
 
+#include "AppSettings.h"
 #include "AudioApi.h"
 #include "EffectProcessor.h"
 #include "PlotFeed.h"
@@ -57,6 +58,19 @@ AudioOperations::~AudioOperations()
     relay_.stop();
     cleanup();
     releaseToken();
+}
+
+void AudioOperations::applySettings(const AppSettings& settings)
+{
+    apiNumber_ = static_cast<unsigned>(settings.APINumber);
+    // The settings keep the capture device under PlayBack... and the playback device under Record...
+    inputDeviceId_ = static_cast<unsigned>(settings.PlayBackDeviceId);
+    inputChannels_ = static_cast<unsigned>(settings.PlayBackDeviceChannels);
+    outputDeviceId_ = static_cast<unsigned>(settings.RecordDeviceId);
+    outputChannels_ = static_cast<unsigned>(settings.RecordDeviceChannels);
+    cardSampleRate_ = settings.SampleRate;
+    requestedBlockSize_ = settings.BufferSize;
+    bufferCount_ = static_cast<unsigned>(settings.NmrBuffers);
 }
 
 bool AudioOperations::isWavePath(const QString& path)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppOptions;
+class AppSettings;
 class EffectProcessor;
 class PlotFeed;
 class WaveStream;
@@ -51,7 +52,8 @@ public:
     // Null: the callback feeds no plots.
     void setPlots(PlotFeed* plots) { plots_ = plots; }
 
-    // Device configuration (GUI thread, between runs).
+    // Device configuration (GUI thread, between runs): all of it from the settings, or piece by piece.
+    void applySettings(const AppSettings& settings);
     void setApiNumber(unsigned api) { apiNumber_ = api; }
     void setInputDevice(unsigned id, unsigned channels) { inputDeviceId_ = id; inputChannels_ = channels; }
     void setOutputDevice(unsigned id, unsigned channels) { outputDeviceId_ = id; outputChannels_ = channels; }
@@ -96,9 +98,12 @@ public:
     // rate; the start sequences then open the stream (tests drive the callback directly).
     bool prepareStreamRun(int rate);
 
-    // Reads frames of the input file into buffer (see the .cpp for the open and close calls).
+    // Input file: a null buffer closes it (0); the first call of a run opens it (1, or 0 with the
+    // error code stored); later calls read up to `frames` frames and return how many.
     int readInput(float* buffer, int frames);
-    // Appends samples to the output file (see the .cpp for the open and close calls).
+    // Output file: a null buffer closes it (0); the first call of a run creates it (the block length,
+    // or 0 with the error code stored); later calls append and return `samples`, or 0 when the
+    // write failed, which removes the file and reports code 3.
     int writeOutput(float* buffer, int samples);
     void cleanup();
     void endRun();
