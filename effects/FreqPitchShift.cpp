@@ -1,18 +1,228 @@
 #include "FreqPitchShift.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kPi = 3.14159274f;
+constexpr float kTwoPi = 6.28318548f;
+constexpr double kTwoPiExact = 6.283185307179586;
+constexpr float kLimit = 0.85f;
+constexpr int kOversampling = 4;
+
+float roundedCos(float x)
+{
+    return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+
+float roundedSin(float x)
+{
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+
+}  // namespace
 
 FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
-    : blockSize_(blockSize), sampleRate_(sampleRate)
+    : sampleRate_(sampleRate)
+    , frameSize_(2 * blockSize)
+    , blockSize_(blockSize)
+    , workLength_(2 * frameSize_)
+    , inFifo_(frameSize_, 0.0f)
+    , outFifo_(blockSize_, 0.0f)
+    , window_(frameSize_)
+    , work_(workLength_, 0.0f)
+    , fifoLatency_(frameSize_ - frameSize_ / kOversampling)
+    , hop_(frameSize_ / kOversampling)
+    , oversampling_(kOversampling)
+    , rover_(fifoLatency_)
+    , binHz_(static_cast<float>(sampleRate_) / static_cast<float>(frameSize_))
+    , expectedAdvance_(static_cast<float>(hop_) * kTwoPi / static_cast<float>(frameSize_))
+    , analysisMagnitude_(blockSize_, 0.0f)
+    , analysisFrequency_(blockSize_, 0.0f)
+    , lastPhase_(blockSize_, 0.0f)
+    , outAccum_(workLength_, 0.0f)
+    , synthesisMagnitude_(blockSize_, 0.0f)
+    , synthesisFrequency_(blockSize_, 0.0f)
+    , phaseSum_(blockSize_, 0.0f)
 {
+    for (int k = 0; k < frameSize_; ++k) {
+        const float angle = kTwoPi * static_cast<float>(k) / static_cast<float>(frameSize_);
+        window_[k] = 0.5f * (1.0f - roundedCos(angle));
+    }
+
+    const int m = frameSize_;
+    for (int i = 2; i < 2 * m - 2; i += 2) {
+        int j = 0;
+        for (int bit = 2; bit < 2 * m; bit <<= 1) {
+            if (i & bit)
+                ++j;
+            j <<= 1;
+        }
+        if (i < j)
+            swaps_.push_back(i), swaps_.push_back(j);
+    }
+
+    const int stages = static_cast<int>(std::log(static_cast<double>(m)) / std::log(2.0) + 0.5);
+    for (float sign : {-1.0f, 1.0f}) {
+        std::vector<float>& table = sign < 0.0f ? forwardTwiddles_ : inverseTwiddles_;
+        for (int s = 0, span = 4; s < stages; ++s, span <<= 1) {
+            const float theta = kPi / static_cast<float>(span / 4);
+            const float wr = roundedCos(theta);
+            const float wi = sign * roundedSin(theta);
+            float ur = 1.0f;
+            float ui = 0.0f;
+            for (int j = 0; j < span / 2; j += 2) {
+                table.push_back(ur);
+                table.push_back(ui);
+                const float t = ur * wr - ui * wi;
+                ui = ur * wi + ui * wr;
+                ur = t;
+            }
+        }
+    }
 }
 
 void FreqPitchShift::reset()
 {
+    std::fill(inFifo_.begin(), inFifo_.end(), 0.0f);
+    std::fill(analysisMagnitude_.begin(), analysisMagnitude_.end(), 0.0f);
+    std::fill(analysisFrequency_.begin(), analysisFrequency_.end(), 0.0f);
+    std::fill(lastPhase_.begin(), lastPhase_.end(), 0.0f);
+    std::fill(synthesisMagnitude_.begin(), synthesisMagnitude_.end(), 0.0f);
+    std::fill(synthesisFrequency_.begin(), synthesisFrequency_.end(), 0.0f);
+    std::fill(phaseSum_.begin(), phaseSum_.end(), 0.0f);
+    std::fill(outFifo_.begin(), outFifo_.end(), 0.0f);
+    std::fill(outAccum_.begin(), outAccum_.end(), 0.0f);
+    std::fill(work_.begin(), work_.end(), 0.0f);
+    rover_ = fifoLatency_;
 }
 
-void FreqPitchShift::process(const float* in, float* out, float)
+void FreqPitchShift::process(const float* in, float* out, float factor)
 {
-    if (in != out)
-        std::copy(in, in + blockSize_, out);
+    for (int i = 0; i < blockSize_; ++i) {
+        inFifo_[rover_] = in[i];
+        out[i] = std::clamp(outFifo_[rover_ - fifoLatency_], -kLimit, kLimit);
+        if (++rover_ == frameSize_) {
+            rover_ = fifoLatency_;
+            processFrame(factor);
+        }
+    }
+}
+
+void FreqPitchShift::processFrame(float factor)
+{
+    float* work = work_.data();
+    for (int k = 0; k < frameSize_; ++k) {
+        work[2 * k] = inFifo_[k] * window_[k];
+        work[2 * k + 1] = 0.0f;
+    }
+    fft(-1.0f);
+    analyse();
+    remap(factor);
+    synthesise();
+    std::fill(work + frameSize_ + 1, work + workLength_, 0.0f);
+    fft(1.0f);
+
+    const float scale = static_cast<float>(oversampling_ * blockSize_);
+    for (int k = 0; k < frameSize_; ++k)
+        outAccum_[k] += 2.0f * window_[k] * work[2 * k] / scale;
+    std::copy(outAccum_.begin(), outAccum_.begin() + hop_, outFifo_.begin());
+    std::memmove(outAccum_.data(), outAccum_.data() + hop_, sizeof(float) * frameSize_);
+    std::memmove(inFifo_.data(), inFifo_.data() + hop_, sizeof(float) * fifoLatency_);
+}
+
+void FreqPitchShift::analyse()
+{
+    const float* work = work_.data();
+    for (int k = 0; k < blockSize_; ++k) {
+        const float re = work[2 * k];
+        const float im = work[2 * k + 1];
+        const float magnitude = 2.0f * std::sqrt(re * re + im * im);
+        const float phase = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+
+        float d = phase - lastPhase_[k];
+        lastPhase_[k] = phase;
+        d = d - static_cast<float>(k) * expectedAdvance_;
+
+        int q = static_cast<int>(d / kPi);
+        if (q >= 0)
+            q += q & 1;
+        else
+            q -= q & 1;
+        d = d - static_cast<float>(q) * kPi;
+
+        d = static_cast<float>(oversampling_) * d / kTwoPi;
+        analysisMagnitude_[k] = magnitude;
+        analysisFrequency_[k] = static_cast<float>(k) * binHz_ + d * binHz_;
+        synthesisMagnitude_[k] = 0.0f;
+        synthesisFrequency_[k] = 0.0f;
+    }
+}
+
+void FreqPitchShift::remap(float factor)
+{
+    for (int k = 0; k < blockSize_; ++k) {
+        // The exact product decides the target; a factor out of range must not reach outside the bins.
+        const double target = static_cast<double>(k) * static_cast<double>(factor);
+        if (!(target >= 0.0 && target < blockSize_))
+            continue;
+        const int t = static_cast<int>(target);
+        synthesisMagnitude_[t] += analysisMagnitude_[k];
+        synthesisFrequency_[t] = analysisFrequency_[k] * factor;
+    }
+}
+
+void FreqPitchShift::synthesise()
+{
+    float* work = work_.data();
+    const float oversampling = static_cast<float>(oversampling_);
+    for (int k = 0; k < blockSize_; ++k) {
+        const float bin = static_cast<float>(k);
+        float d = synthesisFrequency_[k] - bin * binHz_;
+        d = d / binHz_;
+        d = kTwoPi * d / oversampling;
+        d = d + bin * expectedAdvance_;
+
+        // Kept within one turn: a float phase that grows for the whole run loses its fraction.
+        const double sum = static_cast<double>(phaseSum_[k]) + static_cast<double>(d);
+        const float phase = static_cast<float>(sum - kTwoPiExact * std::nearbyint(sum / kTwoPiExact));
+        phaseSum_[k] = phase;
+
+        const float magnitude = synthesisMagnitude_[k];
+        work[2 * k] = magnitude * roundedCos(phase);
+        work[2 * k + 1] = magnitude * roundedSin(phase);
+    }
+}
+
+void FreqPitchShift::fft(float sign)
+{
+    float* data = work_.data();
+    for (std::size_t s = 0; s < swaps_.size(); s += 2) {
+        const int i = swaps_[s];
+        const int j = swaps_[s + 1];
+        std::swap(data[i], data[j]);
+        std::swap(data[i + 1], data[j + 1]);
+    }
+
+    const int length = 2 * frameSize_;
+    const float* twiddle = sign < 0.0f ? forwardTwiddles_.data() : inverseTwiddles_.data();
+    for (int span = 4; span <= length; span <<= 1) {
+        const int half = span / 2;
+        for (int j = 0; j < half; j += 2, twiddle += 2) {
+            const float ur = twiddle[0];
+            const float ui = twiddle[1];
+            for (int i = j; i < length; i += span) {
+                float* p1 = data + i;
+                float* p2 = p1 + half;
+                const float tr = p2[0] * ur - p2[1] * ui;
+                const float ti = p2[0] * ui + p2[1] * ur;
+                p2[0] = p1[0] - tr;
+                p2[1] = p1[1] - ti;
+                p1[0] += tr;
+                p1[1] += ti;
+            }
+        }
+    }
 }
