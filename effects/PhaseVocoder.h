@@ -1,15 +1,55 @@
-// PhaseVocoder: phase vocoder pitch shifter with oscillator-bank resynthesis.
-// Until the effect itself is built it passes its input through unchanged.
+// PhaseVocoder: pitch shifter by short-time analysis and an oscillator bank scaled by the factor.
 #pragma once
+
+#include <vector>
 
 class PhaseVocoder {
 public:
     PhaseVocoder(int blockSize, int sampleRate);
 
     void reset();
+    // in and out hold blockSize samples and may be the same array; factor is the frequency ratio.
     void process(const float* in, float* out, float factor);
 
 private:
-    int blockSize_;
+    void fold();
+    // fftBuffer_ becomes (1/N) sum x[n] e^(+j2pi kn/N) for k = 0..N/2, packed with X(N/2) in [1].
+    void realFft();
+    void toChannels();
+    void synthesise(float factor);
+    void runOscillator(int k);
+    // Four oscillators from k on at once, with the same result as four runOscillator calls.
+    void runOscillators(int k);
+
     int sampleRate_;
+    int fftSize_;        // N: transform size, window length and samples per call
+    int decimation_;     // analysis hop
+    int interpolation_;  // synthesis hop, equal to the analysis hop
+    int halfSize_;       // N/2
+    // Time of the current frame: starts at -N, then runs 0..N-1 over and over once it has passed 0,
+    // which keeps both its sign test and its value modulo N while never growing.
+    int frameTime_;
+    std::vector<float> analysisWindow_;  // Hamming window scaled to sum to 2
+    std::vector<float> inputWindow_;     // last N input samples, oldest first
+    std::vector<float> fftBuffer_;       // folded frame, then its packed transform
+    std::vector<float> channels_;        // (amplitude, frequency) for channels 0..N/2
+    std::vector<float> synthAccum_;      // oscillator-bank output of the current frame
+    float synthThreshold_;               // smaller amplitudes are synthesised as silence
+    std::vector<float> lastPhase_;       // per channel, phase at its last non-silent frame
+    float binHz_;                        // fs / N
+    float phaseToHz_;                    // phase deviation per hop to hertz
+    int oscTableLength_;
+    float invInterpolation_;
+    std::vector<float> lastAmplitude_;  // per oscillator, amplitude at the end of the last frame
+    std::vector<float> lastFrequency_;  // per oscillator, table steps per sample at that point
+    std::vector<float> oscIndex_;       // per oscillator, read position in [0, table length)
+    std::vector<float> oscTable_;       // cosine of amplitude 0.85 N
+
+    // The transform's fixed parts: bit-reversal swaps of the N/2-point complex stage (pair indices),
+    // its twiddles per stage, and the twiddles that split it into the real transform.
+    std::vector<int> swaps_;
+    std::vector<float> twiddleRe_;
+    std::vector<float> twiddleIm_;
+    std::vector<float> splitRe_;
+    std::vector<float> splitIm_;
 };
