@@ -1,26 +1,17 @@
 #include "FreqPitchShift.h"
 
+#include "SingleMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+using namespace singlemath;
+
 namespace {
 
-constexpr float kPi = 3.14159274f;
-constexpr float kTwoPi = 6.28318548f;
-constexpr double kTwoPiExact = 6.283185307179586;
 constexpr float kLimit = 0.85f;
 constexpr int kOversampling = 4;
-
-float roundedCos(float x)
-{
-    return static_cast<float>(std::cos(static_cast<double>(x)));
-}
-
-float roundedSin(float x)
-{
-    return static_cast<float>(std::sin(static_cast<double>(x)));
-}
 
 }  // namespace
 
@@ -140,7 +131,7 @@ void FreqPitchShift::analyse()
         const float re = work[2 * k];
         const float im = work[2 * k + 1];
         const float magnitude = 2.0f * std::sqrt(re * re + im * im);
-        const float phase = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+        const float phase = roundedAtan2(im, re);
 
         float d = phase - lastPhase_[k];
         lastPhase_[k] = phase;
@@ -187,7 +178,7 @@ void FreqPitchShift::synthesise()
 
         // Kept within one turn: a float phase that grows for the whole run loses its fraction.
         const double sum = static_cast<double>(phaseSum_[k]) + static_cast<double>(d);
-        const float phase = static_cast<float>(sum - kTwoPiExact * std::nearbyint(sum / kTwoPiExact));
+        const float phase = static_cast<float>(sum - kTwoPiDouble * std::nearbyint(sum / kTwoPiDouble));
         phaseSum_[k] = phase;
 
         const float magnitude = synthesisMagnitude_[k];

@@ -1,5 +1,7 @@
 #include "PhaseVocoder.h"
 
+#include "SingleMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,19 +10,13 @@
 #include <xmmintrin.h>
 #endif
 
+using namespace singlemath;
+
 namespace {
 
-constexpr float kPi = 3.14159274f;
-constexpr float kTwoPi = 6.28318548f;
-constexpr double kTwoPiExact = 6.283185307179586;
 constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
-
-float roundedCos(float x)
-{
-    return static_cast<float>(std::cos(static_cast<double>(x)));
-}
 
 }  // namespace
 
@@ -77,13 +73,13 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     }
     for (int half = 1; half < points; half <<= 1) {
         for (int j = 0; j < half; ++j) {
-            const double angle = kTwoPiExact * j / (2.0 * half);
+            const double angle = kTwoPiDouble * j / (2.0 * half);
             twiddleRe_.push_back(static_cast<float>(std::cos(angle)));
             twiddleIm_.push_back(static_cast<float>(std::sin(angle)));
         }
     }
     for (int k = 0; k <= points / 2; ++k) {
-        const double angle = kTwoPiExact * k / fftSize_;
+        const double angle = kTwoPiDouble * k / fftSize_;
         splitRe_.push_back(static_cast<float>(std::cos(angle)));
         splitIm_.push_back(static_cast<float>(std::sin(angle)));
     }
@@ -211,7 +207,7 @@ void PhaseVocoder::toChannels()
         const float amplitude = static_cast<float>(std::sqrt(r * r + i * i));
         float d = 0.0f;
         if (amplitude != 0.0f) {
-            const float phase = -static_cast<float>(std::atan2(i, r));
+            const float phase = -roundedAtan2(im, re);
             d = phase - lastPhase_[k];
             lastPhase_[k] = phase;
             while (d > kPi)

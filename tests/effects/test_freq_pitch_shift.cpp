@@ -46,14 +46,9 @@ TEST(FreqPitchShift, FactorOneGainsOneAndAHalfAfterExactlyTwoBlocks)
 
 TEST(FreqPitchShift, MovesToneByTheFactor)
 {
-    struct Case {
-        float factor;
-        double inHz;
-        double outHz;
-    };
     const int n = 128;
     const int fs = 8000;
-    for (const Case& c : {Case{2.0f, 500.0, 1000.0}, Case{0.5f, 1000.0, 500.0}, Case{1.5f, 600.0, 900.0}}) {
+    for (const ToneMove& c : {ToneMove{2.0f, 500.0, 1000.0}, ToneMove{0.5f, 1000.0, 500.0}, ToneMove{1.5f, 600.0, 900.0}}) {
         FreqPitchShift effect(n, fs);
         effect.reset();
         const std::vector<float> out = run(effect, sine(c.inHz, fs, 80 * n, 0.3f), n, c.factor);

@@ -23,14 +23,9 @@ std::vector<float> join(std::vector<float> a, const std::vector<float>& b)
 
 TEST(PhaseVocoder, MovesToneByTheFactor)
 {
-    struct Case {
-        float factor;
-        double inHz;
-        double outHz;
-    };
     const int n = 256;
     const int fs = 8000;
-    for (const Case& c : {Case{2.0f, 500.0, 1000.0}, Case{0.5f, 1000.0, 500.0}, Case{1.0f, 700.0, 700.0}}) {
+    for (const ToneMove& c : {ToneMove{2.0f, 500.0, 1000.0}, ToneMove{0.5f, 1000.0, 500.0}, ToneMove{1.0f, 700.0, 700.0}}) {
         PhaseVocoder effect(n, fs);
         const std::vector<float> out = run(effect, sine(c.inHz, fs, 80 * n, 0.3f), n, c.factor);
         EXPECT_EQ(peakFrequency(out, 20 * n, 40 * n, fs, 10.0), c.outHz) << "factor " << c.factor;

@@ -10,6 +10,13 @@ namespace toneprobe {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// A pitch change to check: a tone at inHz should come out at outHz.
+struct ToneMove {
+    float factor;
+    double inHz;
+    double outHz;
+};
+
 inline std::vector<float> sine(double hz, int fs, int length, float amplitude)
 {
     std::vector<float> v(length);

@@ -1,0 +1,19 @@
+// SingleMath: the effects' single-precision constants, and library results rounded to single precision.
+#pragma once
+
+namespace singlemath {
+
+// pi and 2 pi as single-precision values.
+constexpr float kPi = 3.14159274f;
+constexpr float kTwoPi = 6.28318548f;
+// 2 pi in double precision, for work that must not drift.
+constexpr double kTwoPiDouble = 6.283185307179586;
+
+// The double-precision library function of the float argument, rounded to float.
+float roundedCos(float x);
+float roundedSin(float x);
+// The same float as rounding the library's double-precision atan2(y, x), reached in a fraction of
+// its time.
+float roundedAtan2(float y, float x);
+
+}  // namespace singlemath
