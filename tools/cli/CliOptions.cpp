@@ -1,0 +1,170 @@
+#include "CliOptions.h"
+
+#include "AppSettings.h"
+#include "AudioApi.h"
+#include "EffectProcessor.h"
+
+#include <algorithm>
+#include <climits>
+
+const char* const CliOptions::kEffectNames[] = {
+    "Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder", "Phase Vocoder", "SBB Modulation", "Cher",
+};
+
+namespace {
+
+const QString kCard = QStringLiteral("card");
+
+}  // namespace
+
+QString CliOptions::usage()
+{
+    QString names;
+    for (unsigned k = 0; k < EffectProcessor::KindCount; ++k)
+        names += QStringLiteral("                         %1 \"%2\"\n").arg(k).arg(QLatin1String(kEffectNames[k]));
+    return QStringLiteral(
+               "Usage: trevalin-cli [options] SOURCE DESTINATION\n"
+               "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file or\n"
+               "the word \"card\" (the sound card of the settings file).\n"
+               "\n"
+               "Options:\n"
+               "  --effect NAME|INDEX    the effect (default 0):\n"
+               "%1"
+               "  --strength V           the effect slider's value, in the effect's own range\n"
+               "                         (-100..100; Schroeder 0..100; Cher 1..12); default its start value\n"
+               "  --bypass               pass the input through (the effect keeps running)\n"
+               "  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)\n"
+               "  --volume V             card output volume 0-100 (default 100)\n"
+               "  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)\n"
+               "  --api alsa|jack        audio API (default: APINumber setting)\n"
+               "  --input-device N       capture device index (default: settings file)\n"
+               "  --output-device N      playback device index (default: settings file)\n"
+               "  --rate HZ              card sample rate, 8000-44100 (default: SampleRate setting)\n"
+               "  --list-devices         list the devices of the API and exit\n"
+               "  --quiet                no progress bar\n"
+               "  --help                 show this text\n"
+               "\n"
+               "Exit status: 0 done, 1 processing error, 2 bad usage, 130 interrupted.\n")
+        .arg(names);
+}
+
+bool CliOptions::fail(const QString& message)
+{
+    error_ = message;
+    return false;
+}
+
+bool CliOptions::takeValue(const QStringList& arguments, int& i, QString& value)
+{
+    if (i + 1 >= arguments.size())
+        return fail(QStringLiteral("%1 needs a value").arg(arguments[i]));
+    value = arguments[++i];
+    return true;
+}
+
+bool CliOptions::takeInt(const QStringList& arguments, int& i, int low, int high, int& value)
+{
+    const QString option = arguments[i];
+    QString text;
+    if (!takeValue(arguments, i, text))
+        return false;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high)
+        return fail(QStringLiteral("%1: %2 is not a number from %3 to %4").arg(option, text).arg(low).arg(high));
+    value = v;
+    return true;
+}
+
+bool CliOptions::takeInt(const QStringList& arguments, int& i, int low, int high, std::optional<int>& value)
+{
+    int v = 0;
+    if (!takeInt(arguments, i, low, high, v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool CliOptions::parse(const QStringList& arguments)
+{
+    QStringList positional;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        QString text;
+        if (a == QLatin1String("--help")) {
+            help = true;
+        } else if (a == QLatin1String("--list-devices")) {
+            listDevices = true;
+        } else if (a == QLatin1String("--quiet")) {
+            quiet = true;
+        } else if (a == QLatin1String("--bypass")) {
+            bypass = true;
+        } else if (a == QLatin1String("--effect")) {
+            if (!takeValue(arguments, i, text))
+                return false;
+            bool isIndex = false;
+            const int index = text.toInt(&isIndex);
+            const auto* names = std::begin(kEffectNames);
+            const auto* named = std::find_if(names, std::end(kEffectNames), [&](const char* n) {
+                return text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+            });
+            if (isIndex && index >= 0 && index < int(EffectProcessor::KindCount))
+                effect = static_cast<unsigned>(index);
+            else if (named != std::end(kEffectNames))
+                effect = static_cast<unsigned>(named - names);
+            else
+                return fail(QStringLiteral("--effect: unknown effect \"%1\"").arg(text));
+        } else if (a == QLatin1String("--strength")) {
+            // Checked against the effect's own range once the effect is known.
+            if (!takeInt(arguments, i, INT_MIN, INT_MAX, strength))
+                return false;
+        } else if (a == QLatin1String("--buffer")) {
+            if (!takeInt(arguments, i, INT_MIN, INT_MAX, buffer))
+                return false;
+            const auto& sizes = AppSettings::kBufferSizes;
+            if (std::find(std::begin(sizes), std::end(sizes), *buffer) == std::end(sizes))
+                return fail(QStringLiteral("--buffer: %1 is not 128, 256, 512 or 1024").arg(*buffer));
+        } else if (a == QLatin1String("--volume")) {
+            if (!takeInt(arguments, i, 0, AppSettings::kMaxVolume, volume))
+                return false;
+        } else if (a == QLatin1String("--seconds")) {
+            if (!takeValue(arguments, i, text))
+                return false;
+            bool ok = false;
+            seconds = text.toDouble(&ok);
+            if (!ok || !(seconds > 0.0) || seconds > 1e6)
+                return fail(QStringLiteral("--seconds: %1 is not a positive number of seconds").arg(text));
+        } else if (a == QLatin1String("--api")) {
+            if (!takeValue(arguments, i, text))
+                return false;
+            if (text == QLatin1String("alsa"))
+                api = AudioApi::LinuxAlsa;
+            else if (text == QLatin1String("jack"))
+                api = AudioApi::UnixJack;
+            else
+                return fail(QStringLiteral("--api: %1 is not alsa or jack").arg(text));
+        } else if (a == QLatin1String("--input-device")) {
+            if (!takeInt(arguments, i, 0, INT_MAX, inputDevice))
+                return false;
+        } else if (a == QLatin1String("--output-device")) {
+            if (!takeInt(arguments, i, 0, INT_MAX, outputDevice))
+                return false;
+        } else if (a == QLatin1String("--rate")) {
+            if (!takeInt(arguments, i, AppSettings::kMinSampleRate, AppSettings::kMaxSampleRate, rate))
+                return false;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        } else {
+            positional << a;
+        }
+    }
+    if (help || listDevices)
+        return true;
+    if (positional.size() != 2)
+        return fail(QStringLiteral("give a SOURCE and a DESTINATION"));
+    source = positional[0] == kCard ? QString() : positional[0];
+    destination = positional[1] == kCard ? QString() : positional[1];
+    if (seconds > 0.0 && !source.isEmpty())
+        return fail(QStringLiteral("--seconds applies to a card source only"));
+    return true;
+}

@@ -1,0 +1,43 @@
+// CliOptions: what trevalin-cli was asked to do, read from its command line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CliOptions {
+public:
+    // Fills the options from the arguments (without the program name); false with error() set
+    // when an option or value is not understood.
+    bool parse(const QStringList& arguments);
+    QString error() const { return error_; }
+    static QString usage();
+
+    bool help = false;
+    bool listDevices = false;
+    bool quiet = false;
+    bool bypass = false;
+    unsigned effect = 0;
+    // Unset values come from the settings file (the strength: the kind's initial value).
+    std::optional<int> strength;  // the effect slider's value
+    std::optional<int> buffer;    // R
+    int volume = 100;
+    double seconds = 0.0;         // 0: a card source runs until interrupted
+    std::optional<int> api;       // settings-file API number
+    std::optional<int> inputDevice;
+    std::optional<int> outputDevice;
+    std::optional<int> rate;
+    QString source;         // a ".wav" path, or empty for the card
+    QString destination;
+
+    static const char* const kEffectNames[];
+
+private:
+    bool fail(const QString& message);
+    bool takeValue(const QStringList& arguments, int& i, QString& value);
+    bool takeInt(const QStringList& arguments, int& i, int low, int high, int& value);
+    bool takeInt(const QStringList& arguments, int& i, int low, int high, std::optional<int>& value);
+
+    QString error_;
+};

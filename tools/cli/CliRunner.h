@@ -1,0 +1,38 @@
+// CliRunner: drives the processing engine for trevalin-cli the way the main window does.
+#pragma once
+
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "CliOptions.h"
+#include "EffectProcessor.h"
+
+#include <QObject>
+#include <QTimer>
+
+class CliRunner : public QObject {
+    Q_OBJECT
+
+public:
+    enum ExitStatus { Done = 0, EngineError = 1, BadUsage = 2, Interrupted = 130 };
+
+    explicit CliRunner(const CliOptions& options);
+
+    // Sets the engine up, runs it to the end and returns the exit status.
+    int run();
+    // Prints the devices of the chosen API; the exit status.
+    int listDevices();
+
+private:
+    void configure();
+    int fail(int code);
+    void showProgress(float fraction);
+    void pollInterrupt();
+
+    const CliOptions& options_;
+    AppSettings settings_;
+    EffectProcessor processor_;
+    AudioOperations engine_;
+    QTimer interruptPoll_;
+    bool interrupted_ = false;
+    bool progressShown_ = false;
+};
