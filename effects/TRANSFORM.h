@@ -8,7 +8,6 @@ public:
     // Transform codes of dirtrans and invtrans.
     enum Type { Dft = 0, OddDft = 1, MdctRotation = 2 };
 
-    TRANSFORM() = default;
     // Builds the transform for length real samples (see init).
     explicit TRANSFORM(int length);
 
