@@ -1,13 +1,9 @@
 #include "GrainShifter.h"
 
+#include "SingleMath.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr float kPi = 3.14159274f;
-
-}  // namespace
 
 GrainShifter::GrainShifter(int blockSize, int sampleRate)
     : sampleRate_(sampleRate)
@@ -27,7 +23,7 @@ GrainShifter::GrainShifter(int blockSize, int sampleRate)
     for (int n = 1; n <= blockSize; ++n) {
         fadeOffsets_[n] = static_cast<int>(fadeTables_.size());
         for (int j = 0; j < n; ++j) {
-            const float angle = kPi * static_cast<float>(j) / static_cast<float>(n);
+            const float angle = singlemath::kPi * static_cast<float>(j) / static_cast<float>(n);
             fadeTables_.push_back((1.0f + std::cos(angle)) / 2.0f);
         }
     }
