@@ -33,6 +33,7 @@ FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
     , analysisMagnitude_(blockSize_, 0.0f)
     , analysisFrequency_(blockSize_, 0.0f)
     , lastPhase_(blockSize_, 0.0f)
+    , angles_(blockSize_, 0.0f)
     , outAccum_(workLength_, 0.0f)
     , synthesisMagnitude_(blockSize_, 0.0f)
     , synthesisFrequency_(blockSize_, 0.0f)
@@ -127,11 +128,12 @@ void FreqPitchShift::processFrame(float factor)
 void FreqPitchShift::analyse()
 {
     const float* work = work_.data();
+    roundedAngles(work, angles_.data(), blockSize_);
     for (int k = 0; k < blockSize_; ++k) {
         const float re = work[2 * k];
         const float im = work[2 * k + 1];
         const float magnitude = 2.0f * std::sqrt(re * re + im * im);
-        const float phase = roundedAtan2(im, re);
+        const float phase = angles_[k];
 
         float d = phase - lastPhase_[k];
         lastPhase_[k] = phase;

@@ -37,6 +37,7 @@ private:
     std::vector<float> analysisMagnitude_;
     std::vector<float> analysisFrequency_;
     std::vector<float> lastPhase_;
+    std::vector<float> angles_;  // per bin, angle of the current frame's value
     std::vector<float> outAccum_;  // overlap-add accumulator of 2M
     std::vector<float> synthesisMagnitude_;
     std::vector<float> synthesisFrequency_;

@@ -34,6 +34,7 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     , synthAccum_(interpolation_, 0.0f)
     , synthThreshold_(kThreshold)
     , lastPhase_(halfSize_ + 1, 0.0f)
+    , angles_(halfSize_ + 1, 0.0f)
     , binHz_(static_cast<float>(sampleRate_) / static_cast<float>(fftSize_))
     , phaseToHz_(static_cast<float>(sampleRate_) / (static_cast<float>(decimation_) * kTwoPi))
     , oscTableLength_(kTableLength)
@@ -197,6 +198,10 @@ void PhaseVocoder::realFft()
 void PhaseVocoder::toChannels()
 {
     const float* x = fftBuffer_.data();
+    float* angle = angles_.data();
+    angle[0] = roundedAtan2(0.0f, x[0]);
+    roundedAngles(x + 2, angle + 1, halfSize_ - 1);
+    angle[halfSize_] = roundedAtan2(0.0f, x[1]);
     for (int k = 0; k <= halfSize_; ++k) {
         const bool edge = k == 0 || k == halfSize_;
         const float re = k == halfSize_ ? x[1] : x[2 * k];
@@ -207,7 +212,7 @@ void PhaseVocoder::toChannels()
         const float amplitude = static_cast<float>(std::sqrt(r * r + i * i));
         float d = 0.0f;
         if (amplitude != 0.0f) {
-            const float phase = -roundedAtan2(im, re);
+            const float phase = -angle[k];
             d = phase - lastPhase_[k];
             lastPhase_[k] = phase;
             while (d > kPi)

@@ -36,6 +36,7 @@ private:
     std::vector<float> synthAccum_;      // oscillator-bank output of the current frame
     float synthThreshold_;               // smaller amplitudes are synthesised as silence
     std::vector<float> lastPhase_;       // per channel, phase at its last non-silent frame
+    std::vector<float> angles_;          // per channel, angle of the current frame's value
     float binHz_;                        // fs / N
     float phaseToHz_;                    // phase deviation per hop to hertz
     int oscTableLength_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,6 +31,61 @@ float libraryAtan2(float y, float x)
 {
     return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
+
+// Series coefficients of atan(u) / u - 1 in z = u * u.
+constexpr double kArc3 = -1.0 / 3.0;
+constexpr double kArc5 = 1.0 / 5.0;
+constexpr double kArc7 = -1.0 / 7.0;
+constexpr double kArc9 = 1.0 / 9.0;
+// Relative distance from a float rounding boundary that the computed angle must keep.
+constexpr double kMargin = 1e-14;
+
+#if defined(__SSE2__)
+// Two angles from two (y, x) lanes in double, with the same operations as roundedAtan2. Returns the
+// two floats in the low half and sets ok to the lanes whose result is certain.
+__m128 atan2Lanes(__m128d y, __m128d x, int& ok)
+{
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d ay = _mm_andnot_pd(sign, y);
+    const __m128d ax = _mm_andnot_pd(sign, x);
+    const __m128d sum = _mm_add_pd(ay, ax);
+    const __m128d valid = _mm_and_pd(_mm_cmplt_pd(sum, _mm_set1_pd(HUGE_VAL)), _mm_cmpneq_pd(sum, _mm_setzero_pd()));
+
+    const __m128d a = _mm_min_pd(ay, ax);
+    const __m128d b = _mm_max_pd(ay, ax);
+    // The table point as roundedAtan2 picks it, in float, held inside the table for invalid lanes.
+    const __m128 ratio = _mm_div_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
+    __m128 point = _mm_add_ps(_mm_mul_ps(ratio, _mm_set1_ps(static_cast<float>(kArcPoints))), _mm_set1_ps(0.5f));
+    point = _mm_min_ps(_mm_max_ps(point, _mm_setzero_ps()), _mm_set1_ps(kArcPoints + 0.5f));
+    alignas(16) int j[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(j), _mm_cvttps_epi32(point));
+
+    const __m128d c = _mm_mul_pd(_mm_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(j))),
+                                 _mm_set1_pd(1.0 / kArcPoints));
+    const __m128d u = _mm_div_pd(_mm_sub_pd(a, _mm_mul_pd(c, b)), _mm_add_pd(b, _mm_mul_pd(c, a)));
+    const __m128d z = _mm_mul_pd(u, u);
+    __m128d poly = _mm_add_pd(_mm_set1_pd(kArc7), _mm_mul_pd(z, _mm_set1_pd(kArc9)));
+    poly = _mm_add_pd(_mm_set1_pd(kArc5), _mm_mul_pd(z, poly));
+    poly = _mm_add_pd(_mm_set1_pd(kArc3), _mm_mul_pd(z, poly));
+    const __m128d series = _mm_add_pd(u, _mm_mul_pd(_mm_mul_pd(u, z), poly));
+    const __m128d arc = _mm_add_pd(_mm_setr_pd(kArcTable[j[0]], kArcTable[j[1]]), series);
+
+    const __m128d steep = _mm_cmpgt_pd(ay, ax);
+    const __m128d negative = _mm_cmplt_pd(x, _mm_setzero_pd());
+    const __m128d base = _mm_or_pd(_mm_and_pd(steep, _mm_set1_pd(kHalfPi)),
+                                   _mm_andnot_pd(steep, _mm_and_pd(negative, _mm_set1_pd(kPiDouble))));
+    const __m128d turned = _mm_xor_pd(arc, _mm_and_pd(_mm_xor_pd(steep, negative), sign));
+    const __m128d r = _mm_or_pd(_mm_andnot_pd(sign, _mm_add_pd(base, turned)), _mm_and_pd(sign, y));
+
+    const __m128 f = _mm_cvtpd_ps(r);
+    const __m128d margin = _mm_mul_pd(_mm_andnot_pd(sign, r), _mm_set1_pd(kMargin));
+    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(r, margin));
+    const __m128 high = _mm_cvtpd_ps(_mm_add_pd(r, margin));
+    const __m128 same = _mm_and_ps(_mm_cmpeq_ps(low, f), _mm_cmpeq_ps(high, f));
+    ok = _mm_movemask_ps(same) & _mm_movemask_pd(valid) & 3;
+    return f;
+}
+#endif
 
 }  // namespace
 
@@ -58,7 +116,7 @@ float roundedAtan2(float y, float x)
     const double c = static_cast<double>(j) / kArcPoints;
     const double u = (a - c * b) / (b + c * a);
     const double z = u * u;
-    const double series = u + u * z * (-1.0 / 3.0 + z * (1.0 / 5.0 + z * (-1.0 / 7.0 + z * (1.0 / 9.0))));
+    const double series = u + u * z * (kArc3 + z * (kArc5 + z * (kArc7 + z * kArc9)));
     // Selected rather than branched on: the octant changes from call to call without a pattern.
     const int octant = (ay > ax ? 1 : 0) + (x < 0.0f ? 2 : 0);
     const double r = std::copysign(kOctantBase[octant] + kOctantTurn[octant] * (kArcTable[j] + series),
@@ -68,10 +126,32 @@ float roundedAtan2(float y, float x)
     // result: where both ends of a generous margin round to the same float, that float is the answer.
     // The rare angle next to a rounding boundary is left to the library.
     const float f = static_cast<float>(r);
-    const double margin = std::fabs(r) * 1e-14;
+    const double margin = std::fabs(r) * kMargin;
     if (static_cast<float>(r - margin) != f || static_cast<float>(r + margin) != f)
         return libraryAtan2(y, x);
     return f;
+}
+
+void roundedAngles(const float* pairs, float* angles, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= count; i += 2) {
+        const __m128 both = _mm_loadu_ps(pairs + 2 * i);
+        const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(3, 1, 3, 1)));
+        int ok = 0;
+        const __m128 f = atan2Lanes(y, x, ok);
+        _mm_storel_pi(reinterpret_cast<__m64*>(angles + i), f);
+        if (ok != 3) {
+            for (int l = 0; l < 2; ++l)
+                if (!(ok & (1 << l)))
+                    angles[i + l] = roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        angles[i] = roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
 }
 
 }  // namespace singlemath

@@ -15,5 +15,7 @@ float roundedSin(float x);
 // The same float as rounding the library's double-precision atan2(y, x), reached in a fraction of
 // its time.
 float roundedAtan2(float y, float x);
+// roundedAtan2(im, re) for count interleaved (re, im) pairs: the angle of each complex value.
+void roundedAngles(const float* pairs, float* angles, int count);
 
 }  // namespace singlemath

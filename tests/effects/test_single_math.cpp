@@ -1,4 +1,4 @@
-// SingleMath: the fast arc tangent gives exactly the float that the library's double result rounds to.
+// SingleMath: the fast arc tangents give exactly the float that the library's double result rounds to.
 #include "SingleMath.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -50,4 +51,35 @@ TEST(SingleMath, Atan2KeepsTheLibrarysAxesZerosAndLimits)
             EXPECT_TRUE(sameFloat(singlemath::roundedAtan2(y, x), library(y, x)))
                 << std::hexfloat << "y " << y << " x " << x;
     EXPECT_TRUE(std::isnan(singlemath::roundedAtan2(std::nanf(""), 1.0f)));
+
+    // The same values through the pair form, next to ordinary ones and in both lanes of a pair of pairs.
+    std::vector<float> pairs;
+    for (float y : special) {
+        for (float x : special) {
+            pairs.insert(pairs.end(), {x, y, 0.3f, -0.7f});
+            pairs.insert(pairs.end(), {x, y});
+        }
+    }
+    std::vector<float> angles(pairs.size() / 2);
+    singlemath::roundedAngles(pairs.data(), angles.data(), static_cast<int>(angles.size()));
+    for (std::size_t i = 0; i < angles.size(); ++i)
+        EXPECT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
+            << std::hexfloat << "y " << pairs[2 * i + 1] << " x " << pairs[2 * i];
+}
+
+TEST(SingleMath, AnglesOfPairsMatchTheLibraryBitForBit)
+{
+    std::mt19937 rng(77);
+    std::normal_distribution<float> value;
+    std::uniform_int_distribution<int> scale(-140, 120);
+    for (int count : {1, 2, 3, 513, 100001}) {
+        std::vector<float> pairs(2 * count);
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            pairs[i] = i % 7 == 0 ? std::ldexp(value(rng), scale(rng)) : value(rng);
+        std::vector<float> angles(count, 99.0f);
+        singlemath::roundedAngles(pairs.data(), angles.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
+                << std::hexfloat << "count " << count << " y " << pairs[2 * i + 1] << " x " << pairs[2 * i];
+    }
 }
