@@ -1,8 +1,6 @@
 // The plot worker on the offscreen platform: stabiliser, hand-off, timer and teardown.
+#include "CurveData.h"
 #include "DrawPlots.h"
-
-#include <qwt_plot.h>
-#include <qwt_plot_curve.h>
 
 #include <QFrame>
 #include <QSignalSpy>
@@ -29,24 +27,6 @@ protected:
     bool soundCardRunActive() const override { return streaming; }
     int engineSampleRate() const override { return rate; }
 };
-
-std::vector<double> curveData(QWidget* box)
-{
-    auto* plot = box->findChild<QwtPlot*>();
-    auto* curve = static_cast<QwtPlotCurve*>(plot->itemList(QwtPlotItem::Rtti_PlotCurve).first());
-    std::vector<double> y(curve->dataSize());
-    for (size_t i = 0; i < y.size(); ++i)
-        y[i] = curve->sample(static_cast<int>(i)).y();
-    return y;
-}
-
-bool allZero(const std::vector<double>& v)
-{
-    for (double x : v)
-        if (x != 0.0)
-            return false;
-    return true;
-}
 
 // A periodic, asymmetric wave: one best alignment per period.
 float periodicSample(long n, double period)
