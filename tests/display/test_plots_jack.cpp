@@ -1,9 +1,7 @@
 // The plot worker during a live sound-card run on the test JACK server.
-#include "AudioOperations.h"
 #include "CurveData.h"
 #include "DrawPlots.h"
-#include "EffectProcessor.h"
-#include "EngineSignals.h"
+#include "JackRig.h"
 #include "TestJackClient.h"
 
 #include <QFrame>
@@ -15,16 +13,14 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr unsigned kJack = 3;
 constexpr float kGain = 0.8f;
 constexpr double kAmplitude = 0.5;
 
 // 441 Hz: exactly 100 samples a period, so the looped second joins without a step.
 std::vector<float> tone()
 {
-    std::vector<float> s(kRate);
-    for (int i = 0; i < kRate; ++i)
+    std::vector<float> s(JackRig::kRate);
+    for (int i = 0; i < JackRig::kRate; ++i)
         s[i] = static_cast<float>(kAmplitude * std::sin(6.283185307179586 * i / 100.0));
     return s;
 }
@@ -51,19 +47,9 @@ private slots:
         auto* specBox = new QFrame(&window);
         specBox->setGeometry(5, 140, 489, 130);
 
-        EffectProcessor processor;
-        processor.setKind(EffectProcessor::Warp);
-        AudioOperations engine;
-        engine.setEffectProcessor(&processor);
-        engine.setApiNumber(kJack);
-        engine.setInputDevice(0, 1);
-        engine.setOutputDevice(0, 2);
-        engine.setCardSampleRate(kRate);
-        engine.setRequestedBlockSize(256);
-        engine.setBufferCount(3);
-        engine.setBypass(true);
+        JackRig rig;
+        AudioOperations& engine = rig.engine;
         engine.setTargetGain(kGain);
-        EngineSignals log(&engine);
         DrawPlots plots(timeBox, specBox, &engine);
         engine.setPlots(&plots);
 
@@ -87,12 +73,12 @@ private slots:
         QVERIFY(spectrum[top] > 100.0);
 
         engine.stop();
-        QVERIFY(log.waitForStops(1));
+        QVERIFY(rig.log.waitForStops(1));
         plots.stopDisplay();
         QTRY_VERIFY(allZero(curveData(timeBox)));
         QVERIFY(allZero(curveData(specBox)));
         QVERIFY(!plots.isTimerActive());
-        QCOMPARE(log.errors, 0);
+        QCOMPARE(rig.log.errors, 0);
     }
 };
 

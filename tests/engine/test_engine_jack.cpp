@@ -3,6 +3,7 @@
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
+#include "JackRig.h"
 #include "TestJackClient.h"
 #include "TestWave.h"
 
@@ -46,28 +47,7 @@ std::vector<float> nonZero(const std::vector<float>& in)
     return out;
 }
 
-class Rig {
-public:
-    Rig()
-    {
-        processor.setKind(EffectProcessor::Warp);  // 256-sample blocks at 44100 Hz
-        engine.setEffectProcessor(&processor);
-        engine.setApiNumber(kJack);
-        engine.setInputDevice(0, 1);
-        engine.setOutputDevice(0, 2);
-        engine.setCardSampleRate(kRate);
-        engine.setRequestedBlockSize(256);
-        engine.setBufferCount(3);
-        engine.setBypass(true);
-    }
-
-    static int frames(double seconds) { return static_cast<int>(seconds * kRate); }
-
-    QTemporaryDir dir;
-    EffectProcessor processor;
-    AudioOperations engine;
-    EngineSignals log{&engine};
-};
+using Rig = JackRig;
 
 }  // namespace
 

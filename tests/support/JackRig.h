@@ -1,0 +1,24 @@
+// JackRig: an engine set up for card-to-card runs on the test JACK server, with its signals recorded.
+#pragma once
+
+#include "AudioOperations.h"
+#include "EffectProcessor.h"
+#include "EngineSignals.h"
+
+#include <QTemporaryDir>
+
+class JackRig {
+public:
+    static constexpr int kRate = 44100;  // the test server's rate
+    static constexpr unsigned kApi = 3;  // RtAudio's JACK API
+
+    // Warp with bypass on: 256-sample blocks at 44100 Hz, the input passes unchanged.
+    JackRig();
+
+    static int frames(double seconds) { return static_cast<int>(seconds * kRate); }
+
+    QTemporaryDir dir;
+    EffectProcessor processor;
+    AudioOperations engine;
+    EngineSignals log{&engine};
+};
