@@ -629,6 +629,7 @@ int AudioOperations::initPipeline()
     p.outputFill = 0;
     p.outputUnwritten = 0;
     p.inputEnded = false;
+    streamFrames_.store(0, std::memory_order_relaxed);
     p.captureChannels = std::max(1, static_cast<int>(inputChannels_));
     p.playbackChannels = std::max(1, static_cast<int>(outputChannels_));
     if (p.block > 0)
@@ -665,6 +666,7 @@ int AudioOperations::process(float* output, const float* input, int frames)
 
     rampGain();
     const float gain = gain_.load(std::memory_order_relaxed);
+    streamFrames_.fetch_add(frames, std::memory_order_relaxed);
 
     const int start = p.inputFill;
     if (p.inputFromFile) {

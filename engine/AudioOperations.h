@@ -92,6 +92,8 @@ public:
     float targetGain() const { return targetGain_.load(std::memory_order_relaxed); }
     bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
     int blockInUse() const { return static_cast<int>(blockInUse_); }
+    // Frames of input the current stream run has taken in while running: its length in audio time.
+    long long streamFrames() const { return streamFrames_.load(std::memory_order_relaxed); }
     int sampleRate() const { return sampleRate_; }
 
     // Sets the effect processor, the gain ramp and the callback's state up for a stream run at
@@ -209,6 +211,7 @@ private:
     long long inputConsumed_ = 0;
 
     Pipeline pipe_;
+    std::atomic<long long> streamFrames_{0};
     // Steady-clock time (ns) at which a callback ended its run; RtAudio still drains after that.
     std::atomic<long long> streamEndedAt_{0};
     std::atomic<unsigned> pending_{0};

@@ -184,6 +184,7 @@ void TestStreamCallback::pauseHoldsTheFileAndPlaysSilence()
     for (float v : paused)
         QCOMPARE(v, 0.0f);
     QCOMPARE(rig.engine.gain(), 1.0f);
+    QCOMPARE(rig.engine.streamFrames(), 2LL * kBlock);
     rig.engine.setTargetGain(1.0f);
     rig.engine.resume();
     int calls = 0;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Starts or stops the JACK server that the JACK tests use: dummy backend, 44100 Hz, 256-frame periods,
-# no realtime scheduling, no D-Bus. Usage: jack_server.sh start|stop STATE_DIR
+# no realtime scheduling, no D-Bus. Usage: jack_server.sh start|stop STATE_DIR SERVER_NAME
 set -u
 action=$1
 dir=$2
-name=trevalin-test
+name=${3:?server name}
 pidfile=$dir/jackd.pid
 log=$dir/jackd.log
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=$name
@@ -47,7 +47,7 @@ stop)
   stop_server
   ;;
 *)
-  echo "usage: $0 start|stop STATE_DIR" >&2
+  echo "usage: $0 start|stop STATE_DIR SERVER_NAME" >&2
   exit 2
   ;;
 esac

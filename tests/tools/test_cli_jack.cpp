@@ -24,7 +24,7 @@ void TestCliJack::cardToFileRecordsTheRequestedLength()
     const std::vector<float> written = TestWave::read(out.toStdString(), &rate);
     QCOMPARE(rate, 44100);
     const double seconds = static_cast<double>(written.size()) / rate;
-    QVERIFY2(seconds > 1.35 && seconds < 1.65, qPrintable(QString::number(seconds)));
+    QVERIFY2(seconds >= 1.5 && seconds < 1.7, qPrintable(QString::number(seconds)));
     unsigned riff = 0;
     unsigned data = 0;
     QVERIFY(TestWave::headerSizes(out.toStdString(), &riff, &data));

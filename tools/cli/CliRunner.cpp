@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kInterruptPollMs = 50;
+constexpr int kPollMs = 10;
 constexpr int kProgressWidth = 40;
 
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -97,14 +97,12 @@ int CliRunner::run()
                 Qt::QueuedConnection);
 
     std::signal(SIGINT, onInterrupt);
-    interruptPoll_.setInterval(kInterruptPollMs);
-    connect(&interruptPoll_, &QTimer::timeout, this, &CliRunner::pollInterrupt);
-    interruptPoll_.start();
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &CliRunner::poll);
+    poll_.start();
 
     if (!engine_.start())
         return fail(engine_.errorCode());
-    if (options_.source.isEmpty() && options_.seconds > 0.0)
-        QTimer::singleShot(static_cast<int>(options_.seconds * 1000.0), &engine_, &AudioOperations::stop);
     QCoreApplication::exec();
     std::signal(SIGINT, SIG_DFL);
     if (progressShown_)
@@ -115,12 +113,16 @@ int CliRunner::run()
     return interrupted_ ? Interrupted : Done;
 }
 
-void CliRunner::pollInterrupt()
+void CliRunner::poll()
 {
     if (gInterrupted && !interrupted_) {
         interrupted_ = true;
         engine_.stop();
     }
+    // --seconds counts audio, not wall-clock time: a busy machine may run the card late.
+    const double frames = options_.seconds * engine_.sampleRate();
+    if (options_.source.isEmpty() && options_.seconds > 0.0 && engine_.streamFrames() >= frames)
+        engine_.stop();
 }
 
 void CliRunner::showProgress(float fraction)

@@ -26,13 +26,13 @@ private:
     void configure();
     int fail(int code);
     void showProgress(float fraction);
-    void pollInterrupt();
+    void poll();
 
     const CliOptions& options_;
     AppSettings settings_;
     EffectProcessor processor_;
     AudioOperations engine_;
-    QTimer interruptPoll_;
+    QTimer poll_;  // Ctrl-C and the --seconds limit
     bool interrupted_ = false;
     bool progressShown_ = false;
 };
