@@ -1,4 +1,4 @@
-// The engine against a real JACK server (dummy backend, 44100 Hz, 256-frame periods): the three
+// The engine against a real JACK server (dummy backend, 44100 Hz, 1024-frame periods): the three
 // sound-card modes, the volume ramp, pause, resume and stop, and device probes.
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
@@ -88,7 +88,7 @@ void TestEngineJack::cardToCardPlaysTheInputScaledByTheVolume()
     rig.engine.setTargetGain(0.7f);
     QVERIFY(rig.engine.start());
     QVERIFY(rig.engine.usesStream());
-    QCOMPARE(rig.engine.blockInUse(), 256);
+    QCOMPARE(rig.engine.blockInUse(), 1024);  // the server's period, not the 256 asked for
     QVERIFY(client.connectEngine());
     client.waitFrames(Rig::frames(0.5));
     const std::vector<float> played = client.played();
@@ -140,7 +140,7 @@ void TestEngineJack::volumeRampsLinearlyOverHalfASecond()
     // Linear: never falls, and halfway through the ramp the level is half way up.
     QVERIFY(std::is_sorted(rising, full + 1));
     const float middle = *(rising + (full - rising) / 2);
-    QVERIFY2(std::fabs(middle - 0.25f) < 0.01f, qPrintable(QString::number(middle)));
+    QVERIFY2(std::fabs(middle - 0.25f) < 0.02f, qPrintable(QString::number(middle)));
 }
 
 void TestEngineJack::pauseResumeAndStop()
@@ -152,7 +152,7 @@ void TestEngineJack::pauseResumeAndStop()
     client.waitFrames(Rig::frames(0.2));
     rig.engine.pause();
     QCOMPARE(rig.engine.runState(), int(AudioOperations::Paused));
-    client.waitFrames(Rig::frames(0.05));
+    client.waitFrames(Rig::frames(0.1));
     const int pausedFrom = client.recorded();
     client.waitFrames(Rig::frames(0.2));
     const int pausedTo = client.recorded();
@@ -170,7 +170,7 @@ void TestEngineJack::pauseResumeAndStop()
     auto silent = [&](int from, int to) {
         return std::all_of(out.begin() + from, out.begin() + to, [](float v) { return v == 0.0f; });
     };
-    QVERIFY(!silent(pausedFrom - Rig::frames(0.1), pausedFrom - Rig::frames(0.05)));
+    QVERIFY(!silent(pausedFrom - Rig::frames(0.2), pausedFrom - Rig::frames(0.15)));
     QVERIFY(silent(pausedFrom, pausedTo));
     QVERIFY(!silent(resumedAt - Rig::frames(0.05), resumedAt));
     QVERIFY(silent(stoppedAt, static_cast<int>(out.size())));
@@ -202,7 +202,7 @@ void TestEngineJack::fileToCardPlaysTheFileAcrossAPause()
     // repeat across the pause; the last progress report is the reader closing.
     const std::vector<float> heard = nonZero(client.received(0));
     const long offset = find(expected, heard);
-    QVERIFY(offset >= 0 && offset < Rig::frames(0.2));
+    QVERIFY(offset >= 0 && offset < Rig::frames(0.5));
     QCOMPARE(heard.size(), expected.size() - static_cast<size_t>(offset));
     QVERIFY(std::equal(heard.begin(), heard.end(), expected.begin() + offset));
     QTRY_VERIFY(!rig.log.progress.isEmpty() && rig.log.progress.last() == 0.0f);

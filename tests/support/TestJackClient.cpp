@@ -75,23 +75,23 @@ bool TestJackClient::connectEngine(const std::string& engineClient, int timeoutM
     if (!client_)
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const std::string pattern = "^" + engineClient + ":";
+    // JACK appends "-01" and so on while a client of the same name is still registered.
+    const std::string pattern = "^" + engineClient + "(-[0-9]+)?:";
     for (;;) {
         const char** enginePorts = jack_get_ports(client_, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, 0);
         if (enginePorts) {
-            int inputs = 0;
-            int outputs = 0;
             for (int i = 0; enginePorts[i]; ++i) {
                 jack_port_t* port = jack_port_by_name(client_, enginePorts[i]);
                 const bool isInput = jack_port_flags(port) & JackPortIsInput;
-                int& index = isInput ? inputs : outputs;
-                if (index < kChannels) {
-                    if (isInput)
-                        jack_connect(client_, jack_port_name(outputs_[index]), enginePorts[i]);
-                    else
-                        jack_connect(client_, enginePorts[i], jack_port_name(inputs_[index]));
-                }
-                ++index;
+                // Port names end in their channel number: "inport 0", "outport 1".
+                const std::string name = enginePorts[i];
+                const int channel = name.back() - '0';
+                if (channel < 0 || channel >= kChannels)
+                    continue;
+                if (isInput)
+                    jack_connect(client_, jack_port_name(outputs_[channel]), enginePorts[i]);
+                else
+                    jack_connect(client_, enginePorts[i], jack_port_name(inputs_[channel]));
             }
             jack_free(enginePorts);
             return true;

@@ -23,8 +23,8 @@ public:
     bool isOpen() const { return client_ != nullptr; }
     int sampleRate() const { return rate_; }
     // Waits up to timeoutMs for the ports of the engine's stream (client `engineClient`) and
-    // connects them to this client's ports.
-    bool connectEngine(const std::string& engineClient = "RtApiJack", int timeoutMs = 3000);
+    // connects them channel by channel to this client's ports.
+    bool connectEngine(const std::string& engineClient = "RtApiJack", int timeoutMs = 10000);
     // Frames recorded so far.
     int recorded() const { return recorded_.load(std::memory_order_acquire); }
     // Runs until `frames` more frames have been recorded.

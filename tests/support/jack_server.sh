@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts or stops the JACK server that the JACK tests use: dummy backend, 44100 Hz, 256-frame periods,
-# no realtime scheduling, no D-Bus. Usage: jack_server.sh start|stop STATE_DIR SERVER_NAME
+# Starts or stops the JACK server that the JACK tests use: dummy backend, 44100 Hz, 1024-frame periods,
+# no realtime scheduling, no D-Bus, and a client timeout that a busy test machine does not reach. Usage: jack_server.sh start|stop STATE_DIR SERVER_NAME
 set -u
 action=$1
 dir=$2
@@ -29,7 +29,7 @@ start)
   mkdir -p "$dir"
   stop_server
   # Detached from the test's pipes, or ctest would wait for the server to exit.
-  setsid jackd --no-realtime -n "$name" -d dummy -r 44100 -p 256 >"$log" 2>&1 </dev/null &
+  setsid jackd --no-realtime -t 5000 -n "$name" -d dummy -r 44100 -p 1024 >"$log" 2>&1 </dev/null &
   echo $! >"$pidfile"
   for _ in $(seq 100); do
     if jack_lsp >/dev/null 2>&1; then
