@@ -176,6 +176,7 @@ bool AudioOperations::start()
     // What the previous run still had to say reaches the window before this run begins.
     flushPending();
     errorCode_.store(NoError);
+    libraryError_.clear();
 
     bool ok = false;
     if (!effectProcessor_) {
@@ -306,7 +307,8 @@ bool AudioOperations::openAndStartStream(bool withInput)
     runState_.store(Running, std::memory_order_release);
     try {
         audio_->startStream();
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError& e) {
+        libraryError_ = QString::fromStdString(e.getMessage());
         errorCode_.store(StreamStartFailed);
         cleanup();
         endRun();
@@ -318,8 +320,10 @@ bool AudioOperations::openAndStartStream(bool withInput)
 bool AudioOperations::openStream(bool withInput)
 {
     RtAudio::Api api;
-    if (!AudioApi::toRtAudio(apiNumber_, api))
+    if (!AudioApi::toRtAudio(apiNumber_, api)) {
+        libraryError_ = QStringLiteral("RtAudio was built without this audio API");
         return false;
+    }
     try {
         audio_ = std::make_unique<RtAudio>(api);
         RtAudio::StreamParameters output;
@@ -337,7 +341,8 @@ bool AudioOperations::openStream(bool withInput)
         audio_->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
                            static_cast<unsigned>(sampleRate_), &blockInUse_, &streamCallback, this,
                            &options);
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError& e) {
+        libraryError_ = QString::fromStdString(e.getMessage());
         return false;
     }
     return true;

@@ -88,6 +88,8 @@ public:
     int runState() const { return runState_.load(std::memory_order_acquire); }
     bool usesStream() const { return usesStream_.load(std::memory_order_acquire); }
     int errorCode() const { return errorCode_.load(std::memory_order_acquire); }
+    // The audio library's own words for the last failure to open or start a stream.
+    QString libraryError() const { return libraryError_; }
     float gain() const { return gain_.load(std::memory_order_relaxed); }
     float targetGain() const { return targetGain_.load(std::memory_order_relaxed); }
     bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
@@ -200,6 +202,7 @@ private:
     std::unique_ptr<float[]> inputBlock_;
     std::unique_ptr<float[]> outputBlock_;
     std::atomic<int> errorCode_{0};
+    QString libraryError_;
     std::atomic<int> runState_{Stopped};
 
     std::unique_ptr<WaveStream> reader_;

@@ -86,7 +86,7 @@ void TestEngineJack::cardToCardPlaysTheInputScaledByTheVolume()
     QVERIFY(client.isOpen());
     QCOMPARE(client.sampleRate(), kRate);
     rig.engine.setTargetGain(0.7f);
-    QVERIFY(rig.engine.start());
+    QVERIFY2(rig.engine.start(), qPrintable(rig.engine.libraryError()));
     QVERIFY(rig.engine.usesStream());
     QCOMPARE(rig.engine.blockInUse(), 1024);  // the server's period, not the 256 asked for
     QVERIFY(client.connectEngine());
@@ -123,7 +123,7 @@ void TestEngineJack::volumeRampsLinearlyOverHalfASecond()
     Rig rig;
     TestJackClient client(std::vector<float>(1, 0.5f));
     rig.engine.setTargetGain(0.0f);
-    QVERIFY(rig.engine.start());
+    QVERIFY2(rig.engine.start(), qPrintable(rig.engine.libraryError()));
     QVERIFY(client.connectEngine());
     client.waitFrames(Rig::frames(0.2));
     rig.engine.setTargetGain(1.0f);
@@ -147,7 +147,7 @@ void TestEngineJack::pauseResumeAndStop()
 {
     Rig rig;
     TestJackClient client(noise(kRate));
-    QVERIFY(rig.engine.start());
+    QVERIFY2(rig.engine.start(), qPrintable(rig.engine.libraryError()));
     QVERIFY(client.connectEngine());
     client.waitFrames(Rig::frames(0.2));
     rig.engine.pause();
@@ -188,7 +188,7 @@ void TestEngineJack::fileToCardPlaysTheFileAcrossAPause()
     QVERIFY(rig.engine.setInputFile(path));
 
     TestJackClient client;
-    QVERIFY(rig.engine.start());
+    QVERIFY2(rig.engine.start(), qPrintable(rig.engine.libraryError()));
     QVERIFY(client.connectEngine());
     client.waitFrames(Rig::frames(0.3));
     rig.engine.pause();
@@ -216,7 +216,7 @@ void TestEngineJack::cardToFileWritesAValidWave()
     const std::vector<float> signal = noise(kRate);
     TestJackClient client(signal);
     QVERIFY(rig.engine.setOutputFile(path));
-    QVERIFY(rig.engine.start());
+    QVERIFY2(rig.engine.start(), qPrintable(rig.engine.libraryError()));
     QVERIFY(client.connectEngine());
     client.waitFrames(Rig::frames(0.6));
     rig.engine.stop();

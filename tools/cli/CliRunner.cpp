@@ -63,6 +63,8 @@ int CliRunner::fail(int code)
 {
     const QString message = ErrorMessages::text(code);
     printLine(message.isEmpty() ? ErrorMessages::text(AudioOperations::StreamOpenFailed) : message);
+    if (!engine_.libraryError().isEmpty())
+        printLine(engine_.libraryError());
     return EngineError;
 }
 
