@@ -1,0 +1,564 @@
+#include "AppOptions.h"
+
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "ImageExpand.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Sample rates the engine can process.
+const int kRateTable[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100};
+const int kBufferCounts[] = {2, 3, 4, 5, 6, 7, 8};
+constexpr int kMaxQueued = 4096;      // buffer size x number of buffers
+constexpr unsigned kMaxChannels = 2;  // what the settings file and the engine use per side
+
+bool inRateTable(int rate)
+{
+    return std::find(std::begin(kRateTable), std::end(kRateTable), rate) != std::end(kRateTable);
+}
+
+// ASIO needs 44100 Hz or more; the other known APIs take every table rate.
+bool rateAccepted(int api, int rate)
+{
+    switch (api) {
+    case AppSettings::ApiWindowsAsio:
+        return inRateTable(rate) && rate >= 44100;
+    case AppSettings::ApiWindowsDs:
+    case AppSettings::ApiLinuxAlsa:
+    case AppSettings::ApiUnixJack:
+        return inRateTable(rate);
+    default:
+        return false;
+    }
+}
+
+// DirectSound and ALSA report a range by its ends: every table rate between them is offered.
+bool widensRates(int api)
+{
+    return api == AppSettings::ApiWindowsDs || api == AppSettings::ApiLinuxAlsa;
+}
+
+std::vector<unsigned int> widened(const std::vector<unsigned int>& rates)
+{
+    std::vector<unsigned int> out;
+    for (int r : kRateTable)
+        if (r >= static_cast<int>(rates.front()) && r <= static_cast<int>(rates.back()))
+            out.push_back(static_cast<unsigned int>(r));
+    return out;
+}
+
+QString formatNames(unsigned long formats)
+{
+    static const struct {
+        RtAudioFormat flag;
+        const char* name;
+    } kFormats[] = {{RTAUDIO_SINT8, "8-bit signed, "},   {RTAUDIO_SINT16, "16-bit signed, "},
+                    {RTAUDIO_SINT24, "24-bit signed, "}, {RTAUDIO_SINT32, "32-bit signed, "},
+                    {RTAUDIO_FLOAT32, "32-bit float, "}, {RTAUDIO_FLOAT64, "64-bit float, "}};
+    QString names;
+    for (const auto& f : kFormats)
+        if (formats & f.flag)
+            names += QString::fromLatin1(f.name);
+    names.chop(2);
+    return names;
+}
+
+QTreeWidgetItem* infoEntry(QTreeWidget* list, const QString& text)
+{
+    auto* item = new QTreeWidgetItem(list, QStringList(text));
+    item->setExpanded(true);
+    return item;
+}
+
+void infoChild(QTreeWidgetItem* parent, const QString& text)
+{
+    new QTreeWidgetItem(parent, QStringList(text));
+    parent->setExpanded(true);
+}
+
+}  // namespace
+
+AppOptions::AppOptions(QWidget* mainWindow, AudioOperations* engine, AppSettings* settings)
+    : QDialog(mainWindow)
+    , mainWindow(mainWindow)
+    , engine(engine)
+    , settings(settings)
+    , listedApis_({{AppSettings::ApiLinuxAlsa, QStringLiteral("ALSA")}, {AppSettings::ApiUnixJack, QStringLiteral("JACK")}})
+    , catalogFactory_(&DeviceCatalog::forApi)
+{
+    ui.setupUi(this);
+    catalogs_.resize(listedApis_.size());
+
+    expandToggle = new ImageExpand(ui.advancedWidget);
+    expandToggle->setImages(QStringLiteral(":/image/options/warningexpand.png"),
+                            QStringLiteral(":/image/options/warningcollapse.png"));
+    expandToggle->fitImages(ui.advancedWidget->width(), ui.advancedWidget->height());
+    expandToggle->resize(ui.advancedWidget->size());
+
+    connect(ui.okBtn, &QPushButton::clicked, this, &AppOptions::confirmOptions);
+    connect(ui.cancelBtn, &QPushButton::clicked, this, &AppOptions::cancelOptions);
+    connect(ui.audioDeviceInpList, &QTreeWidget::itemPressed, this, &AppOptions::inpDevicePressed);
+    connect(ui.audioDeviceOutList, &QTreeWidget::itemPressed, this, &AppOptions::outDevicePressed);
+    connect(ui.bufferSizeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AppOptions::bufferSizeChange);
+    connect(ui.nmrBuffersBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AppOptions::nmrBuffersChange);
+    connect(ui.sampleRateBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AppOptions::sampleRateChanged);
+    connect(expandToggle, &ImageExpand::shownew, this, &AppOptions::show_expand_collapse);
+
+    ui.audioDeviceInpList->setColumnCount(2);
+    ui.audioDeviceInpList->setHeaderLabels({tr("Dispositivos de gravação"), tr("Número")});
+    ui.audioDeviceInpList->hideColumn(1);
+    ui.audioDeviceOutList->setColumnCount(2);
+    ui.audioDeviceOutList->setHeaderLabels({tr("Dispositivos de reprodução"), tr("Número")});
+    ui.audioDeviceOutList->hideColumn(1);
+    ui.audioDeviceNfoList->setColumnCount(1);
+    ui.audioDeviceNfoList->setHeaderLabels({tr("Informação do dispositivo")});
+}
+
+AppOptions::~AppOptions() = default;
+
+void AppOptions::setDeviceBackend(const QVector<ListedApi>& apis, CatalogFactory factory)
+{
+    listedApis_ = apis;
+    catalogFactory_ = std::move(factory);
+    catalogs_.clear();
+    catalogs_.resize(listedApis_.size());
+}
+
+QString AppOptions::optionsTitle() const
+{
+    return tr("Trevalin") + QStringLiteral(" - ") + tr("Opções");
+}
+
+int AppOptions::listedIndex(unsigned api) const
+{
+    for (int i = 0; i < listedApis_.size(); ++i)
+        if (listedApis_[i].number == api)
+            return i;
+    return -1;
+}
+
+int AppOptions::listedIndex(const QString& label) const
+{
+    for (int i = 0; i < listedApis_.size(); ++i)
+        if (listedApis_[i].label == label)
+            return i;
+    return -1;
+}
+
+DeviceCatalog* AppOptions::catalogFor(unsigned api) const
+{
+    const int i = listedIndex(api);
+    return i < 0 ? nullptr : catalogs_[i].get();
+}
+
+bool AppOptions::execOptions(bool fileSource)
+{
+    this->fileSource = fileSource;
+    if (engine->runState() != AudioOperations::Stopped) {
+        QMessageBox::information(mainWindow, tr("Trevalin"),
+                                 tr("Não é possível modificar opções durante o processamento de um efeito"));
+        return false;
+    }
+    engine->cleanup();
+    refreshOptions();
+    listDevices();
+    fillSampleRates();
+    if (inputItem)
+        selectDevice(inputItem, Input);
+    ui.sampleRateBox->setEnabled(true);
+    const int result = exec();
+    currentAudio = nullptr;
+    for (auto& catalog : catalogs_)
+        catalog.reset();
+    return result == QDialog::Accepted;
+}
+
+void AppOptions::refreshOptions()
+{
+    ui.retranslateUi(this);
+    inputDeviceName = settings->PlayBackDeviceName;
+    inputDeviceId = settings->PlayBackDeviceId;
+    inputChannels = settings->PlayBackDeviceChannels;
+    outputDeviceName = settings->RecordDeviceName;
+    outputDeviceId = settings->RecordDeviceId;
+    outputChannels = settings->RecordDeviceChannels;
+    sampleRate = settings->SampleRate;
+    bufferSize = settings->BufferSize;
+    nmrBuffers = settings->NmrBuffers;
+    apiNumber = settings->APINumber;
+
+    inputDuplex = outputDuplex = false;
+    inputChosen = outputChosen = !settings->devicesInvalid;
+    inputMatched = outputMatched = false;
+    inputItem = nullptr;
+
+    ui.audioDeviceInpEdit->setText(inputDeviceName);
+    ui.audioDeviceOutEdit->setText(outputDeviceName);
+
+    // The retranslated box lists every count: narrow it to the stored buffer size before selecting.
+    fillBufferCounts(nmrBuffers);
+    ui.nmrBuffersBox->setCurrentIndex(ui.nmrBuffersBox->findText(QString::number(nmrBuffers)));
+    ui.bufferSizeBox->setCurrentIndex(ui.bufferSizeBox->findText(QString::number(bufferSize)));
+
+    advancedVisible = settings->advnVis;
+    expandToggle->setCollapsed(!advancedVisible);
+    ui.advancedGroupBox->setVisible(advancedVisible);
+
+    const bool mustChoose = settings->firstExecution || settings->devicesInvalid;
+    ui.okBtn->setEnabled(mustChoose);
+    ui.cancelBtn->setEnabled(!mustChoose);
+}
+
+void AppOptions::listDevices()
+{
+    ui.audioDeviceInpList->clear();
+    ui.audioDeviceOutList->clear();
+    ui.audioDeviceNfoList->clear();
+    for (int i = 0; i < listedApis_.size(); ++i) {
+        if (!catalogs_[i]) {
+            try {
+                catalogs_[i] = catalogFactory_(listedApis_[i].number);
+            } catch (const RtAudioError&) {
+                return;
+            }
+        }
+        listApiDevices(catalogs_[i].get(), listedApis_[i].number, listedApis_[i].label);
+    }
+}
+
+void AppOptions::listApiDevices(DeviceCatalog* audio, unsigned api, const QString& label)
+{
+    const unsigned int n = audio->deviceCount();
+    if (n == 0)
+        return;
+    QFont headerFont;
+    headerFont.setPointSize(9);
+    QTreeWidgetItem* headers[2];
+    QTreeWidget* lists[2] = {ui.audioDeviceInpList, ui.audioDeviceOutList};
+    for (int k = 0; k < 2; ++k) {
+        headers[k] = new QTreeWidgetItem(lists[k], QStringList(label));
+        headers[k]->setFont(0, headerFont);
+        headers[k]->setFlags(Qt::ItemIsEnabled);
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+        RtAudio::DeviceInfo info;
+        try {
+            info = audio->deviceInfo(i);
+        } catch (const RtAudioError& e) {
+            QMessageBox::warning(this, optionsTitle(), tr("Não foi possível obter informação do dispositivo: ") +
+                                                           QString::fromStdString(e.getMessage()));
+            break;
+        }
+        if (info.inputChannels >= 1)
+            addDeviceItem(headers[Input], api, info, i, Input);
+        if (info.outputChannels >= 2)
+            addDeviceItem(headers[Output], api, info, i, Output);
+    }
+    headers[Input]->setExpanded(true);
+    headers[Output]->setExpanded(true);
+}
+
+void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAudio::DeviceInfo& info,
+                               unsigned index, Side side)
+{
+    if (!info.probed)
+        return;
+    const QString name = QString::fromStdString(info.name);
+    auto* entry = new QTreeWidgetItem(header, {name, QString::number(index)});
+    entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+
+    if (info.isDefaultInput && !inputChosen) {
+        inputItem = entry;
+        inputChosen = true;
+        inputDeviceId = static_cast<int>(index);
+        inputDeviceName = name;
+        inputChannels = static_cast<int>(std::min(info.inputChannels, kMaxChannels));
+        ui.audioDeviceInpEdit->setText(name);
+    }
+    if (info.isDefaultOutput && !outputChosen) {
+        outputChosen = true;
+        outputDeviceId = static_cast<int>(index);
+        outputDeviceName = name;
+        outputChannels = static_cast<int>(std::min(info.outputChannels, kMaxChannels));
+        ui.audioDeviceOutEdit->setText(name);
+    }
+
+    const bool matchesApi = static_cast<int>(api) == apiNumber;
+    if (side == Input && static_cast<int>(index) == inputDeviceId && !inputMatched && matchesApi) {
+        entry->treeWidget()->setCurrentItem(entry);
+        inputApi = apiNumber;
+        inputItem = entry;
+        inputMatched = true;
+        inputDuplex = info.duplexChannels > 0;
+        ui.audioDeviceInpEdit->setText(inputDeviceName);
+    } else if (side == Output && static_cast<int>(index) == outputDeviceId && !outputMatched && matchesApi) {
+        entry->treeWidget()->setCurrentItem(entry);
+        outputApi = apiNumber;
+        outputMatched = true;
+        outputDuplex = info.duplexChannels > 0;
+        ui.audioDeviceOutEdit->setText(outputDeviceName);
+    }
+}
+
+void AppOptions::inpDevicePressed(QTreeWidgetItem* item)
+{
+    ui.okBtn->setEnabled(selectDevice(item, Input));
+}
+
+void AppOptions::outDevicePressed(QTreeWidgetItem* item)
+{
+    ui.okBtn->setEnabled(selectDevice(item, Output));
+}
+
+bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
+{
+    ui.audioDeviceNfoList->clear();
+    if (!entry || listedIndex(entry->text(0)) >= 0 || !entry->parent())
+        return false;
+
+    const QString headerText = entry->parent()->text(0);
+    const int listed = listedIndex(headerText);
+    if (listed < 0) {
+        QMessageBox::warning(this, optionsTitle(),
+                             tr("A interface de àudio ") + headerText + tr(" não é suportada."));
+        return false;
+    }
+    currentAudio = catalogs_[listed].get();
+    (side == Input ? inputApi : outputApi) = static_cast<int>(listedApis_[listed].number);
+
+    RtAudio::DeviceInfo info;
+    const unsigned index = entry->text(1).toUInt();
+    try {
+        if (!currentAudio)
+            throw RtAudioError("audio API not open", RtAudioError::INVALID_USE);
+        info = currentAudio->deviceInfo(index);
+    } catch (const RtAudioError& e) {
+        QMessageBox::warning(this, optionsTitle(), tr("Ocorreu durante a aquisição de informação do dispositivo: ") +
+                                                       QString::fromStdString(e.getMessage()));
+        ui.audioDeviceNfoList->clear();
+        return false;
+    }
+
+    QTreeWidgetItem* nameEntry = infoEntry(ui.audioDeviceNfoList, tr("Nome do dispositivo de áudio:"));
+    QFont bold;
+    bold.setBold(true);
+    bold.setWeight(75);
+    nameEntry->setFont(0, bold);
+    infoChild(nameEntry, QString::fromStdString(info.name));
+    if (!info.probed) {
+        infoEntry(ui.audioDeviceNfoList, tr("Não existe informação acerca do dispositivo seleccionado..."));
+        return false;
+    }
+    showDeviceInfo(info);
+
+    const QString name = QString::fromStdString(info.name);
+    if (side == Input) {
+        inputDuplex = info.duplexChannels > 0;
+        inputDeviceId = static_cast<int>(index);
+        inputDeviceName = name;
+        inputChannels = static_cast<int>(std::min(info.inputChannels, kMaxChannels));
+        ui.audioDeviceInpEdit->setText(name);
+    } else {
+        outputDuplex = info.duplexChannels > 0;
+        outputDeviceId = static_cast<int>(index);
+        outputDeviceName = name;
+        outputChannels = static_cast<int>(std::min(info.outputChannels, kMaxChannels));
+        ui.audioDeviceOutEdit->setText(name);
+    }
+    if (sampleRatesReady)
+        fillSampleRates();
+    return true;
+}
+
+void AppOptions::showDeviceInfo(const RtAudio::DeviceInfo& info)
+{
+    QTreeWidgetItem* channels = infoEntry(ui.audioDeviceNfoList, tr("Número de canais de entrada\\saída:"));
+    infoChild(channels, tr("Entrada: ") + QString::number(info.inputChannels));
+    infoChild(channels, tr("Saída: ") + QString::number(info.outputChannels));
+    infoChild(channels, tr("Duplex: ") + QString::number(info.duplexChannels));
+
+    QTreeWidgetItem* formats = infoEntry(ui.audioDeviceNfoList, tr("Tipos de dados suportados:"));
+    const QString names = formatNames(info.nativeFormats);
+    infoChild(formats, names.isEmpty() ? tr("Não existe suporte de tipos nativos..?!") : names);
+
+    QTreeWidgetItem* rates = infoEntry(ui.audioDeviceNfoList, tr("Frequências de amostragem (nativas):"));
+    QStringList rateTexts;
+    for (unsigned int r : info.sampleRates)
+        rateTexts << QString::number(r) + QStringLiteral("Hz");
+    infoChild(rates, rateTexts.join(QStringLiteral(", ")));
+}
+
+void AppOptions::fillSampleRates()
+{
+    DeviceCatalog* outputAudio = catalogFor(static_cast<unsigned>(outputApi));
+    DeviceCatalog* inputAudio = catalogFor(static_cast<unsigned>(inputApi));
+    if (!outputAudio || !inputAudio)
+        return;
+    std::vector<unsigned int> outputRates, inputRates;
+    try {
+        outputRates = outputAudio->deviceInfo(static_cast<unsigned>(outputDeviceId)).sampleRates;
+        inputRates = inputAudio->deviceInfo(static_cast<unsigned>(inputDeviceId)).sampleRates;
+    } catch (const RtAudioError&) {
+        return;
+    }
+    if (widensRates(outputApi) && outputRates.size() >= 2)
+        outputRates = widened(outputRates);
+    if (widensRates(inputApi) && inputRates.size() >= 2)
+        inputRates = widened(inputRates);
+
+    sampleRatesReady = false;
+    ui.sampleRateBox->clear();
+    for (unsigned int rate : outputRates) {
+        const int r = static_cast<int>(rate);
+        if (rateAccepted(inputApi, r) && std::find(inputRates.begin(), inputRates.end(), rate) != inputRates.end())
+            ui.sampleRateBox->addItem(QString::number(r) + QStringLiteral(" Hz"), r);
+    }
+    int chosen = -1;
+    for (int i = 0; i < ui.sampleRateBox->count(); ++i)
+        if (ui.sampleRateBox->itemData(i).toInt() <= sampleRate)
+            chosen = i;
+    if (ui.sampleRateBox->count() == 0) {
+        sampleRate = 0;
+    } else {
+        if (chosen < 0)
+            chosen = 0;
+        ui.sampleRateBox->setCurrentIndex(chosen);
+        sampleRate = ui.sampleRateBox->itemData(chosen).toInt();
+    }
+    sampleRatesReady = true;
+}
+
+void AppOptions::sampleRateChanged(int index)
+{
+    if (!sampleRatesReady || index < 0)
+        return;
+    sampleRate = ui.sampleRateBox->itemData(index).toInt();
+    ui.okBtn->setEnabled(true);
+}
+
+void AppOptions::nmrBuffersChange(int index)
+{
+    if (index < 0)
+        return;
+    nmrBuffers = ui.nmrBuffersBox->itemText(index).toInt();
+    ui.okBtn->setEnabled(true);
+}
+
+void AppOptions::fillBufferCounts(int keep)
+{
+    const QSignalBlocker block(ui.nmrBuffersBox);
+    ui.nmrBuffersBox->clear();
+    for (int count : kBufferCounts) {
+        if (count * bufferSize > kMaxQueued)
+            break;
+        ui.nmrBuffersBox->addItem(QString::number(count));
+    }
+    const int found = ui.nmrBuffersBox->findText(QString::number(keep));
+    ui.nmrBuffersBox->setCurrentIndex(found >= 0 ? found : ui.nmrBuffersBox->count() - 1);
+}
+
+void AppOptions::bufferSizeChange(int index)
+{
+    if (index < 0)
+        return;
+    bufferSize = ui.bufferSizeBox->itemText(index).toInt();
+    fillBufferCounts(ui.nmrBuffersBox->currentText().toInt());
+    nmrBuffersChange(ui.nmrBuffersBox->currentIndex());
+    ui.okBtn->setEnabled(true);
+}
+
+void AppOptions::show_expand_collapse(int a)
+{
+    if (a != 0 && a != 1)
+        return;
+    advancedVisible = a == 1;
+    ui.advancedGroupBox->setVisible(advancedVisible);
+}
+
+void AppOptions::cancelOptions()
+{
+    settings->advnVis = advancedVisible;
+    reject();
+}
+
+void AppOptions::confirmOptions()
+{
+    bool ok;
+    if (inputDuplex) {
+        outputDeviceId = inputDeviceId;
+        outputDeviceName = inputDeviceName;
+        apiNumber = inputApi;
+        ok = testConfiguration();
+    } else if (outputDuplex) {
+        inputDeviceId = outputDeviceId;
+        inputDeviceName = outputDeviceName;
+        apiNumber = outputApi;
+        ok = testConfiguration();
+    } else if (inputApi == outputApi) {
+        apiNumber = inputApi;
+        ok = testConfiguration();
+    } else {
+        QMessageBox::information(this, optionsTitle(),
+                                 tr("Dispositivos que não suportem o modo \"full duplex\" têm de pertencer à mesma "
+                                    "API áudio\n(Ex. Direct Sound)"));
+        ok = false;
+    }
+
+    // ASIO cannot play files below 44100 Hz. Elsewhere the card keeps the rate chosen here: a file
+    // source runs at its own rate, and the card rate is what the next start-up opens.
+    if (fileSource && apiNumber == AppSettings::ApiWindowsAsio && engine->effectiveSampleRate() < 44100) {
+        QMessageBox::information(this, optionsTitle(),
+                                 tr("O dispositivo de àudio seleccionado não suporta a reprodução do ficheiro "
+                                    "actual.\nPor favor seleccione um outro dispositivo."));
+        return;
+    }
+
+    if (ok) {
+        settings->setPlayBackDeviceName(inputDeviceName);
+        settings->PlayBackDeviceId = inputDeviceId;
+        settings->PlayBackDeviceChannels = inputChannels;
+        settings->setRecordDeviceName(outputDeviceName);
+        settings->RecordDeviceId = outputDeviceId;
+        settings->RecordDeviceChannels = outputChannels;
+        settings->SampleRate = sampleRate;
+        settings->BufferSize = bufferSize;
+        settings->NmrBuffers = nmrBuffers;
+        settings->setApiNumber(apiNumber);
+        engine->setInputDevice(static_cast<unsigned>(inputDeviceId), static_cast<unsigned>(inputChannels));
+        engine->setOutputDevice(static_cast<unsigned>(outputDeviceId), static_cast<unsigned>(outputChannels));
+        engine->setCardSampleRate(sampleRate);
+        engine->setRequestedBlockSize(bufferSize);
+        engine->setBufferCount(static_cast<unsigned>(nmrBuffers));
+        engine->setApiNumber(static_cast<unsigned>(apiNumber));
+        settings->firstExecution = false;
+        settings->devicesInvalid = false;
+    }
+    settings->advnVis = advancedVisible;
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool AppOptions::testConfiguration()
+{
+    if (sampleRate <= 0)
+        return false;
+    if (apiNumber == AppSettings::ApiWindowsAsio)
+        inputChannels = outputChannels = 2;
+    if (inputChannels <= 0 || outputChannels != 2)
+        return false;
+    if (engine->probeDevices(static_cast<unsigned>(outputDeviceId), 2, static_cast<unsigned>(inputDeviceId),
+                             static_cast<unsigned>(inputChannels), sampleRate, static_cast<unsigned>(bufferSize),
+                             static_cast<unsigned>(nmrBuffers), static_cast<unsigned>(apiNumber)))
+        return true;
+    QMessageBox::information(this, optionsTitle(), tr("Não foi possível carregar as novas configurações para o àudio"));
+    return false;
+}

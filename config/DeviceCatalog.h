@@ -1,0 +1,19 @@
+// DeviceCatalog: what the options dialog reads about the devices of one audio API.
+#pragma once
+
+#include <RtAudio.h>
+
+#include <memory>
+
+class DeviceCatalog {
+public:
+    virtual ~DeviceCatalog() = default;
+
+    virtual unsigned int deviceCount() = 0;
+    // Throws RtAudioError, whose message the dialog shows to the user.
+    virtual RtAudio::DeviceInfo deviceInfo(unsigned int index) = 0;
+
+    // The audio library's catalogue for a stored API number; throws RtAudioError when this
+    // build of the library lacks the API.
+    static std::unique_ptr<DeviceCatalog> forApi(unsigned api);
+};
