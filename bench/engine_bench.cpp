@@ -1,0 +1,116 @@
+// engine/KIND/RATE/R: a file-to-file run through the engine against the effect alone on the same
+// samples; overhead_pct is the engine's extra process CPU time (reading, writing, thread, queues),
+// from the fastest pass of each, which a busy machine disturbs least.
+#include "AudioOperations.h"
+#include "EffectProcessor.h"
+#include "WaveStream.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int kSeconds = 10;
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A gated 150 Hz tone with falling harmonics, quantised as the file holds it.
+std::vector<float> voiceLike(int fs, int length)
+{
+    std::vector<float> v(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        const double t = static_cast<double>(i) / fs;
+        double s = 0.0;
+        for (int h = 1; h <= 7; ++h)
+            s += 0.3 * std::pow(0.8, h) * std::sin(6.283185307179586 * 150.0 * h * t);
+        const double gate = std::fmod(t, 0.4) < 0.25 ? 1.0 : 0.05;
+        v[static_cast<size_t>(i)] = static_cast<float>(static_cast<int>(s * gate * 32767.0) / 32767.0);
+    }
+    return v;
+}
+
+void engine(benchmark::State& state)
+{
+    const unsigned kind = static_cast<unsigned>(state.range(0));
+    const int fs = static_cast<int>(state.range(1));
+    const int r = static_cast<int>(state.range(2));
+
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.wav"));
+    const QString out = dir.filePath(QStringLiteral("out.wav"));
+    std::vector<float> signal = voiceLike(fs, fs * kSeconds);
+    {
+        WaveStream writer;
+        writer.openWrite(in.toLocal8Bit().constData(), fs);
+        std::vector<float> copy(signal);
+        writer.writeSamples(copy.data(), static_cast<int>(copy.size()));
+        writer.closeWrite();
+    }
+
+    EffectProcessor processor;
+    processor.setKind(kind);
+    processor.setFactorFromSlider(kind == EffectProcessor::Cher ? 3 : 60);
+    AudioOperations audio;
+    audio.setEffectProcessor(&processor);
+    audio.setApiNumber(3);
+    audio.setRequestedBlockSize(r);
+    audio.setCardSampleRate(fs);
+    audio.setInputFile(in);
+    audio.setOutputFile(out);
+
+    double alone = 1e9;
+    double throughEngine = 1e9;
+    for (auto _ : state) {
+        // The effect alone: the same blocks, padded the same way, from memory to memory.
+        const double a0 = processCpuSeconds();
+        processor.configure(r, fs);
+        processor.prime();
+        const int n = processor.blockSize();
+        std::vector<float> block(static_cast<size_t>(n));
+        std::vector<float> result(static_cast<size_t>(n));
+        for (size_t at = 0; at < signal.size(); at += static_cast<size_t>(n)) {
+            const size_t count = std::min(signal.size() - at, static_cast<size_t>(n));
+            std::copy(signal.begin() + at, signal.begin() + at + count, block.begin());
+            std::fill(block.begin() + count, block.end(), 0.0f);
+            processor.processBlock(block.data(), result.data(), false);
+            benchmark::DoNotOptimize(result.data());
+        }
+        const double a1 = processCpuSeconds();
+        audio.start();
+        audio.wait();
+        const double e1 = processCpuSeconds();
+        alone = std::min(alone, a1 - a0);
+        throughEngine = std::min(throughEngine, e1 - a1);
+        state.SetIterationTime(e1 - a1);
+    }
+    state.counters["rtf"] = kSeconds / throughEngine;
+    state.counters["overhead_pct"] = (throughEngine / alone - 1.0) * 100.0;
+}
+
+}  // namespace
+
+BENCHMARK(engine)
+    ->ArgsProduct({{0, 2, 4, 6}, {22050, 44100}, {512}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
