@@ -1,31 +1,12 @@
 // effect/KIND/RATE/R: one effect processed block by block on a voice-like signal.
 #include "EffectProcessor.h"
+#include "VoiceSignal.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
-
-// A 150 Hz voice-like tone with seven falling harmonics, gated like syllables, plus a little noise.
-std::vector<float> voiceLike(int fs, int length)
-{
-    std::vector<float> v(length);
-    unsigned seed = 12345u;
-    const double twoPi = 6.283185307179586;
-    for (int i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / fs;
-        double s = 0.0;
-        for (int h = 1; h <= 7; ++h)
-            s += 0.3 * std::pow(0.8, h) * std::sin(twoPi * 150.0 * h * t);
-        const double gate = std::fmod(t, 0.4) < 0.25 ? 1.0 : 0.05;
-        seed = seed * 1664525u + 1013904223u;
-        const double n = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.02;
-        v[i] = static_cast<float>(s * gate + n);
-    }
-    return v;
-}
 
 void effect(benchmark::State& state)
 {
@@ -40,7 +21,7 @@ void effect(benchmark::State& state)
     processor.prime();
     const int n = processor.blockSize();
 
-    const std::vector<float> signal = voiceLike(fs, fs * 2);
+    const std::vector<float> signal = VoiceSignal::make(fs, fs * 2);
     const int blocks = static_cast<int>(signal.size()) / n;
     std::vector<float> out(n);
     int b = 0;

@@ -3,6 +3,7 @@
 // from the fastest pass of each, which a busy machine disturbs least.
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
+#include "VoiceSignal.h"
 #include "WaveStream.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -26,21 +26,6 @@ double processCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// A gated 150 Hz tone with falling harmonics, quantised as the file holds it.
-std::vector<float> voiceLike(int fs, int length)
-{
-    std::vector<float> v(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / fs;
-        double s = 0.0;
-        for (int h = 1; h <= 7; ++h)
-            s += 0.3 * std::pow(0.8, h) * std::sin(6.283185307179586 * 150.0 * h * t);
-        const double gate = std::fmod(t, 0.4) < 0.25 ? 1.0 : 0.05;
-        v[static_cast<size_t>(i)] = static_cast<float>(static_cast<int>(s * gate * 32767.0) / 32767.0);
-    }
-    return v;
-}
-
 void engine(benchmark::State& state)
 {
     const unsigned kind = static_cast<unsigned>(state.range(0));
@@ -50,13 +35,16 @@ void engine(benchmark::State& state)
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in.wav"));
     const QString out = dir.filePath(QStringLiteral("out.wav"));
-    std::vector<float> signal = voiceLike(fs, fs * kSeconds);
+    // The effect alone gets the samples as the file holds them.
+    std::vector<float> signal = VoiceSignal::make(fs, fs * kSeconds);
     {
         WaveStream writer;
         writer.openWrite(in.toLocal8Bit().constData(), fs);
-        std::vector<float> copy(signal);
-        writer.writeSamples(copy.data(), static_cast<int>(copy.size()));
+        writer.writeSamples(signal.data(), static_cast<int>(signal.size()));
         writer.closeWrite();
+        WaveStream reader;
+        reader.openRead(in.toLocal8Bit().constData());
+        reader.readFrames(signal.data(), static_cast<int>(signal.size()));
     }
 
     EffectProcessor processor;
