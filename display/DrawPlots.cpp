@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kInnerPlotImage = ":/image/plots/innerplot.png";
 const QColor kGridColour(60, 70, 90, 150);
 const QColor kCurveColour(18, 225, 220, 255);
+constexpr QwtPlot::Axis kAxes[] = {QwtPlot::yLeft, QwtPlot::xBottom, QwtPlot::yRight, QwtPlot::xTop};
 
 // Stabiliser search per sample rate: more offsets at a coarser stride as the rate grows.
 struct SearchSettings {
@@ -52,6 +53,7 @@ DrawPlots::DrawPlots(QWidget* timeParent, QWidget* specParent, AudioOperations* 
 DrawPlots::~DrawPlots()
 {
     stopped = true;
+    // Feeds that still come drop their samples at once.
     setTimeOn(false);
     setSpecOn(false);
     updateTimer.stop();
@@ -85,7 +87,7 @@ QwtPlot* DrawPlots::makePlot(QWidget* parent, double xMax, double xStep, double 
     auto* plot = new QwtPlot(parent);
     plot->setGeometry(38, 8, parent->width() - 43, parent->height() - 38);
     plot->plotLayout()->setAlignCanvasToScales(false);
-    for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom, QwtPlot::yRight, QwtPlot::xTop})
+    for (QwtPlot::Axis axis : kAxes)
         plot->plotLayout()->setCanvasMargin(-1, axis);
     plot->setEnabled(false);
     plot->setAutoReplot(false);
@@ -98,7 +100,7 @@ QwtPlot* DrawPlots::makePlot(QWidget* parent, double xMax, double xStep, double 
     plot->setAxisScale(QwtPlot::yRight, yMin, yMax, yStep);
     plot->setAxisScale(QwtPlot::xTop, 0.0, xMax, xStep);
     plot->setAxisScale(QwtPlot::xBottom, 0.0, xMax, xStep);
-    for (int axis : {QwtPlot::yLeft, QwtPlot::xBottom, QwtPlot::yRight, QwtPlot::xTop})
+    for (QwtPlot::Axis axis : kAxes)
         plot->enableAxis(axis, false);
 
     auto* grid = new QwtPlotGrid;
@@ -132,11 +134,11 @@ void DrawPlots::startDisplay()
     stopped = false;
     clearDisplays();
     requestSnapshot();
-    const bool shown = timeOn() || specOn();
-    if (shown)
+    if (timeOn() || specOn()) {
         applySampleRate();
-    if (shown && !stopped && !updateTimer.isActive())
-        updateTimer.start();
+        if (!updateTimer.isActive())
+            updateTimer.start();
+    }
 }
 
 void DrawPlots::stopDisplay()
@@ -172,10 +174,8 @@ void DrawPlots::applySampleRate()
     const SearchSettings search = searchSettingsFor(fs);
     searchRange.store(search.range, std::memory_order_relaxed);
     searchStride.store(search.stride, std::memory_order_relaxed);
-    if (timeScale)
-        timeScale->update();
-    if (specScale)
-        specScale->update();
+    timeScale->update();
+    specScale->update();
 }
 
 // Only sound-card runs are shown; file-to-file runs never feed the display.
@@ -265,8 +265,6 @@ void DrawPlots::clearDisplays()
     specFrame.fill(0.0);
     timeFrame.fill(0.0);
     reference.fill(0.0f);
-    if (timePlot)
-        timePlot->replot();
-    if (specPlot)
-        specPlot->replot();
+    timePlot->replot();
+    specPlot->replot();
 }

@@ -3,7 +3,6 @@
 #include "DrawPlots.h"
 
 #include <QFrame>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
@@ -22,8 +21,14 @@ public:
     bool streaming = true;
     int rate = 44100;
     QSemaphore& feedLock() { return dataLock_; }
+    std::atomic<int> workerRuns{0};
 
 protected:
+    void run() override
+    {
+        ++workerRuns;
+        DrawPlots::run();
+    }
     bool soundCardRunActive() const override { return streaming; }
     int engineSampleRate() const override { return rate; }
 };
@@ -179,20 +184,19 @@ private slots:
         plots->startDisplay();
         long n = 0;
         feedWave(n, 1024, 100.0);
-        QSignalSpy started(plots.get(), &QThread::started);
         QVERIFY(QMetaObject::invokeMethod(plots.get(), "call_timer_timeout"));
         QVERIFY(plots->wait(5000));
-        QCOMPARE(started.count(), 1);
+        QCOMPARE(plots->workerRuns.load(), 1);
         // The worker has finished but its afterThread is still queued.
         QVERIFY(plots->snapshotReady());
         QVERIFY(QMetaObject::invokeMethod(plots.get(), "call_timer_timeout"));
         QVERIFY(plots->wait(5000));
-        QCOMPARE(started.count(), 1);
+        QCOMPARE(plots->workerRuns.load(), 1);
 
         QTRY_VERIFY(!plots->snapshotReady());
-        QCOMPARE(started.count(), 1);
+        QCOMPARE(plots->workerRuns.load(), 1);
         feedWave(n, 512, 100.0);
-        QTRY_COMPARE(started.count(), 2);
+        QTRY_COMPARE(plots->workerRuns.load(), 2);
     }
 
     void hidingBothViewsStopsTimer()
