@@ -1,12 +1,12 @@
 // plots/run/RATE: one plot worker frame (stabiliser and spectrum); core% is its load at 25 frames/s.
 #include "DrawPlots.h"
+#include "VoiceSignal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFrame>
 
-#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -40,15 +40,7 @@ void plotFrame(benchmark::State& state)
     plots.showViews(true, true);
     plots.startDisplay();
 
-    // A 150 Hz voice-like tone with a few harmonics.
-    std::vector<float> input(PlotFeed::kLength);
-    for (int i = 0; i < PlotFeed::kLength; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        double s = 0.0;
-        for (int h = 1; h <= 5; ++h)
-            s += 0.3 / h * std::sin(6.283185307179586 * 150.0 * h * t);
-        input[i] = static_cast<float>(s);
-    }
+    const std::vector<float> input = VoiceSignal::make(rate, PlotFeed::kLength);
     plots.feedSamples(PlotFeed::kLength, input.data(), 1.0f);
 
     const std::clock_t begin = std::clock();
