@@ -132,9 +132,13 @@ void CliRunner::showProgress(float fraction)
     // The reader reports 0 when it closes; the bar stays where the file ended.
     if (fraction <= 0.0f && progressShown_)
         return;
+    const int percent = static_cast<int>(fraction * 100.0f + 0.5f);
+    if (percent == shownPercent_)
+        return;
+    shownPercent_ = percent;
     const int filled = static_cast<int>(fraction * kProgressWidth + 0.5f);
     const QString bar = QString(filled, QLatin1Char('#')) + QString(kProgressWidth - filled, QLatin1Char('.'));
-    std::fprintf(stderr, "\r[%s] %3d%%", bar.toLatin1().constData(), static_cast<int>(fraction * 100.0f + 0.5f));
+    std::fprintf(stderr, "\r[%s] %3d%%", bar.toLatin1().constData(), percent);
     std::fflush(stderr);
     progressShown_ = true;
 }

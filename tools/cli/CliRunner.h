@@ -35,4 +35,5 @@ private:
     QTimer poll_;  // Ctrl-C and the --seconds limit
     bool interrupted_ = false;
     bool progressShown_ = false;
+    int shownPercent_ = -1;
 };
