@@ -1,0 +1,475 @@
+// The main window: start-up, posted events, transport states, effect scale, volume, plots, files, close.
+#include "ActionButton.h"
+#include "AppOptions.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "EffectProcessor.h"
+#include "ImageExpand.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "TestWave.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Picks a file in the WAVE file dialog: browse, answer the standard dialog, then "Ok"; or cancels both.
+void chooseInFileDialog(const QString& path, bool confirm = true)
+{
+    whenModal("QDialog", [path, confirm](QWidget* w) {
+        answerFileDialog(confirm ? path : QString());
+        auto* browseIn = w->findChild<QPushButton*>("pushButton_browsein");
+        (browseIn->isVisible() ? browseIn : w->findChild<QPushButton*>("pushButton_browseout"))->click();
+        w->findChild<QPushButton*>(confirm ? "pushButton_ok" : "pushButton_cancel")->click();
+    });
+}
+
+// Runs f with standard output going to a file, and returns what was printed.
+template <class F>
+QString captureStdout(F f)
+{
+    QTemporaryFile file;
+    file.open();
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    f();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    // The test library's own warnings go to standard output too: keep the window's lines.
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    lines = lines.filter(QRegularExpression("^\\*\\*\\*\\*\\* "));
+    return lines.join('\n') + '\n';
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstStartWelcomesAndOpensOptions();
+    void unusableDevicesBringTheErrorMessage();
+    void strengthEventsCoalesce();
+    void transportStates();
+    void effectScales();
+    void volumeIcons();
+    void plotsResizeTheWindow();
+    void sourcesAndDestinations();
+    void closeAsks();
+    void languageSwitch();
+
+private:
+    // A window whose start-up message and options dialog have been answered.
+    MainWindow* openWindow(SeenMessage* message = nullptr);
+    void writeSettings(int api);
+    // Lets the window run as if its devices could be opened.
+    void pretendDevicesUsable(MainWindow* w);
+
+    QTemporaryDir configDir_;
+    QTemporaryDir files_;
+    MainWindow* window_ = nullptr;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
+}
+
+void TestMainWindow::init()
+{
+    QFile::remove(configDir_.filePath("Kestrun Research/Trevalin/Config.ini"));
+}
+
+void TestMainWindow::cleanup()
+{
+    if (window_) {
+        window_->closeConfirmed = true;
+        window_->close();
+        delete window_;
+        window_ = nullptr;
+    }
+}
+
+void TestMainWindow::writeSettings(int api)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+    s.setValue("AudioIO/PlayBackDeviceName", "mic");
+    s.setValue("AudioIO/PlayBackDeviceId", 0);
+    s.setValue("AudioIO/PlayBackDeviceChannels", 1);
+    s.setValue("AudioIO/RecordDeviceName", "speakers");
+    s.setValue("AudioIO/RecordDeviceId", 0);
+    s.setValue("AudioIO/RecordDeviceChannels", 2);
+    s.setValue("AudioIO/SampleRate", 22050);
+    s.setValue("AudioIO/BufferSize", 512);
+    s.setValue("AudioIO/NmrBuffers", 3);
+    s.setValue("AudioIO/APINumber", api);
+    s.setValue("Settings/firstExecution", false);
+    s.setValue("Settings/currentVolume", 70);
+    s.setValue("Settings/currentEffect", 2);
+    s.sync();
+}
+
+MainWindow* TestMainWindow::openWindow(SeenMessage* message)
+{
+    SeenMessage local;
+    SeenMessage* seen = message ? message : &local;
+    bool optionsShown = false;
+    answerMessageBox(seen);
+    whenModal("AppOptions", [&optionsShown](QWidget* w) {
+        optionsShown = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    window_ = new MainWindow(MainWindow::Portuguese);
+    if (!QTest::qWaitFor([&] { return optionsShown; }, 10000))
+        qWarning("the options dialog did not open after the start-up message");
+    return window_;
+}
+
+void TestMainWindow::pretendDevicesUsable(MainWindow* w)
+{
+    w->appSettings()->devicesInvalid = false;
+    // The end of a run brings the transport back to the stopped state for the new device state.
+    w->stop_audio_byaudioops();
+    QCoreApplication::processEvents();
+}
+
+void TestMainWindow::firstStartWelcomesAndOpensOptions()
+{
+    SeenMessage seen;
+    MainWindow* w = openWindow(&seen);
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.title, QString("Trevalin"));
+    QCOMPARE(seen.icon, QMessageBox::Information);
+    QVERIFY(seen.text.startsWith("Bem vindo ao Trevalin.\nNeste momento não existem"));
+    QCOMPARE(w->pos(), QPoint(200, 200));
+    QVERIFY(w->appSettings()->devicesInvalid);
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+    QVERIFY(!w->form().bypassCheckBox->isChecked());
+}
+
+void TestMainWindow::unusableDevicesBringTheErrorMessage()
+{
+    writeSettings(6);  // an API this build of the audio library does not have
+    SeenMessage seen;
+    MainWindow* w = openWindow(&seen);
+    QCOMPARE(seen.count, 1);
+    QVERIFY(seen.text.startsWith("Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo "
+                                 "Trevalin."));
+    QVERIFY(w->appSettings()->devicesInvalid);
+    QCOMPARE(w->form().volumeSlider->value(), 70);
+    QCOMPARE(w->form().effectCombo->currentIndex(), 2);
+    QCOMPARE(w->form().fsEdit->text(), QString("-"));
+    QCOMPARE(w->form().bufferEdit->text(), QString("-"));
+}
+
+void TestMainWindow::strengthEventsCoalesce()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    w->update_effect(0);
+    QCoreApplication::processEvents();
+    QSignalSpy edits(w->form().effectEdit, &QLineEdit::textChanged);
+    for (int v = -100; v <= 40; v += 10)
+        w->update_dynamic_factor(v);
+    QCoreApplication::processEvents();
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(w->form().effectEdit->text(), QString("+40%"));
+    QCOMPARE(w->effects()->factor(), static_cast<float>(std::pow(2.0, 0.4)));
+}
+
+void TestMainWindow::transportStates()
+{
+    MainWindow* w = openWindow();
+    guiAppClass& ui = w->form();
+    auto states = [w] {
+        return QList<int>{w->transportButton(0)->state(), w->transportButton(1)->state(),
+                          w->transportButton(2)->state()};
+    };
+    // Stopped with devices that cannot be opened: nothing to start, only the options.
+    QCOMPARE(states(), QList<int>({ActionButton::Disabled, ActionButton::Disabled, ActionButton::Disabled}));
+    QVERIFY(!ui.paramGroupBox->isEnabled());
+    QVERIFY(!ui.effectGroupBox->isEnabled());
+    QVERIFY(ui.optButton->isEnabled());
+
+    pretendDevicesUsable(w);
+    QCOMPARE(states(), QList<int>({ActionButton::Enabled, ActionButton::Disabled, ActionButton::Disabled}));
+    QVERIFY(ui.paramGroupBox->isEnabled());
+    QVERIFY(ui.effectCombo->isEnabled());
+    QCOMPARE(ui.bufferEdit->text(), QString("512"));
+    QCOMPARE(ui.fsEdit->text(), QString("22050 Hz"));
+
+    // A long file to a file keeps the engine busy without a sound card.
+    const QString source = files_.filePath("long.wav");
+    QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(16000 * 120, 0.1f), 16000));
+    chooseInFileDialog(source);
+    ui.rad_orig_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
+    chooseInFileDialog(files_.filePath("out.wav"));
+    ui.rad_dest_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+
+    w->start_audio();
+    QTRY_COMPARE(w->audioEngine()->runState(), 2);
+    QCOMPARE(states(), QList<int>({ActionButton::Active, ActionButton::Enabled, ActionButton::Enabled}));
+    QVERIFY(!ui.optButton->isEnabled());
+    QVERIFY(!ui.effectCombo->isEnabled());
+    QVERIFY(!ui.rad_orig_card->isEnabled());
+    QVERIFY(ui.effectSlider->isEnabled());
+    QVERIFY(ui.bypassCheckBox->isEnabled());
+    QVERIFY(ui.volumeSlider->isEnabled());
+
+    w->pause_audio();
+    QCOMPARE(w->audioEngine()->runState(), 1);
+    QCOMPARE(states(), QList<int>({ActionButton::Enabled, ActionButton::Active, ActionButton::Enabled}));
+    QVERIFY(!ui.optButton->isEnabled());
+
+    w->start_audio();
+    QCOMPARE(w->audioEngine()->runState(), 2);
+    w->stop_audio();
+    QTRY_COMPARE(w->transportButton(0)->state(), ActionButton::Enabled);
+    QCOMPARE(states(), QList<int>({ActionButton::Enabled, ActionButton::Disabled, ActionButton::Disabled}));
+    QVERIFY(ui.optButton->isEnabled());
+    QVERIFY(!QFile::exists(files_.filePath("out.wav")));
+    QCOMPARE(ui.fsEdit->text(), QString("16000 Hz"));
+}
+
+void TestMainWindow::effectScales()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    guiAppClass& ui = w->form();
+
+    w->update_effect(6);
+    QCoreApplication::processEvents();
+    QCOMPARE(ui.minLabel->text(), QString("+1"));
+    QCOMPARE(ui.midLabel->text(), QString("+6"));
+    QCOMPARE(ui.maxLabel->text(), QString("+12"));
+    QVERIFY(ui.iqtLabel->isHidden());
+    QVERIFY(ui.sqtLabel->isHidden());
+    QCOMPARE(ui.unitLabel->text(), QString("semitons"));
+    for (int n = 1; n <= 12; ++n)
+        QVERIFY2(!ui.tickLabel(n)->isHidden(), qPrintable(QString::number(n)));
+    QCOMPARE(ui.tickLabel(4)->x(), 173);
+    QCOMPARE(ui.effectSlider->value(), 1);
+    QCOMPARE(ui.effectSlider->maximum(), 12);
+    QCOMPARE(ui.effectEdit->text(), QString("+1%"));
+    QCOMPARE(ui.effectCombo->currentIndex(), 6);
+    QCOMPARE(w->effects()->factor(), 12.0f);
+
+    w->update_effect(3);
+    QCoreApplication::processEvents();
+    QStringList labels;
+    for (QLabel* l : {ui.minLabel, ui.iqtLabel, ui.midLabel, ui.sqtLabel, ui.maxLabel})
+        labels << l->text();
+    QCOMPARE(labels, QStringList({"0", "+25", "+50", "+75", "+100"}));
+    QVERIFY(ui.effectSlider->styleSheet().contains("qlineargradient(x1:0, y1:0, x2:1, y2:0"));
+    QVERIFY(ui.effectSlider->styleSheet().startsWith(' '));
+    QCOMPARE(ui.unitLabel->text(), QString("%"));
+    QCOMPARE(ui.effectEdit->text(), QString("0%"));
+    QVERIFY(ui.tickLabel(2)->isHidden());
+    QVERIFY(!ui.tickLabel(4)->isHidden());
+    QCOMPARE(ui.minLabel->x(), 97);
+
+    w->update_effect(1);
+    QCoreApplication::processEvents();
+    QVERIFY(ui.effectSlider->styleSheet().contains("qradialgradient"));
+    QCOMPARE(ui.minLabel->text(), QString("-100"));
+    QCOMPARE(ui.minLabel->x(), 95);
+}
+
+void TestMainWindow::volumeIcons()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    const struct {
+        int value;
+        const char* icon;
+    } cases[] = {{0, ":/image/volume_mute_.png"},
+                 {50, ":/image/volume_level1_.png"},
+                 {51, ":/image/volume_level2_.png"},
+                 {76, ":/image/volume_level3_.png"}};
+    for (const auto& c : cases) {
+        w->form().volumeSlider->setValue(c.value);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->currentVolumeIconPath(), QString(c.icon));
+        QCOMPARE(w->audioEngine()->targetGain(), c.value / 100.0f);
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w->form().volImage, &leave);
+    QCOMPARE(w->currentVolumeIconPath(), QString(":/image/volume_level3.png"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w->form().volSliderFrame, &enter);
+    QCOMPARE(w->currentVolumeIconPath(), QString(":/image/volume_level3_.png"));
+    QVERIFY(!w->form().volImage->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TestMainWindow::plotsResizeTheWindow()
+{
+    writeSettings(6);
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+        s.setValue("GUI/timeVis", true);
+        s.setValue("GUI/specVis", true);
+    }
+    MainWindow* w = openWindow();
+    const int full = w->maximumHeight();
+    QCOMPARE(w->minimumHeight(), full);
+    QCOMPARE(w->maximumWidth(), 489 + 10);
+    const int boxes = w->form().timePlotBox->height() + w->form().specPlotBox->height();
+
+    const QString printed = captureStdout([w] {
+        w->show_hide_timePlot();
+        w->show_hide_specPlot();
+    });
+    QCOMPARE(w->maximumHeight(), full - boxes - 8);
+    QCOMPARE(printed, QString("***** TEMPO ESCONDIDO\n***** FREQU VISIVEL\n"
+                              "***** TEMPO ESCONDIDO\n***** FREQU ESCONDIDO\n"));
+    QVERIFY(w->timeToggle()->isCollapsed());
+
+    w->show_hide_timePlot();
+    w->show_hide_specPlot();
+    QCOMPARE(w->maximumHeight(), full);
+    QVERIFY(!w->specToggle()->isCollapsed());
+}
+
+void TestMainWindow::sourcesAndDestinations()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    guiAppClass& ui = w->form();
+
+    // A cancelled choice puts the radio buttons back.
+    chooseInFileDialog(files_.filePath("unused.wav"), false);
+    ui.rad_orig_file->click();
+    QTRY_VERIFY(ui.rad_orig_card->isChecked());
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+
+    const QString source = files_.filePath("voice.wav");
+    QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(5000, 0.1f), 11025));
+    chooseInFileDialog(source);
+    ui.rad_orig_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
+    QVERIFY(ui.rad_orig_file->isChecked());
+    QCOMPARE(ui.msg_source->text(), QString("voice.wav"));
+    QCOMPARE(ui.msg_dest->text(), QString("Placa de som"));
+    QCOMPARE(ui.fsEdit->text(), QString("11025 Hz"));
+    QVERIFY(w->isFileSource());
+    // The card keeps its own rate for the next start-up.
+    QCOMPARE(w->appSettings()->SampleRate, 22050);
+
+    const QString out = files_.filePath("out.wav");
+    chooseInFileDialog(out);
+    ui.rad_dest_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+
+    // The source chosen as destination: message 11, the previous destination stays.
+    SeenMessage seen;
+    answerMessageBox(&seen);
+    chooseInFileDialog(source);
+    ui.rad_dest_file->click();
+    QTRY_COMPARE(seen.count, 1);
+    QCOMPARE(seen.text, QString("Os ficheiros de origem e destino são idênticos"));
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+    QCOMPARE(ui.msg_dest->text(), QString("out.wav"));
+
+    ui.rad_orig_card->click();
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToFile));
+    QCOMPARE(ui.fsEdit->text(), QString("22050 Hz"));
+}
+
+void TestMainWindow::closeAsks()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    const QString source = files_.filePath("long2.wav");
+    QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(16000 * 120, 0.1f), 16000));
+    chooseInFileDialog(source);
+    w->form().rad_orig_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
+    chooseInFileDialog(files_.filePath("out2.wav"));
+    w->form().rad_dest_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+    w->update_volume(33);
+    w->start_audio();
+    QTRY_COMPARE(w->audioEngine()->runState(), 2);
+
+    auto answerClose = [](const QString& button, SeenMessage* seen) {
+        whenModal("QMessageBox", [button, seen](QWidget* box) {
+            seen->text = static_cast<QMessageBox*>(box)->text();
+            ++seen->count;
+            for (QAbstractButton* b : static_cast<QMessageBox*>(box)->buttons())
+                if (b->text() == button)
+                    b->click();
+        });
+    };
+    SeenMessage seen;
+    answerClose("Não", &seen);
+    QVERIFY(!w->close());
+    QCOMPARE(seen.text, QString("Escolheu terminar o Trevalin. Tem a certeza?         "));
+    QCOMPARE(w->audioEngine()->runState(), 2);
+
+    answerClose("Sim", &seen);
+    QVERIFY(w->close());
+    QCOMPARE(seen.count, 2);
+    QTRY_COMPARE(w->audioEngine()->runState(), 0);
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+    QCOMPARE(s.value("Settings/currentVolume").toInt(), 33);
+    QCOMPARE(s.value("Settings/currentMode").toInt(), 3);
+}
+
+void TestMainWindow::languageSwitch()
+{
+    MainWindow* w = openWindow();
+    int boxes = 0;
+    whenModal("QMessageBox", [&boxes](QWidget*) { ++boxes; });
+    w->call_select_language_portuguese();
+    QTest::qWait(50);
+    QCOMPARE(boxes, 0);
+
+    SeenMessage question;
+    whenModal("QMessageBox", [&question](QWidget* box) {
+        question.title = box->windowTitle();
+        question.text = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        whenModal("QMessageBox", [](QWidget* closeBox) {
+            for (QAbstractButton* b : static_cast<QMessageBox*>(closeBox)->buttons())
+                if (b->text() == "Sim")
+                    b->click();
+        });
+    });
+    w->update_volume(12);
+    QCoreApplication::processEvents();
+    w->call_select_language_english();
+    QCOMPARE(question.title, QString("Trevalin Change Language"));
+    QCOMPARE(question.text, QString("This operation will restart Trevalin.\nConfirm?"));
+    QVERIFY(w->restartRequested);
+    QCOMPARE(w->language, int(MainWindow::English));
+    QVERIFY(!w->isVisible());
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+    QCOMPARE(s.value("Settings/currentVolume").toInt(), 12);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

@@ -1,0 +1,728 @@
+#include "MainWindow.h"
+
+#include "ActionButton.h"
+#include "AppOptions.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "DrawPlots.h"
+#include "EffectProcessor.h"
+#include "ErrorMessages.h"
+#include "ImageExpand.h"
+#include "ProgressGraph.h"
+#include "WaveFileSelector.h"
+#include "poeImagem.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kProgramName = "Trevalin";
+
+// Slider style of the kinds whose scale starts at its left end (Schroeder, Cher).
+const char* const kLinearSliderStyle =
+    " QSlider::groove:horizontal { border: 1px solid #fe8d1e; height: 4px; background:  "
+    "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ffffff, stop:1 #fe8d1e); margin: 2px 0; } "
+    "QSlider::handle:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #cdcdcd, "
+    "stop:1 #3d3d3d); border: 1px solid #5c5c5c; width: 20px; margin: -4px 0; border-radius: 4px; } ";
+// Slider style of the kinds centred on zero.
+const char* const kRadialSliderStyle =
+    " QSlider::groove:horizontal { border: 1px solid #fe8d1e;height: 4px;background:  "
+    "qradialgradient(cx:0.5, cy:0.5, radius: 25, fx:0.5, fy:0.5, stop:0 #ffffff, stop:1 #fe8d1e); "
+    "margin: 2px 0; } QSlider::handle:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+    "stop:0 #cdcdcd, stop:1 #3d3d3d); border: 1px solid #5c5c5c; width: 20px; margin: -4px 0; "
+    "border-radius: 4px; } ";
+
+// Scale label positions per kind group: pitch-like kinds, Schroeder, Cher.
+struct ScaleLayout {
+    int min, quarter, middle, threeQuarter, max;
+    bool quartersShown;
+};
+const ScaleLayout kCentredScale{95, 159, 226, 287, 351, true};
+const ScaleLayout kSchroederScale{97, 158, 222, 287, 351, true};
+const ScaleLayout kCherScale{93, 0, 211, 0, 351, false};
+
+// Tick positions of the twelve semitone marks under the Cher slider, label_1 first.
+const int kCherTicks[12] = {104, 126, 150, 173, 196, 221, 243, 268, 291, 314, 338, 361};
+// The five marks shown for the other kinds: label number and x.
+const int kFiveTicks[5][2] = {{1, 103}, {4, 168}, {6, 232}, {9, 297}, {12, 361}};
+
+QString signedNumber(int v)
+{
+    return v > 0 ? QStringLiteral("+") + QString::number(v) : QString::number(v);
+}
+
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+ActionButton* makeTransportButton(QWidget* frame, const char* name, const QString& tip, bool toggle, bool keep)
+{
+    auto* b = new ActionButton(frame);
+    const QString base = QStringLiteral(":/image/buttons/%1-").arg(QLatin1String(name));
+    b->setImages(base + "enable.png", base + "disable.png", base + "over.png", base + "click.png",
+                 base + "active.png");
+    b->resize(frame->size());
+    b->fitImages(frame->width(), frame->height());
+    b->setToolTip(tip);
+    b->isToggle = toggle;
+    b->keepActive = keep;
+    return b;
+}
+
+ImageExpand* plotToggle(QWidget* frame)
+{
+    auto* t = new ImageExpand(frame);
+    t->setImages(QStringLiteral(":/image/buttons/expand.png"), QStringLiteral(":/image/buttons/collapse.png"));
+    t->resize(frame->size());
+    t->fitImages(frame->width(), frame->height());
+    return t;
+}
+
+void setBackground(QWidget* target, const char* path)
+{
+    poeImagem picture(target, path);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(int language)
+    : QMainWindow(nullptr)
+    , language(language)
+{
+    ui.setupUi(this);
+    engine = new AudioOperations;
+    settings = new AppSettings;
+    checkDevices();
+    options = new AppOptions(this, engine, settings);
+    engine->setOptions(options);
+    effectProcessor = new EffectProcessor;
+    engine->setEffectProcessor(effectProcessor);
+    plots = new DrawPlots(ui.timePlotBox, ui.specPlotBox, engine);
+    engine->setPlots(plots);
+    selector = new WaveFileSelector(this);
+    qApp->installEventFilter(this);
+    initInterface();
+    connectSignals();
+    plots->applySampleRate();
+    move(200, 200);
+    show();
+    closeConfirmed = false;
+    // The start-up message needs the event loop, so that the window is visible behind it.
+    postEvento(Evento::Startup);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    delete playButton;
+    delete pauseButton;
+    delete stopButton;
+    delete timeExpand;
+    delete specExpand;
+    delete progress;
+    delete engine;
+    options->close();
+    delete options;
+    delete settings;
+    delete effectProcessor;
+    delete plots;
+}
+
+void MainWindow::copyConfigurationToEngine()
+{
+    engine->applySettings(*settings);
+}
+
+void MainWindow::checkDevices()
+{
+    const bool loaded = settings->load();
+    const QString program = QString::fromLatin1(kProgramName);
+    const QString deviceError =
+        tr("Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo ") + program +
+        tr(".\nPor favor seleccione um dispositivo compatível do menu de opções da aplicação.");
+    if (settings->firstExecution) {
+        settings->applyDefaults();
+        settings->devicesInvalid = true;
+        copyConfigurationToEngine();
+        startupMessage = tr("Bem vindo ao ") + program +
+                         tr(".\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\nPor favor "
+                            "seleccione um dispositivo compatível do menu de opções da aplicação.");
+    } else if (loaded) {
+        const AppSettings& s = *settings;
+        const bool usable = engine->probeDevices(
+            static_cast<unsigned>(s.RecordDeviceId), static_cast<unsigned>(s.RecordDeviceChannels),
+            static_cast<unsigned>(s.PlayBackDeviceId), static_cast<unsigned>(s.PlayBackDeviceChannels), s.SampleRate,
+            static_cast<unsigned>(s.BufferSize), static_cast<unsigned>(s.NmrBuffers), static_cast<unsigned>(s.APINumber));
+        settings->devicesInvalid = !usable;
+        copyConfigurationToEngine();
+        if (!usable)
+            startupMessage = deviceError;
+    } else {
+        copyConfigurationToEngine();
+        startupMessage = deviceError;
+    }
+}
+
+void MainWindow::initInterface()
+{
+    const QString program = QString::fromLatin1(kProgramName);
+    ui.timePlotLabel->setText(tr("Representação temporal do sinal de entrada"));
+    ui.spectralPlotLabel->setText(tr("Representação espectral do sinal de entrada"));
+    ui.optButton->setText(tr("Opções"));
+    ui.optButton->setToolTip(tr("Opções do ") + program);
+    ui.closeButton->setText(tr("Sair"));
+    ui.closeButton->setToolTip(tr("Sair do ") + program);
+
+    playButton = makeTransportButton(ui.frame_goButton, "play", tr("Iniciar"), true, true);
+    pauseButton = makeTransportButton(ui.frame_pauseButton, "pause", tr("Pausar"), true, false);
+    stopButton = makeTransportButton(ui.frame_stopButton, "stop", tr("Parar"), false, false);
+
+    timeExpand = plotToggle(ui.timeExpandBtnFrame);
+    specExpand = plotToggle(ui.spectralExpandBtnFrame);
+    ui.timePlotBox->hide();
+    ui.specPlotBox->hide();
+
+    progress = new ProgressGraph(ui.frameProgress);
+
+    baseHeight = height();
+    windowWidth = QPixmap(QStringLiteral(":/image/plots/timeplot.png")).width() + 10;
+
+    ui.vboxLayout->setContentsMargins(5, 0, 5, 0);
+    ui.centralwidget->setContentsMargins(0, 0, 0, 0);
+
+    setBackground(ui.copyright, ":/image/kestruncopyright.png");
+    setBackground(ui.timePlotBox, ":/image/plots/timeplot.png");
+    setBackground(ui.specPlotBox, ":/image/plots/specplot.png");
+    setBackground(ui.logoframe, ":/image/logotipo.png");
+
+    volumeIconPath = QStringLiteral(":/image/volume_level0_.png");
+    volumeIcon.load(volumeIconPath);
+    updateVolumeIcon(false);
+
+    ui.timePlotBox->setVisible(settings->timeVis);
+    timeExpand->setCollapsed(!settings->timeVis);
+    ui.specPlotBox->setVisible(settings->specVis);
+    specExpand->setCollapsed(!settings->specVis);
+    layoutPlots();
+
+    setMode(CardToCard);
+
+    volumeValue = settings->currentVolume;
+    engine->setTargetGain(static_cast<float>(volumeValue) / 100.0f);
+    updateVolumeIcon(false);
+    ui.volumeSlider->setValue(volumeValue);
+
+    update_effect(settings->currentEffect);
+    updateTransport();
+}
+
+void MainWindow::connectSignals()
+{
+    connect(ui.optButton, &QPushButton::clicked, this, &MainWindow::open_option_dialog);
+    connect(stopButton, &ActionButton::actived, this, &MainWindow::stop_audio);
+    connect(playButton, &ActionButton::actived, this, &MainWindow::start_audio);
+    connect(pauseButton, &ActionButton::actived, this, &MainWindow::pause_audio);
+    connect(pauseButton, &ActionButton::disactived, this, &MainWindow::pause_audio);
+    connect(ui.bypassCheckBox, &QCheckBox::toggled, this, &MainWindow::update_bypass);
+    connect(timeExpand, &ImageExpand::shownew, this, &MainWindow::show_hide_timePlot);
+    connect(specExpand, &ImageExpand::shownew, this, &MainWindow::show_hide_specPlot);
+    connect(ui.rad_orig_card, &QRadioButton::clicked, this, &MainWindow::orig_card_selected);
+    connect(ui.rad_orig_file, &QRadioButton::clicked, this, &MainWindow::orig_file_selected);
+    connect(ui.rad_dest_card, &QRadioButton::clicked, this, &MainWindow::dest_card_selected);
+    connect(ui.rad_dest_file, &QRadioButton::clicked, this, &MainWindow::dest_file_selected);
+    connect(engine, &AudioOperations::audioStop, this, &MainWindow::stop_audio_byaudioops);
+    connect(engine, &AudioOperations::throwErrorSignal, this, &MainWindow::decode_error_message);
+    connect(ui.effectSlider, &QSlider::valueChanged, this, &MainWindow::update_dynamic_factor);
+    connect(ui.effectCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MainWindow::update_effect);
+    connect(ui.volumeSlider, &QSlider::valueChanged, this, &MainWindow::update_volume);
+    connect(engine, &AudioOperations::percentageChanged, progress, &ProgressGraph::setValue);
+    connect(ui.closeButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void MainWindow::postEvento(int type)
+{
+    int& counter = sequences[type - Evento::kFirstType];
+    counter = (counter + 1) % Evento::kSequenceModulo;
+    QCoreApplication::postEvent(this, new Evento(type, counter));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const int type = event->type();
+    if (Evento::isOwnType(type)) {
+        const auto* e = static_cast<const Evento*>(event);
+        if (e->sequence != sequences[type - Evento::kFirstType])
+            return true;
+        return handleEvento(type);
+    }
+    if ((type == QEvent::Enter || type == QEvent::Leave) &&
+        (watched == ui.volImage || watched == ui.volSliderFrame)) {
+        if (!settings->devicesInvalid)
+            updateVolumeIcon(type == QEvent::Enter);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::handleEvento(int type)
+{
+    switch (type) {
+    case Evento::Factor:
+        ui.effectEdit->setText(signedNumber(factorValue) + QStringLiteral("%"));
+        effectProcessor->setFactorFromSlider(factorValue);
+        return true;
+    case Evento::Bypass:
+        ui.bypassCheckBox->setChecked(bypassOn);
+        engine->setBypass(bypassOn);
+        return true;
+    case Evento::Volume:
+        engine->setTargetGain(static_cast<float>(volumeValue) / 100.0f);
+        updateVolumeIcon(true);
+        return true;
+    case Evento::Start:
+        startRun();
+        return true;
+    case Evento::Stopped:
+        plots->stopDisplay();
+        updateTransport();
+        return true;
+    case Evento::Startup:
+        showStartupMessage();
+        return true;
+    case Evento::InputFile:
+        chooseInputFile();
+        return true;
+    case Evento::OutputFile:
+        chooseOutputFile();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::showStartupMessage()
+{
+    if (!settings->firstExecution && !settings->devicesInvalid)
+        return;
+    QMessageBox::information(this, QString::fromLatin1(kProgramName), startupMessage, QMessageBox::Ok);
+    open_option_dialog();
+}
+
+int MainWindow::rateInUse() const
+{
+    return fileSource ? engine->effectiveSampleRate() : settings->SampleRate;
+}
+
+void MainWindow::open_option_dialog()
+{
+    if (options->execOptions(fileSource)) {
+        setMode(mode);
+        effectProcessor->configure(settings->BufferSize, rateInUse());
+        updateTransport();
+    }
+}
+
+void MainWindow::stop_audio()
+{
+    if (engine->runState() != AudioOperations::Stopped)
+        engine->stop();
+}
+
+void MainWindow::start_audio()
+{
+    switch (engine->runState()) {
+    case AudioOperations::Paused:
+        engine->resume();
+        updateTransport();
+        break;
+    case AudioOperations::Running:
+        break;
+    default:
+        plots->showViews(ui.timePlotBox->isVisible(), ui.specPlotBox->isVisible());
+        postEvento(Evento::Start);
+        break;
+    }
+}
+
+void MainWindow::stop_audio_byaudioops()
+{
+    postEvento(Evento::Stopped);
+}
+
+void MainWindow::startRun()
+{
+    plots->applySampleRate();
+    if (engine->start())
+        plots->startDisplay();
+    updateTransport();
+}
+
+void MainWindow::pause_audio()
+{
+    switch (engine->runState()) {
+    case AudioOperations::Running:
+        engine->pause();
+        break;
+    case AudioOperations::Paused:
+        engine->resume();
+        break;
+    default:
+        break;
+    }
+    updateTransport();
+}
+
+void MainWindow::update_bypass(bool state)
+{
+    bypassOn = state;
+    postEvento(Evento::Bypass);
+}
+
+void MainWindow::togglePlot(QWidget* box, ImageExpand* toggle)
+{
+    const bool show = !box->isVisible();
+    box->setVisible(show);
+    toggle->setCollapsed(!show);
+    layoutPlots();
+}
+
+void MainWindow::show_hide_timePlot()
+{
+    togglePlot(ui.timePlotBox, timeExpand);
+}
+
+void MainWindow::show_hide_specPlot()
+{
+    togglePlot(ui.specPlotBox, specExpand);
+}
+
+void MainWindow::layoutPlots()
+{
+    int h = baseHeight;
+    for (QWidget* box : {ui.specPlotBox, ui.timePlotBox})
+        if (box->isHidden())
+            h -= box->height() + 4;
+    setMinimumSize(windowWidth, h);
+    setMaximumSize(windowWidth, h);
+    const bool timeShown = !ui.timePlotBox->isHidden();
+    const bool specShown = !ui.specPlotBox->isHidden();
+    plots->showViews(timeShown, specShown);
+    std::fputs(timeShown ? "***** TEMPO VISIVEL\n" : "***** TEMPO ESCONDIDO\n", stdout);
+    std::fputs(specShown ? "***** FREQU VISIVEL\n" : "***** FREQU ESCONDIDO\n", stdout);
+    std::fflush(stdout);
+}
+
+void MainWindow::orig_card_selected()
+{
+    engine->clearInputFile();
+    inputFileName.clear();
+    setMode(ui.rad_dest_card->isChecked() ? CardToCard : CardToFile);
+}
+
+void MainWindow::orig_file_selected()
+{
+    postEvento(Evento::InputFile);
+}
+
+void MainWindow::dest_card_selected()
+{
+    engine->clearOutputFile();
+    outputFileName.clear();
+    setMode(ui.rad_orig_card->isChecked() ? CardToCard : FileToCard);
+}
+
+void MainWindow::dest_file_selected()
+{
+    postEvento(Evento::OutputFile);
+}
+
+bool MainWindow::selectWaveFiles(QString* inputName, QString* outputName, const QString& title)
+{
+    return selector->selectWaveFiles(this, inputName, outputName, title);
+}
+
+void MainWindow::open_input_file(QString* s, void* ui_, void* dlg_)
+{
+    selector->open_input_file(s, ui_, dlg_);
+}
+
+void MainWindow::open_output_file(QString* s, void* ui_, void* dlg_)
+{
+    selector->open_output_file(s, ui_, dlg_);
+}
+
+void MainWindow::chooseInputFile()
+{
+    QString path;
+    if (selectWaveFiles(&path, nullptr, tr("Ficheiro de origem"))) {
+        engine->clearInputFile();
+        if (engine->setInputFile(path) && engine->checkInputFile(true)) {
+            inputFileName = path;
+            setMode(ui.rad_dest_card->isChecked() ? FileToCard : FileToFile);
+            return;
+        }
+    }
+    setMode(0);
+}
+
+void MainWindow::chooseOutputFile()
+{
+    QString path;
+    if (selectWaveFiles(nullptr, &path, tr("Ficheiro de destino"))) {
+        engine->clearOutputFile();
+        if (engine->setOutputFile(path)) {
+            outputFileName = path;
+            setMode(ui.rad_orig_card->isChecked() ? CardToFile : FileToFile);
+            return;
+        }
+    }
+    setMode(0);
+}
+
+void MainWindow::setMode(int value)
+{
+    if (value != 0)
+        mode = value;
+    if (!inputFileName.isEmpty())
+        engine->setInputFile(inputFileName);
+    else
+        engine->clearInputFile();
+    if (!outputFileName.isEmpty())
+        engine->setOutputFile(outputFileName);
+    else
+        engine->clearOutputFile();
+    engine->checkInputFile(false);
+
+    const bool sourceIsFile = mode == FileToCard || mode == FileToFile;
+    const bool destIsFile = mode == CardToFile || mode == FileToFile;
+    ui.rad_orig_file->setChecked(sourceIsFile);
+    ui.rad_orig_card->setChecked(!sourceIsFile);
+    ui.rad_dest_file->setChecked(destIsFile);
+    ui.rad_dest_card->setChecked(!destIsFile);
+    progress->setVisible(sourceIsFile);
+    fileSource = sourceIsFile;
+
+    const QString card = tr("Placa de som");
+    ui.msg_source->setText(inputFileName.isEmpty() ? card : fileNameOf(inputFileName));
+    ui.msg_dest->setText(outputFileName.isEmpty() ? card : fileNameOf(outputFileName));
+
+    plots->applySampleRate();
+    updateTransport();
+}
+
+void MainWindow::updateTransport()
+{
+    const int state = engine->runState();
+    const bool stopped = state == AudioOperations::Stopped;
+    const bool usable = !settings->devicesInvalid;
+    QWidget* const choices[] = {ui.rad_orig_card, ui.rad_orig_file, ui.rad_dest_card, ui.rad_dest_file,
+                                ui.effectCombo};
+
+    if (state == AudioOperations::Running) {
+        playButton->setActive();
+        pauseButton->setEnable();
+        stopButton->setEnable();
+    } else if (state == AudioOperations::Paused) {
+        playButton->setEnable();
+        pauseButton->setActive();
+        stopButton->setEnable();
+    } else if (usable) {
+        playButton->setEnable();
+        pauseButton->setDisable();
+        stopButton->setDisable();
+    } else {
+        playButton->setDisable();
+        pauseButton->setDisable();
+        stopButton->setDisable();
+    }
+    ui.paramGroupBox->setEnabled(!stopped || usable);
+    ui.effectGroupBox->setEnabled(!stopped || usable);
+    ui.optButton->setEnabled(stopped);
+    for (QWidget* w : choices)
+        w->setEnabled(stopped && usable);
+
+    if (!stopped)
+        return;
+    if (usable) {
+        updateVolumeIcon(false);
+        showRateAndBuffer(settings->BufferSize, rateInUse());
+        effectProcessor->configure(settings->BufferSize, rateInUse());
+    } else {
+        setBackground(ui.volSliderFrame, ":/image/volume_bg_dis.png");
+        update_bypass(false);
+        showRateAndBuffer(-1, -1);
+    }
+}
+
+void MainWindow::showRateAndBuffer(int bufferSize, int rate)
+{
+    ui.bufferEdit->setText(bufferSize < 0 ? QStringLiteral("-") : QString::number(bufferSize));
+    ui.fsEdit->setText(rate < 0 ? QStringLiteral("-") : QString::number(rate) + QStringLiteral(" Hz"));
+}
+
+void MainWindow::updateVolumeIcon(bool hover)
+{
+    setBackground(ui.volSliderFrame, hover ? ":/image/volume_bg_.png" : ":/image/volume_bg.png");
+    const char* level;
+    if (volumeValue == 0)
+        level = "mute";
+    else if (volumeValue >= 1 && volumeValue <= 50)
+        level = "level1";
+    else if (volumeValue >= 51 && volumeValue <= 75)
+        level = "level2";
+    else if (volumeValue >= 76 && volumeValue <= 100)
+        level = "level3";
+    else
+        return;
+    volumeIconPath = QStringLiteral(":/image/volume_%1%2.png").arg(QLatin1String(level), hover ? "_" : "");
+    volumeIcon.load(volumeIconPath);
+    ui.volImage->setPixmap(volumeIcon);
+}
+
+void MainWindow::update_dynamic_factor(int value)
+{
+    factorValue = value;
+    postEvento(Evento::Factor);
+}
+
+void MainWindow::update_volume(int value)
+{
+    volumeValue = value;
+    postEvento(Evento::Volume);
+}
+
+void MainWindow::update_effect(int index)
+{
+    effectIndex = index;
+    effectProcessor->setKind(static_cast<unsigned>(index));
+    effectProcessor->configure(settings->BufferSize, rateInUse());
+    const EffectProcessor& p = *effectProcessor;
+    const bool cher = p.kind() == EffectProcessor::Cher;
+    const bool schroeder = p.kind() == EffectProcessor::Schroeder;
+
+    ui.effectSlider->setStyleSheet(QString::fromLatin1(cher || schroeder ? kLinearSliderStyle : kRadialSliderStyle));
+
+    const ScaleLayout& layout = cher ? kCherScale : (schroeder ? kSchroederScale : kCentredScale);
+    ui.minLabel->setGeometry(layout.min, 70, 30, 16);
+    ui.iqtLabel->setGeometry(layout.quarter, 70, 30, 16);
+    ui.midLabel->setGeometry(layout.middle, 70, 30, 16);
+    ui.sqtLabel->setGeometry(layout.threeQuarter, 70, 30, 16);
+    ui.maxLabel->setGeometry(layout.max, 70, 30, 16);
+    ui.iqtLabel->setVisible(layout.quartersShown);
+    ui.sqtLabel->setVisible(layout.quartersShown);
+
+    for (int n = 1; n <= 12; ++n)
+        ui.tickLabel(n)->setVisible(cher);
+    if (cher) {
+        for (int n = 1; n <= 12; ++n)
+            ui.tickLabel(n)->setGeometry(kCherTicks[n - 1], 57, 16, 16);
+    } else {
+        for (const auto& tick : kFiveTicks) {
+            ui.tickLabel(tick[0])->setGeometry(tick[1], 57, 16, 16);
+            ui.tickLabel(tick[0])->setVisible(true);
+        }
+    }
+
+    ui.unitLabel->setText(cher ? tr("semitons") : QStringLiteral("%"));
+
+    {
+        // The slider is rebuilt for the kind; its value reaches the factor through step 8 below.
+        const QSignalBlocker block(ui.effectSlider);
+        ui.effectSlider->setMaximum(p.sliderMax());
+        ui.effectSlider->setMinimum(p.sliderMin());
+        ui.effectSlider->setValue(p.sliderInitial());
+        ui.effectSlider->setSingleStep(p.sliderStep());
+        ui.effectSlider->setPageStep(p.sliderStep());
+        ui.effectSlider->setTickInterval(0);
+    }
+
+    ui.minLabel->setText(signedNumber(p.sliderMin()));
+    ui.iqtLabel->setText(signedNumber(p.sliderQuarter()));
+    ui.midLabel->setText(signedNumber(p.sliderMiddle()));
+    ui.sqtLabel->setText(signedNumber(p.sliderThreeQuarter()));
+    ui.maxLabel->setText(signedNumber(p.sliderMax()));
+
+    {
+        const QSignalBlocker block(ui.effectCombo);
+        ui.effectCombo->setCurrentIndex(effectIndex);
+    }
+    update_dynamic_factor(p.sliderInitial());
+}
+
+void MainWindow::decode_error_message()
+{
+    const QString message = ErrorMessages::text(engine->errorCode());
+    if (!message.isEmpty())
+        QMessageBox::warning(this, QString::fromLatin1(kProgramName), message, QMessageBox::Ok);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    const QString program = QString::fromLatin1(kProgramName);
+    if (!closeConfirmed) {
+        QMessageBox box(QMessageBox::Question, program,
+                        tr("Escolheu terminar o ") + program + tr(". Tem a certeza?         "), QMessageBox::NoButton,
+                        this);
+        QPushButton* yes = box.addButton(tr("Sim"), QMessageBox::YesRole);
+        box.addButton(tr("Não"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        if (box.clickedButton() != yes) {
+            event->ignore();
+            return;
+        }
+    }
+    if (engine->runState() != AudioOperations::Stopped) {
+        engine->stop();
+        updateTransport();
+    }
+    settings->timeVis = !ui.timePlotBox->isHidden();
+    settings->specVis = !ui.specPlotBox->isHidden();
+    settings->currentMode = mode >= CardToCard && mode <= FileToFile ? mode - 1 : 0;
+    settings->currentVolume = volumeValue;
+    settings->currentEffect = effectIndex;
+    settings->currentBypass = bypassOn;
+    settings->save();
+    event->accept();
+}
+
+void MainWindow::switchLanguage(int newLanguage)
+{
+    if (language == newLanguage)
+        return;
+    const QString program = QString::fromLatin1(kProgramName);
+    const auto answer = QMessageBox::question(this, program + tr(" Change Language"),
+                                              tr("This operation will restart %1.\nConfirm?").arg(program),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    language = newLanguage;
+    restartRequested = true;
+    close();
+}
+
+void MainWindow::call_select_language_english()
+{
+    switchLanguage(English);
+}
+
+void MainWindow::call_select_language_portuguese()
+{
+    switchLanguage(Portuguese);
+}

@@ -1,0 +1,139 @@
+// MainWindow: the application's window; keeps the transport, source, destination, effect and plots in
+// step with the processing engine.
+#pragma once
+
+#include "Evento.h"
+#include "guiAppClass.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+
+#include <array>
+
+class ActionButton;
+class AppOptions;
+class AppSettings;
+class AudioOperations;
+class DrawPlots;
+class EffectProcessor;
+class ImageExpand;
+class ProgressGraph;
+class WaveFileSelector;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    enum Language { English = 31, Portuguese = 91 };
+    enum Mode { CardToCard = 1, CardToFile = 2, FileToCard = 3, FileToFile = 4 };
+
+    explicit MainWindow(int language);
+    ~MainWindow() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    int language = Portuguese;
+    bool restartRequested = false;
+    // Closing without asking the user.
+    bool closeConfirmed = false;
+
+    // Read access for the entry loop and for tests.
+    guiAppClass& form() { return ui; }
+    AudioOperations* audioEngine() const { return engine; }
+    AppSettings* appSettings() const { return settings; }
+    AppOptions* optionsDialog() const { return options; }
+    EffectProcessor* effects() const { return effectProcessor; }
+    DrawPlots* plotWorker() const { return plots; }
+    WaveFileSelector* fileSelector() const { return selector; }
+    ActionButton* transportButton(int i) const { return i == 0 ? playButton : (i == 1 ? pauseButton : stopButton); }
+    ImageExpand* timeToggle() const { return timeExpand; }
+    ImageExpand* specToggle() const { return specExpand; }
+    ProgressGraph* progressBar() const { return progress; }
+    int currentMode() const { return mode; }
+    bool isFileSource() const { return fileSource; }
+    QString startupText() const { return startupMessage; }
+    const QPixmap& currentVolumeIcon() const { return volumeIcon; }
+    QString currentVolumeIconPath() const { return volumeIconPath; }
+    QString inputFile() const { return inputFileName; }
+    QString outputFile() const { return outputFileName; }
+
+    // Bring up a WAVE file dialog in the window: see WaveFileSelector.
+    bool selectWaveFiles(QString* inputName, QString* outputName, const QString& title);
+
+public slots:
+    void open_option_dialog();
+    void stop_audio();
+    void start_audio();
+    void pause_audio();
+    void update_bypass(bool state);
+    void show_hide_timePlot();
+    void show_hide_specPlot();
+    void orig_card_selected();
+    void orig_file_selected();
+    void dest_card_selected();
+    void dest_file_selected();
+    void stop_audio_byaudioops();
+    void decode_error_message();
+    void update_dynamic_factor(int value);
+    void update_effect(int index);
+    void update_volume(int value);
+    void open_input_file(QString* s = nullptr, void* ui_ = nullptr, void* dlg_ = nullptr);
+    void open_output_file(QString* s = nullptr, void* ui_ = nullptr, void* dlg_ = nullptr);
+    void call_select_language_english();
+    void call_select_language_portuguese();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void checkDevices();
+    void copyConfigurationToEngine();
+    void initInterface();
+    void connectSignals();
+    void postEvento(int type);
+    bool handleEvento(int type);
+
+    void setMode(int value);
+    void updateTransport();
+    void showRateAndBuffer(int bufferSize, int rate);
+    void updateVolumeIcon(bool hover);
+    void layoutPlots();
+    void togglePlot(QWidget* box, ImageExpand* toggle);
+    void switchLanguage(int newLanguage);
+    // The rate the effect runs at while stopped: the source file's, else the card's.
+    int rateInUse() const;
+
+    void startRun();
+    void chooseInputFile();
+    void chooseOutputFile();
+    void showStartupMessage();
+
+    guiAppClass ui;
+    int mode = CardToCard;
+    QString inputFileName;
+    QString outputFileName;
+    ActionButton* playButton = nullptr;
+    ActionButton* pauseButton = nullptr;
+    ActionButton* stopButton = nullptr;
+    ImageExpand* timeExpand = nullptr;
+    ImageExpand* specExpand = nullptr;
+    ProgressGraph* progress = nullptr;
+    AudioOperations* engine = nullptr;
+    AppOptions* options = nullptr;
+    AppSettings* settings = nullptr;
+    EffectProcessor* effectProcessor = nullptr;
+    DrawPlots* plots = nullptr;
+    WaveFileSelector* selector = nullptr;
+    QPixmap volumeIcon;
+    QString volumeIconPath;
+    QString startupMessage;
+    bool bypassOn = false;
+    int factorValue = 0;
+    int volumeValue = 0;
+    int effectIndex = 0;
+    bool fileSource = false;
+    int baseHeight = 0;
+    int windowWidth = 0;
+    std::array<int, Evento::kLastType - Evento::kFirstType + 1> sequences{};
+};
