@@ -1,6 +1,7 @@
 #include "AppOptions.h"
 
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "ImageExpand.h"
 
@@ -16,31 +17,8 @@
 
 namespace {
 
-// Sample rates the engine can process.
-const int kRateTable[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100};
-const int kBufferCounts[] = {2, 3, 4, 5, 6, 7, 8};
-constexpr int kMaxQueued = 4096;      // buffer size x number of buffers
-constexpr unsigned kMaxChannels = 2;  // what the settings file and the engine use per side
-
-bool inRateTable(int rate)
-{
-    return std::find(std::begin(kRateTable), std::end(kRateTable), rate) != std::end(kRateTable);
-}
-
-// ASIO needs 44100 Hz or more; the other known APIs take every table rate.
-bool rateAccepted(int api, int rate)
-{
-    switch (api) {
-    case AppSettings::ApiWindowsAsio:
-        return inRateTable(rate) && rate >= 44100;
-    case AppSettings::ApiWindowsDs:
-    case AppSettings::ApiLinuxAlsa:
-    case AppSettings::ApiUnixJack:
-        return inRateTable(rate);
-    default:
-        return false;
-    }
-}
+// What the settings file and the engine use per side.
+constexpr unsigned kMaxChannels = AppSettings::kMaxChannels;
 
 // DirectSound and ALSA report a range by its ends: every table rate between them is offered.
 bool widensRates(int api)
@@ -51,7 +29,7 @@ bool widensRates(int api)
 std::vector<unsigned int> widened(const std::vector<unsigned int>& rates)
 {
     std::vector<unsigned int> out;
-    for (int r : kRateTable)
+    for (int r : AudioApi::kRates)
         if (r >= static_cast<int>(rates.front()) && r <= static_cast<int>(rates.back()))
             out.push_back(static_cast<unsigned int>(r));
     return out;
@@ -420,7 +398,7 @@ void AppOptions::fillSampleRates()
     ui.sampleRateBox->clear();
     for (unsigned int rate : outputRates) {
         const int r = static_cast<int>(rate);
-        if (rateAccepted(inputApi, r) && std::find(inputRates.begin(), inputRates.end(), rate) != inputRates.end())
+        if (AudioApi::acceptsRate(static_cast<unsigned>(inputApi), r) && std::find(inputRates.begin(), inputRates.end(), rate) != inputRates.end())
             ui.sampleRateBox->addItem(QString::number(r) + QStringLiteral(" Hz"), r);
     }
     int chosen = -1;
@@ -458,8 +436,8 @@ void AppOptions::fillBufferCounts(int keep)
 {
     const QSignalBlocker block(ui.nmrBuffersBox);
     ui.nmrBuffersBox->clear();
-    for (int count : kBufferCounts) {
-        if (count * bufferSize > kMaxQueued)
+    for (int count = AppSettings::kMinBuffers; count <= AppSettings::kMaxBuffers; ++count) {
+        if (count * bufferSize > AppSettings::kMaxQueuedSamples)
             break;
         ui.nmrBuffersBox->addItem(QString::number(count));
     }

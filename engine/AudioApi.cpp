@@ -1,22 +1,23 @@
 #include "AudioApi.h"
 
+#include "AppSettings.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-const RtAudio::Api kRtAudioApis[AudioApi::Count] = {
+// Indexed by the settings file's API number.
+const RtAudio::Api kRtAudioApis[AppSettings::kApiCount] = {
     RtAudio::UNSPECIFIED, RtAudio::LINUX_ALSA, RtAudio::LINUX_OSS, RtAudio::UNIX_JACK,
     RtAudio::MACOSX_CORE, RtAudio::WINDOWS_ASIO, RtAudio::WINDOWS_DS, RtAudio::RTAUDIO_DUMMY,
 };
-
-const int kFileRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100};
 
 }  // namespace
 
 bool AudioApi::toRtAudio(unsigned number, RtAudio::Api& api)
 {
-    if (number >= Count)
+    if (number >= AppSettings::kApiCount)
         return false;
     api = kRtAudioApis[number];
     if (api == RtAudio::UNSPECIFIED)
@@ -26,14 +27,14 @@ bool AudioApi::toRtAudio(unsigned number, RtAudio::Api& api)
     return std::find(compiled.begin(), compiled.end(), api) != compiled.end();
 }
 
-bool AudioApi::acceptsFileRate(unsigned number, int rate)
+bool AudioApi::acceptsRate(unsigned number, int rate)
 {
-    const bool listed = std::find(std::begin(kFileRates), std::end(kFileRates), rate) != std::end(kFileRates);
+    const bool listed = std::find(std::begin(kRates), std::end(kRates), rate) != std::end(kRates);
     switch (number) {
-    case WindowsAsio: return rate == 44100;
-    case LinuxAlsa:
-    case UnixJack:
-    case WindowsDs: return listed;
+    case AppSettings::ApiWindowsAsio: return rate == 44100;
+    case AppSettings::ApiLinuxAlsa:
+    case AppSettings::ApiUnixJack:
+    case AppSettings::ApiWindowsDs: return listed;
     default: return false;
     }
 }

@@ -408,7 +408,7 @@ int AudioOperations::readInput(float* buffer, int frames)
         inputConsumed_ += kHeaderBytes;
         sampleRate_ = reader_->sampleRate();
         bytesPerFrame_ = reader_->channels() * reader_->bitsPerSample() / 8;
-        if (!AudioApi::acceptsFileRate(apiNumber_, sampleRate_)) {
+        if (!AudioApi::acceptsRate(apiNumber_, sampleRate_)) {
             errorCode_.store(RateNotSupported);
             return 0;
         }

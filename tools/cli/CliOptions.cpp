@@ -138,9 +138,9 @@ bool CliOptions::parse(const QStringList& arguments)
             if (!takeValue(arguments, i, text))
                 return false;
             if (text == QLatin1String("alsa"))
-                api = AudioApi::LinuxAlsa;
+                api = AppSettings::ApiLinuxAlsa;
             else if (text == QLatin1String("jack"))
-                api = AudioApi::UnixJack;
+                api = AppSettings::ApiUnixJack;
             else
                 return fail(QStringLiteral("--api: %1 is not alsa or jack").arg(text));
         } else if (a == QLatin1String("--input-device")) {
