@@ -353,8 +353,9 @@ bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
         outputChannels = static_cast<int>(std::min(info.outputChannels, kMaxChannels));
         ui.audioDeviceOutEdit->setText(name);
     }
-    if (sampleRatesReady)
-        fillSampleRates();
+    // Also before the box was ever filled: on a first start neither side has an API until a device is
+    // pressed, and the default rate is not one every device runs at.
+    fillSampleRates();
     return true;
 }
 

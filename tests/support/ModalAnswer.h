@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -96,4 +97,15 @@ inline void answerFileDialog(const QString& path, QString* startFolder = nullptr
         }
     });
     timer->start();
+}
+
+// Picks a file in the WAVE file dialog: browse, answer the standard dialog, then "Ok"; or cancels both.
+inline void chooseInFileDialog(const QString& path, bool confirm = true)
+{
+    whenModal("QDialog", [path, confirm](QWidget* w) {
+        answerFileDialog(confirm ? path : QString());
+        auto* browseIn = w->findChild<QPushButton*>("pushButton_browsein");
+        (browseIn->isVisible() ? browseIn : w->findChild<QPushButton*>("pushButton_browseout"))->click();
+        w->findChild<QPushButton*>(confirm ? "pushButton_ok" : "pushButton_cancel")->click();
+    });
 }

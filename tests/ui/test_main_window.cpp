@@ -28,17 +28,6 @@
 
 namespace {
 
-// Picks a file in the WAVE file dialog: browse, answer the standard dialog, then "Ok"; or cancels both.
-void chooseInFileDialog(const QString& path, bool confirm = true)
-{
-    whenModal("QDialog", [path, confirm](QWidget* w) {
-        answerFileDialog(confirm ? path : QString());
-        auto* browseIn = w->findChild<QPushButton*>("pushButton_browsein");
-        (browseIn->isVisible() ? browseIn : w->findChild<QPushButton*>("pushButton_browseout"))->click();
-        w->findChild<QPushButton*>(confirm ? "pushButton_ok" : "pushButton_cancel")->click();
-    });
-}
-
 // Runs f with standard output going to a file, and returns what was printed.
 template <class F>
 QString captureStdout(F f)

@@ -1,0 +1,340 @@
+// The main window against the test JACK server, as a person uses it: the first start chooses the JACK
+// devices, a card-to-card run with both plots, a file played to its end, and the next start.
+#include "ActionButton.h"
+#include "AppOptions.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "CurveData.h"
+#include "ImageExpand.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "ProgressGraph.h"
+#include "TestJackClient.h"
+#include "TestWave.h"
+#include "ToneProbe.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr int kRate = 44100;  // the test server's rate
+constexpr float kAmplitude = 0.5f;
+constexpr double kRecordSeconds = 20.0;
+
+// 441 Hz: exactly 100 samples a period, so the client's looped second joins without a step.
+std::vector<float> tone(int frames)
+{
+    return toneprobe::sine(441.0, kRate, frames, kAmplitude);
+}
+
+// Largest magnitude among the last `frames` values (all of them by default).
+template <class T>
+double tailPeak(const std::vector<T>& values, size_t frames = SIZE_MAX)
+{
+    double m = 0.0;
+    for (size_t i = values.size() > frames ? values.size() - frames : 0; i < values.size(); ++i)
+        m = std::max(m, std::fabs(static_cast<double>(values[i])));
+    return m;
+}
+
+// Answers every message box as a person would (its "Sim" or Ok button) and keeps what each said, so
+// that an unexpected box is a failed check rather than a hang. With closeOptions set it also closes
+// the options dialog, which a start with usable devices must not open.
+class ModalWatch : public QObject {
+public:
+    ModalWatch()
+    {
+        connect(&timer_, &QTimer::timeout, this, &ModalWatch::answer);
+        timer_.start(10);
+    }
+
+    QStringList texts;
+    bool closeOptions = false;
+    int optionsClosed = 0;
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (closeOptions && qobject_cast<AppOptions*>(modal)) {
+            ++optionsClosed;
+            static_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || !box->isVisible() || box == last_)
+            return;
+        last_ = box;
+        texts << box->text();
+        QAbstractButton* press = box->button(QMessageBox::Ok);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("Sim"))
+                press = b;
+        if (press)
+            press->click();
+        else
+            box->reject();
+    }
+
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+};
+
+// Presses the entry under the list's "JACK" header with the mouse, as a person would.
+bool pressJackEntry(QTreeWidget* list)
+{
+    const auto headers = list->findItems(QStringLiteral("JACK"), Qt::MatchExactly, 0);
+    if (headers.size() != 1 || headers.first()->childCount() < 1)
+        return false;
+    QTreeWidgetItem* entry = headers.first()->child(0);
+    list->scrollToItem(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(entry).center());
+    return list->currentItem() == entry;
+}
+
+QList<int> transportStates(MainWindow* w)
+{
+    return {w->transportButton(0)->state(), w->transportButton(1)->state(), w->transportButton(2)->state()};
+}
+
+const QList<int> kRunning{ActionButton::Active, ActionButton::Enabled, ActionButton::Enabled};
+const QList<int> kPaused{ActionButton::Enabled, ActionButton::Active, ActionButton::Enabled};
+const QList<int> kStopped{ActionButton::Enabled, ActionButton::Disabled, ActionButton::Disabled};
+
+}  // namespace
+
+class TestMainWindowJack : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstStartChoosesTheJackDevices();
+    void cardToCardWithBothPlots();
+    void fileToCardPlaysToItsEnd();
+    void closeSavesAndTheNextStartIsReady();
+
+private:
+    bool ready() const { return window_ && !window_->appSettings()->devicesInvalid; }
+    void click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+    QTemporaryDir configDir_;
+    QTemporaryDir files_;
+    MainWindow* window_ = nullptr;
+    ModalWatch* modals_ = nullptr;
+};
+
+void TestMainWindowJack::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
+    modals_ = new ModalWatch;
+}
+
+void TestMainWindowJack::cleanupTestCase()
+{
+    if (window_) {
+        window_->closeConfirmed = true;
+        window_->close();
+        delete window_;
+        window_ = nullptr;
+    }
+    delete modals_;
+}
+
+void TestMainWindowJack::firstStartChoosesTheJackDevices()
+{
+    QVERIFY(!QFile::exists(configDir_.filePath("Kestrun Research/Trevalin/Config.ini")));
+    // What the options dialog showed; shared, since the answer may come after a failed wait.
+    struct Seen {
+        bool shown = false;
+        bool inputPressed = false;
+        bool outputPressed = false;
+        QStringList rates;
+    };
+    auto seen = std::make_shared<Seen>();
+    whenModal("AppOptions", [seen](QWidget* w) {
+        auto* dialog = static_cast<AppOptions*>(w);
+        seen->shown = true;
+        seen->inputPressed = pressJackEntry(dialog->ui.audioDeviceInpList);
+        seen->outputPressed = pressJackEntry(dialog->ui.audioDeviceOutList);
+        for (int i = 0; i < dialog->ui.sampleRateBox->count(); ++i)
+            seen->rates << dialog->ui.sampleRateBox->itemText(i);
+        dialog->ui.okBtn->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    window_ = new MainWindow(MainWindow::Portuguese);
+    MainWindow* w = window_;
+    QTRY_VERIFY_WITH_TIMEOUT(seen->shown, 10000);
+    QTRY_VERIFY(!w->optionsDialog()->isVisible());
+
+    QVERIFY(seen->inputPressed);
+    QVERIFY(seen->outputPressed);
+    // The server's rate is offered as soon as both devices are chosen.
+    QCOMPARE(seen->rates, QStringList({"44100 Hz"}));
+    // The welcome, and no failure after it.
+    QCOMPARE(modals_->texts.size(), 1);
+    QVERIFY(modals_->texts.first().startsWith("Bem vindo ao Trevalin."));
+
+    QVERIFY(!w->appSettings()->devicesInvalid);
+    QVERIFY(!w->appSettings()->firstExecution);
+    QCOMPARE(w->appSettings()->APINumber, 3);
+    QCOMPARE(w->audioEngine()->apiNumber(), 3u);
+    QCOMPARE(transportStates(w), kStopped);
+    QCOMPARE(w->form().fsEdit->text(), QString("44100 Hz"));
+    QCOMPARE(w->form().bufferEdit->text(), QString::number(w->appSettings()->BufferSize));
+    QVERIFY(w->form().paramGroupBox->isEnabled());
+    QVERIFY(w->form().effectCombo->isEnabled());
+}
+
+void TestMainWindowJack::cardToCardWithBothPlots()
+{
+    QVERIFY2(ready(), "the first start left no usable devices");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    AudioOperations* engine = w->audioEngine();
+    const int boxesBefore = modals_->texts.size();
+
+    click(w->timeToggle());
+    click(w->specToggle());
+    QVERIFY(ui.timePlotBox->isVisible());
+    QVERIFY(ui.specPlotBox->isVisible());
+    // Bypass lets the tone through unchanged, so what the client hears is the tone times the volume.
+    ui.bypassCheckBox->click();
+    QTRY_VERIFY(engine->bypass());
+    const double level = kAmplitude * engine->targetGain();
+    QVERIFY(level > 0.0);
+
+    TestJackClient client(tone(kRate), kRecordSeconds);
+    QVERIFY(client.isOpen());
+    click(w->transportButton(0));
+    QTRY_COMPARE(engine->runState(), 2);
+    QCOMPARE(transportStates(w), kRunning);
+    QVERIFY(!ui.optButton->isEnabled());
+    QVERIFY(client.connectEngine());
+
+    QTRY_VERIFY_WITH_TIMEOUT(tailPeak(curveData(ui.timePlotBox)) > 0.9 * level, 10000);
+    QVERIFY(tailPeak(curveData(ui.timePlotBox)) <= 1.01 * level);
+    const std::vector<double> spectrum = curveData(ui.specPlotBox);
+    const auto top = std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin();
+    // 441 Hz lies between levels 9 and 10 ((k + 0.5) * 44100 / 1024 Hz).
+    QVERIFY2(top == 9 || top == 10, qPrintable(QString::number(top)));
+    QTRY_VERIFY_WITH_TIMEOUT(tailPeak(client.received(0), kRate / 10) > 0.9 * level, 10000);
+    QVERIFY(tailPeak(client.received(0), kRate / 10) <= 1.01 * level);
+
+    // Paused, the card plays silence.
+    click(w->transportButton(1));
+    QCOMPARE(engine->runState(), 1);
+    QCOMPARE(transportStates(w), kPaused);
+    QTest::qWait(200);
+    const int pausedFrom = client.recorded();
+    QTRY_VERIFY_WITH_TIMEOUT(client.recorded() > pausedFrom + kRate / 4, 10000);
+    std::vector<float> heard = client.received(0);
+    heard.erase(heard.begin(), heard.begin() + pausedFrom);
+    QCOMPARE(tailPeak(heard), 0.0);
+
+    // Play resumes.
+    click(w->transportButton(0));
+    QCOMPARE(engine->runState(), 2);
+    QCOMPARE(transportStates(w), kRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(tailPeak(client.received(0), kRate / 10) > 0.9 * level, 10000);
+
+    click(w->transportButton(2));
+    QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 10000);
+    QCOMPARE(engine->runState(), 0);
+    QVERIFY(ui.optButton->isEnabled());
+    QTRY_VERIFY(allZero(curveData(ui.timePlotBox)));
+    QVERIFY(allZero(curveData(ui.specPlotBox)));
+    QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
+}
+
+void TestMainWindowJack::fileToCardPlaysToItsEnd()
+{
+    QVERIFY2(ready(), "the first start left no usable devices");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    AudioOperations* engine = w->audioEngine();
+    const int boxesBefore = modals_->texts.size();
+
+    const QString source = files_.filePath("tone.wav");
+    QVERIFY(TestWave::write(source.toStdString(), tone(2 * kRate), kRate));
+    chooseInFileDialog(source);
+    ui.rad_orig_file->click();
+    QTRY_COMPARE_WITH_TIMEOUT(w->currentMode(), int(MainWindow::FileToCard), 10000);
+    QCOMPARE(ui.msg_source->text(), QString("tone.wav"));
+    QCOMPARE(ui.fsEdit->text(), QString("44100 Hz"));
+    QVERIFY(w->progressBar()->isVisible());
+
+    TestJackClient client({}, kRecordSeconds);
+    QVERIFY(client.isOpen());
+    click(w->transportButton(0));
+    // The new stream's ports exist once the run has started.
+    QTRY_COMPARE(engine->runState(), 2);
+    QVERIFY(client.connectEngine());
+    QTRY_VERIFY_WITH_TIMEOUT(tailPeak(client.received(0), kRate / 10) > 0.9 * kAmplitude * engine->targetGain(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->progressBar()->progress() > 0.5f, 10000);
+
+    // The end of the file brings the window back to stopped on its own.
+    QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 15000);
+    QCOMPARE(engine->runState(), 0);
+    QVERIFY(ui.rad_orig_file->isChecked());
+    QVERIFY(ui.rad_orig_file->isEnabled());
+    QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
+}
+
+void TestMainWindowJack::closeSavesAndTheNextStartIsReady()
+{
+    QVERIFY2(ready(), "the first start left no usable devices");
+    QVERIFY(window_->close());
+    QCOMPARE(modals_->texts.last(), QString("Escolheu terminar o Trevalin. Tem a certeza?         "));
+    delete window_;
+    window_ = nullptr;
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+        QCOMPARE(s.value("AudioIO/APINumber").toInt(), 3);
+        QCOMPARE(s.value("AudioIO/SampleRate").toInt(), kRate);
+        QCOMPARE(s.value("Settings/firstExecution").toBool(), false);
+        QCOMPARE(s.value("GUI/timeVis").toBool(), true);
+    }
+
+    const int boxesBefore = modals_->texts.size();
+    modals_->closeOptions = true;
+    window_ = new MainWindow(MainWindow::Portuguese);
+    MainWindow* w = window_;
+    // Time for the start-up event, which must show nothing.
+    QTest::qWait(500);
+    QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
+    QCOMPARE(modals_->optionsClosed, 0);
+    QVERIFY(!w->appSettings()->devicesInvalid);
+    QCOMPARE(transportStates(w), kStopped);
+    QCOMPARE(w->form().fsEdit->text(), QString("44100 Hz"));
+    QVERIFY(w->form().timePlotBox->isVisible());
+
+    // The saved devices play.
+    click(w->transportButton(0));
+    QTRY_COMPARE(w->audioEngine()->runState(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(w->audioEngine()->streamFrames() > kRate / 10, 10000);
+    click(w->transportButton(2));
+    QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 10000);
+    QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
+}
+
+QTEST_MAIN(TestMainWindowJack)
+#include "test_main_window_jack.moc"
