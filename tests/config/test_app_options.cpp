@@ -105,6 +105,7 @@ private slots:
     void failingTrialBringsItsMessage();
     void fileSourceUnderAsio();
     void firstExecution();
+    void firstOpeningFillsRatesOnPress();
     void refusedWhileEngineRuns();
 
 private:
@@ -429,6 +430,22 @@ void TestAppOptions::firstExecution()
         QCOMPARE(dialog_->ui.audioDeviceInpEdit->text(), QString("Microphone"));
         QCOMPARE(dialog_->ui.audioDeviceOutEdit->text(), QString("Speakers"));
         QVERIFY(dialog_->ui.audioDeviceNfoList->topLevelItemCount() > 0);
+    });
+}
+
+void TestAppOptions::firstOpeningFillsRatesOnPress()
+{
+    // No device has an API before one is pressed: the box fills once both sides are pressed.
+    settings_->firstExecution = true;
+    settings_->devicesInvalid = true;
+    ds_.devices = {device("Speakers", 0, 2, 0, {44100, 48000}), device("Microphone", 2, 0, 0, {32000, 44100})};
+    runDialog(false, [&] {
+        QCOMPARE(dialog_->ui.sampleRateBox->count(), 0);
+        dialog_->outDevicePressed(entryNamed(dialog_->ui.audioDeviceOutList, "Speakers"));
+        QCOMPARE(dialog_->ui.sampleRateBox->count(), 0);
+        dialog_->inpDevicePressed(entryNamed(dialog_->ui.audioDeviceInpList, "Microphone"));
+        QCOMPARE(boxTexts(dialog_->ui.sampleRateBox), QStringList({"44100 Hz"}));
+        QCOMPARE(dialog_->ui.sampleRateBox->currentData().toInt(), 44100);
     });
 }
 
