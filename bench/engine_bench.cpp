@@ -7,6 +7,7 @@
 #include "WaveStream.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,9 @@ void engine(benchmark::State& state)
             processor.processBlock(block.data(), result.data(), false);
             benchmark::DoNotOptimize(result.data());
         }
+        // Each run writes a new file, as a user's would: overwriting the last pass's output
+        // would add the system's freeing of it to the engine's time.
+        QFile::remove(out);
         const double a1 = processCpuSeconds();
         audio.start();
         audio.wait();

@@ -22,6 +22,9 @@ constexpr int kSubFormatOffset = 24;
 // A RIFF file cannot describe more than this many bytes after its first eight.
 constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFu;
 
+// stdio's default buffer costs a system call every few blocks; this one every few dozen.
+constexpr std::size_t kFileBufferBytes = 64 * 1024;
+
 constexpr float kScale16 = 1.0f / 32767.0f;
 constexpr float kScale8 = 1.0f / 127.0f;
 constexpr float kFullScale16 = 32767.0f;
@@ -88,10 +91,12 @@ bool WaveStream::openRead(const char* path)
     readFile_ = std::fopen(path, "rb");
     if (!readFile_)
         return false;
+    bufferFile(readFile_, readFileBuffer_);
     if (findSampleData())
         return true;
     std::fclose(readFile_);
     readFile_ = nullptr;
+    readFileBuffer_.reset();
     forgetReadHeader();
     return false;
 }
@@ -200,6 +205,7 @@ bool WaveStream::closeRead()
         return false;
     const bool closed = std::fclose(readFile_) == 0;
     readFile_ = nullptr;
+    readFileBuffer_.reset();
     forgetReadHeader();
     return closed;
 }
@@ -219,6 +225,7 @@ bool WaveStream::openWrite(const char* path, int sampleRate)
         return true;
     std::fclose(writeFile_);
     writeFile_ = nullptr;
+    writeFileBuffer_.reset();
     return false;
 }
 
@@ -256,6 +263,7 @@ bool WaveStream::closeWrite()
               writeHeader(writeFile_, writeRate_, riffSize, writeDataSize_);
     ok = std::fclose(writeFile_) == 0 && ok;
     writeFile_ = nullptr;
+    writeFileBuffer_.reset();
     return ok;
 }
 
@@ -273,6 +281,14 @@ bool WaveStream::ensureBuffer(std::size_t bytes)
     }
     bufferCapacity_ = bytes;
     return true;
+}
+
+// Without the memory the file keeps stdio's own buffer.
+void WaveStream::bufferFile(std::FILE* file, std::unique_ptr<char[]>& buffer)
+{
+    buffer.reset(new (std::nothrow) char[kFileBufferBytes]);
+    if (buffer)
+        std::setvbuf(file, buffer.get(), _IOFBF, kFileBufferBytes);
 }
 
 void WaveStream::forgetReadHeader()

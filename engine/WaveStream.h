@@ -41,6 +41,7 @@ private:
     bool acceptFormat(const unsigned char* fmt, std::uint32_t size);
     bool ensureBuffer(std::size_t bytes);
     void forgetReadHeader();
+    static void bufferFile(std::FILE* file, std::unique_ptr<char[]>& buffer);
 
     std::FILE* readFile_ = nullptr;
     std::FILE* writeFile_ = nullptr;
@@ -53,6 +54,10 @@ private:
 
     int writeRate_ = 0;
     std::uint32_t writeDataSize_ = 0;
+
+    // stdio buffers of the open files, set when each is opened and freed once it is closed.
+    std::unique_ptr<char[]> readFileBuffer_;
+    std::unique_ptr<char[]> writeFileBuffer_;
 
     // Raw sample bytes between the file and the floats; grows on demand, never shrinks.
     std::unique_ptr<unsigned char[]> buffer_;
