@@ -454,9 +454,9 @@ int AudioOperations::writeOutput(float* buffer, int samples)
     if (writer_->writeSamples(buffer, samples))
         return samples;
     // The recording is lost: remove the broken file and tell the user.
+    errorCode_.store(OutputUnwritable);
     writeOutput(nullptr, 0);
     QFile::remove(writerPath_);
-    errorCode_.store(OutputUnwritable);
     emitError();
     return 0;
 }
@@ -510,9 +510,17 @@ void AudioOperations::closeReader()
 void AudioOperations::closeWriter()
 {
     outputOpen_ = false;
-    if (writer_) {
-        writer_->closeWrite();
-        writer_.reset();
+    if (!writer_)
+        return;
+    const bool wasOpen = writer_->isWriteOpen();
+    const bool closed = writer_->closeWrite();
+    writer_.reset();
+    // The last buffered samples or the header never reached the disk: the recording is lost,
+    // unless a failed write has already said so.
+    if (wasOpen && !closed && errorCode_.load() != OutputUnwritable) {
+        QFile::remove(writerPath_);
+        errorCode_.store(OutputUnwritable);
+        emitError();
     }
 }
 

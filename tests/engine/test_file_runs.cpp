@@ -60,6 +60,7 @@ private slots:
     void pathErrorsAreReportedAtOnce();
     void unsupportedRateIsRefused();
     void missingOutputFolderFailsTheStart();
+    void failingWriteMidRunRemovesTheFileAndReports_data();
     void failingWriteMidRunRemovesTheFileAndReports();
     void startWaitsForTheRunningRun();
     void destructionWaitsForTheRun();
@@ -190,12 +191,21 @@ void TestFileRuns::missingOutputFolderFailsTheStart()
     QVERIFY(log.waitForStops(1));
 }
 
+void TestFileRuns::failingWriteMidRunRemovesTheFileAndReports_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::newRow("fails while writing") << 10000;
+    // A short output fits the write buffer: only the final flush at close fails.
+    QTest::newRow("fails at close") << 1000;
+}
+
 void TestFileRuns::failingWriteMidRunRemovesTheFileAndReports()
 {
+    QFETCH(int, frames);
     Rig rig;
     const QString out = rig.path("full.wav");
     QVERIFY(QFile::link("/dev/full", out));
-    QVERIFY(rig.engine.setInputFile(rig.makeInput(10000)));
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(frames)));
     QVERIFY(rig.engine.setOutputFile(out));
     EngineSignals log(&rig.engine);
     QVERIFY(rig.engine.start());
