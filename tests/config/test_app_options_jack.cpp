@@ -12,12 +12,32 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+namespace {
+
+// An output-only device of another API, next to the server's real devices.
+class SpeakerCatalog : public DeviceCatalog {
+public:
+    unsigned int deviceCount() override { return 1; }
+    RtAudio::DeviceInfo deviceInfo(unsigned int) override
+    {
+        RtAudio::DeviceInfo d;
+        d.probed = true;
+        d.name = "Speakers";
+        d.outputChannels = 2;
+        d.sampleRates = {44100};
+        return d;
+    }
+};
+
+}  // namespace
+
 class TestAppOptionsJack : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void jackDeviceIsListedAndStored();
+    void fullDuplexInputTakesTheOtherApisOutput();
 
 private:
     QTemporaryDir configDir_;
@@ -87,6 +107,51 @@ void TestAppOptionsJack::jackDeviceIsListedAndStored()
     QCOMPARE(engine.apiNumber(), 3u);
     // The engine now runs on the stored device.
     QVERIFY(engine.probeDevices(0, 2, 0, static_cast<unsigned>(settings.PlayBackDeviceChannels), 44100, 256, 3, 3));
+}
+
+
+void TestAppOptionsJack::fullDuplexInputTakesTheOtherApisOutput()
+{
+    QWidget window;
+    AppSettings settings;
+    settings.load();
+    settings.firstExecution = false;
+    settings.devicesInvalid = false;
+    settings.SampleRate = 44100;
+    settings.BufferSize = 256;
+    AudioOperations engine;
+    AppOptions dialog(&window, &engine, &settings);
+    dialog.setDeviceBackend({{AppSettings::ApiLinuxAlsa, "ALSA"}, {AppSettings::ApiUnixJack, "JACK"}},
+                            [](unsigned api) -> std::unique_ptr<DeviceCatalog> {
+                                if (api == AppSettings::ApiLinuxAlsa)
+                                    return std::make_unique<SpeakerCatalog>();
+                                return DeviceCatalog::forApi(api);
+                            });
+
+    QString jackName;
+    whenModal("AppOptions", [&](QWidget*) {
+        [&] {
+            const auto in = dialog.ui.audioDeviceInpList->findItems("JACK", Qt::MatchExactly, 0);
+            QCOMPARE(in.size(), 1);
+            jackName = in.first()->child(0)->text(0);
+            dialog.inpDevicePressed(in.first()->child(0));
+            const auto out = dialog.ui.audioDeviceOutList->findItems("Speakers", Qt::MatchExactly | Qt::MatchRecursive, 0);
+            QCOMPARE(out.size(), 1);
+            QCOMPARE(out.first()->parent()->text(0), QString("ALSA"));
+            dialog.outDevicePressed(out.first());
+            QCOMPARE(dialog.ui.audioDeviceOutEdit->text(), QString("Speakers"));
+            dialog.ui.okBtn->click();
+        }();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    QVERIFY(dialog.execOptions(false));
+    // The JACK device is full duplex: it serves as the output too, and its API is the one stored.
+    QCOMPARE(settings.APINumber, 3);
+    QCOMPARE(settings.PlayBackDeviceName, jackName);
+    QCOMPARE(settings.RecordDeviceName, jackName);
+    QCOMPARE(settings.RecordDeviceId, settings.PlayBackDeviceId);
+    QCOMPARE(engine.apiNumber(), 3u);
 }
 
 QTEST_MAIN(TestAppOptionsJack)
