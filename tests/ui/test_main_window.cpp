@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
+#include "ErrorMessages.h"
 #include "ImageExpand.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
@@ -65,6 +66,7 @@ private slots:
     void volumeIcons();
     void plotsResizeTheWindow();
     void sourcesAndDestinations();
+    void errorMessages();
     void closeAsks();
     void languageSwitch();
 
@@ -386,6 +388,40 @@ void TestMainWindow::sourcesAndDestinations()
     ui.rad_orig_card->click();
     QCOMPARE(w->currentMode(), int(MainWindow::CardToFile));
     QCOMPARE(ui.fsEdit->text(), QString("22050 Hz"));
+}
+
+void TestMainWindow::errorMessages()
+{
+    const char* const expected[] = {
+        "O ficheiro não possui extensão...",
+        "Ocorreu um erro durante a leitura do ficheiro Wave.",
+        "Ocorreu um erro na escrita do ficheiro Wave.\nO ficheiro poderá estar a ser utilizado por outra aplicação.",
+        "Não foi possível inicializar o processamento de áudio.",
+        "Não foi possível inicializar o \"streaming\" de áudio.",
+        "Ficheiro inválido.",
+        "O formato do ficheiro de entrada não é suportado.",
+        "O formato do ficheiro de saída deve ser Wave.",
+        "Ocorreu um erro durante o processamento do efeito.",
+        "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.",
+        "Os ficheiros de origem e destino são idênticos",
+    };
+    for (int code = 1; code <= 11; ++code)
+        QCOMPARE(ErrorMessages::text(code), QString::fromUtf8(expected[code - 1]));
+    QVERIFY(ErrorMessages::text(0).isEmpty());
+    QVERIFY(ErrorMessages::text(12).isEmpty());
+
+    // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    SeenMessage seen;
+    answerMessageBox(&seen);
+    chooseInFileDialog(files_.filePath("out.mp3"));
+    w->form().rad_dest_file->click();
+    QTRY_COMPARE(seen.count, 1);
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.title, QString("Trevalin"));
+    QCOMPARE(seen.text, QString("O formato do ficheiro de saída deve ser Wave."));
+    QTRY_VERIFY(w->form().rad_dest_card->isChecked());
 }
 
 void TestMainWindow::closeAsks()
