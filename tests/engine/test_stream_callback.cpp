@@ -69,6 +69,18 @@ public:
     bool channelsDiffer = false;
 };
 
+// Writes `length` samples of the test signal to a WAVE file; expected receives them as read back.
+bool writeSignalFile(const QString& path, int length, std::vector<float>& expected)
+{
+    std::vector<float> samples(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        samples[static_cast<size_t>(i)] = signal(i);
+    if (!TestWave::write(path.toStdString(), samples, kRate))
+        return false;
+    expected = TestWave::read(path.toStdString());
+    return expected.size() == samples.size();
+}
+
 }  // namespace
 
 class TestStreamCallback : public QObject {
@@ -203,15 +215,12 @@ void TestStreamCallback::endOfFileSilencesTheRestAndEndsOneCallLater()
     QTemporaryDir dir;
     const QString path = dir.filePath("in.wav");
     const int length = 3 * kBlock + kBlock / 4;
-    std::vector<float> samples(length);
-    for (int i = 0; i < length; ++i)
-        samples[static_cast<size_t>(i)] = signal(i);
-    QVERIFY(TestWave::write(path.toStdString(), samples, kRate));
-    const std::vector<float> expected = TestWave::read(path.toStdString());
+    std::vector<float> expected;
+    QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
     QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
+    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
     QVERIFY(rig.engine.prepareStreamRun(kRate));
     std::vector<float> played;
     QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
@@ -230,15 +239,12 @@ void TestStreamCallback::shortPeriodsStillPlayTheWholeFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("in.wav");
     const int length = kBlock + 40;
-    std::vector<float> samples(length);
-    for (int i = 0; i < length; ++i)
-        samples[static_cast<size_t>(i)] = signal(i);
-    QVERIFY(TestWave::write(path.toStdString(), samples, kRate));
-    const std::vector<float> expected = TestWave::read(path.toStdString());
+    std::vector<float> expected;
+    QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
     QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
+    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
     QVERIFY(rig.engine.prepareStreamRun(kRate));
     std::vector<float> played;
     int calls = 0;
