@@ -5,7 +5,11 @@
 #include "AudioOperations.h"
 #include "ImageExpand.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -87,6 +91,10 @@ AppOptions::AppOptions(QWidget* mainWindow, AudioOperations* engine, AppSettings
     connect(ui.cancelBtn, &QPushButton::clicked, this, &AppOptions::cancelOptions);
     connect(ui.audioDeviceInpList, &QTreeWidget::itemPressed, this, &AppOptions::inpDevicePressed);
     connect(ui.audioDeviceOutList, &QTreeWidget::itemPressed, this, &AppOptions::outDevicePressed);
+    connect(ui.audioDeviceInpList, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { deviceListMoved(ui.audioDeviceInpList, current, Input); });
+    connect(ui.audioDeviceOutList, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { deviceListMoved(ui.audioDeviceOutList, current, Output); });
     connect(ui.bufferSizeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AppOptions::bufferSizeChange);
     connect(ui.nmrBuffersBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AppOptions::nmrBuffersChange);
     connect(ui.sampleRateBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AppOptions::sampleRateChanged);
@@ -161,6 +169,44 @@ bool AppOptions::execOptions(bool fileSource)
     return result == QDialog::Accepted;
 }
 
+int AppOptions::chosenLanguage() const
+{
+    return ui.languageBox->currentData().toInt();
+}
+
+bool AppOptions::mustChoose() const
+{
+    const bool nothingStored = settings->firstExecution || settings->devicesInvalid;
+    return nothingStored &&
+           (ui.audioDeviceInpList->topLevelItemCount() > 0 || ui.audioDeviceOutList->topLevelItemCount() > 0);
+}
+
+void AppOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && mustChoose()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AppOptions::closeEvent(QCloseEvent* event)
+{
+    if (isVisible() && mustChoose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void AppOptions::deviceListMoved(QTreeWidget* list, QTreeWidgetItem* current, Side side)
+{
+    // A mouse press reaches the press slots itself.
+    if (listing_ || !current || !list->hasFocus() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    side == Input ? inpDevicePressed(current) : outDevicePressed(current);
+}
+
 void AppOptions::refreshOptions()
 {
     ui.retranslateUi(this);
@@ -188,6 +234,10 @@ void AppOptions::refreshOptions()
     ui.nmrBuffersBox->setCurrentIndex(ui.nmrBuffersBox->findText(QString::number(nmrBuffers)));
     ui.bufferSizeBox->setCurrentIndex(ui.bufferSizeBox->findText(QString::number(bufferSize)));
 
+    const int language = ui.languageBox->findData(settings->language);
+    if (language >= 0)
+        ui.languageBox->setCurrentIndex(language);
+
     advancedVisible = settings->advnVis;
     expandToggle->setCollapsed(!advancedVisible);
     ui.advancedGroupBox->setVisible(advancedVisible);
@@ -199,6 +249,7 @@ void AppOptions::refreshOptions()
 
 void AppOptions::listDevices()
 {
+    const QScopedValueRollback<bool> listing(listing_, true);
     ui.audioDeviceInpList->clear();
     ui.audioDeviceOutList->clear();
     ui.audioDeviceNfoList->clear();
@@ -255,7 +306,12 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
     auto* entry = new QTreeWidgetItem(header, {name, QString::number(index)});
     entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 
-    if (info.isDefaultInput && !inputChosen) {
+    // The system's default devices are shown as the choice: they are highlighted, and their API
+    // counts as the side's, so that the rates they offer are listed at once.
+    if (info.isDefaultInput && !inputChosen && side == Input) {
+        entry->treeWidget()->setCurrentItem(entry);
+        inputApi = static_cast<int>(api);
+        inputDuplex = info.duplexChannels > 0;
         inputItem = entry;
         inputChosen = true;
         inputDeviceId = static_cast<int>(index);
@@ -263,7 +319,10 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
         inputChannels = static_cast<int>(std::min(info.inputChannels, kMaxChannels));
         ui.audioDeviceInpEdit->setText(name);
     }
-    if (info.isDefaultOutput && !outputChosen) {
+    if (info.isDefaultOutput && !outputChosen && side == Output) {
+        entry->treeWidget()->setCurrentItem(entry);
+        outputApi = static_cast<int>(api);
+        outputDuplex = info.duplexChannels > 0;
         outputChosen = true;
         outputDeviceId = static_cast<int>(index);
         outputDeviceName = name;
@@ -522,22 +581,28 @@ void AppOptions::confirmOptions()
         settings->firstExecution = false;
         settings->devicesInvalid = false;
     }
+    // A first choice of devices must work: the dialog stays open for another one.
+    if (!ok && mustChoose())
+        return;
     settings->advnVis = advancedVisible;
     done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 
 bool AppOptions::testConfiguration()
 {
-    if (sampleRate <= 0)
+    const auto refuse = [this] {
+        QMessageBox::information(this, optionsTitle(),
+                                 tr("Não foi possível carregar as novas configurações para o àudio"));
         return false;
+    };
     if (apiNumber == AppSettings::ApiWindowsAsio)
         inputChannels = outputChannels = 2;
-    if (inputChannels <= 0 || outputChannels != 2)
-        return false;
+    // A choice that cannot be tried fails silently, except where the dialog then stays open.
+    if (sampleRate <= 0 || inputChannels <= 0 || outputChannels != 2)
+        return mustChoose() ? refuse() : false;
     if (engine->probeDevices(static_cast<unsigned>(outputDeviceId), 2, static_cast<unsigned>(inputDeviceId),
                              static_cast<unsigned>(inputChannels), sampleRate, static_cast<unsigned>(bufferSize),
                              static_cast<unsigned>(nmrBuffers), static_cast<unsigned>(apiNumber)))
         return true;
-    QMessageBox::information(this, optionsTitle(), tr("Não foi possível carregar as novas configurações para o àudio"));
-    return false;
+    return refuse();
 }

@@ -14,6 +14,9 @@
 class AppSettings;
 class AudioOperations;
 class ImageExpand;
+class QCloseEvent;
+class QKeyEvent;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 class AppOptions : public QDialog {
@@ -35,6 +38,8 @@ public:
 
     // Shows the dialog; true when the user confirmed a configuration that the engine could open.
     bool execOptions(bool fileSource);
+    // The interface language shown in the dialog's language box when it last closed.
+    int chosenLanguage() const;
 
     AppOptionsForm ui;
 
@@ -48,8 +53,18 @@ public slots:
     void inpDevicePressed(QTreeWidgetItem* item);
     void outDevicePressed(QTreeWidgetItem* item);
 
+protected:
+    // Escape and the title bar's close button cannot leave a first choice of devices unmade.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     enum Side { Input, Output };
+
+    // Arrow keys in a device list choose the entry they move to, as a press does.
+    void deviceListMoved(QTreeWidget* list, QTreeWidgetItem* current, Side side);
+    // No usable devices are stored yet, and the lists offer some to choose from.
+    bool mustChoose() const;
 
     void refreshOptions();
     void listDevices();
@@ -98,4 +113,6 @@ private:
     bool sampleRatesReady = false;
     bool advancedVisible = false;
     bool fileSource = false;
+    // Set while the lists are filled, when moving the highlight is not the user's choice.
+    bool listing_ = false;
 };

@@ -7,10 +7,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
+
+constexpr int kTitlePixels = 18;
 
 template <class W>
 W* place(QWidget* parent, const char* name, int x, int y, int width, int height)
@@ -95,8 +98,11 @@ void AppOptionsForm::setupUi(QDialog* dialog)
 
     infoDeviceBox = place<QGroupBox>(dialog, "infoDeviceBox", 350, 60, 271, 201);
     audioDeviceNfoList = place<QTreeWidget>(infoDeviceBox, "audioDeviceNfoList", 10, 20, 251, 171);
+    // Long lines (rate lists, device names) wrap, and every line of a long list can be scrolled to.
     audioDeviceNfoList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    audioDeviceNfoList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    audioDeviceNfoList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    audioDeviceNfoList->setWordWrap(true);
+    audioDeviceNfoList->header()->setStretchLastSection(true);
     audioDeviceNfoList->setSelectionMode(QAbstractItemView::NoSelection);
     audioDeviceNfoList->viewport()->setCursor(Qt::ArrowCursor);
 
@@ -112,12 +118,18 @@ void AppOptionsForm::setupUi(QDialog* dialog)
     label_11->setLineWidth(0);
 
     titleLabel = place<QLabel>(dialog, "titleLabel", 350, 20, 212, 41);
+    // In pixels like the application's font, so that it keeps within its 212 pixels on any screen.
     QFont titleFont;
-    titleFont.setPointSize(15);
+    titleFont.setPixelSize(kTitlePixels);
     titleLabel->setFont(titleFont);
 
     advancedWidget = place<QLabel>(dialog, "advancedWidget", 350, 298, 16, 16);
     label = place<QLabel>(dialog, "label", 370, 322, 201, 16);
+    languageLabel = place<QLabel>(dialog, "languageLabel", 13, 409, 70, 22);
+    languageBox = choiceBox(dialog, "languageBox", 85, 409, 121);
+    languageBox->addItem(QString::fromUtf8("Português"), QLocale::Portuguese);
+    languageBox->addItem(QString::fromLatin1("English"), QLocale::English);
+    languageLabel->setBuddy(languageBox);
 
     retranslateUi(dialog);
     QMetaObject::connectSlotsByName(dialog);
@@ -151,4 +163,6 @@ void AppOptionsForm::retranslateUi(QDialog* dialog)
     titleLabel->setText(tr("Opções de configuração"));
     advancedWidget->setText(QString());
     label->setText(tr("Optimiza a latência da placa de áudio"));
+    languageLabel->setText(tr("Idioma"));
+    languageBox->setToolTip(tr("Idioma do Trevalin; muda quando o Trevalin recomeça"));
 }

@@ -34,6 +34,9 @@ public:
     QLabel* titleLabel = nullptr;
     QLabel* advancedWidget = nullptr;
     QLabel* label = nullptr;
+    // The interface language; its items are the languages' own names, not translated.
+    QLabel* languageLabel = nullptr;
+    QComboBox* languageBox = nullptr;
 
     void setupUi(QDialog* dialog);
     void retranslateUi(QDialog* dialog);

@@ -65,6 +65,10 @@ bool AppSettings::load()
     timeVis = store_->value(QStringLiteral("timeVis"), defaultTimeVis).toBool();
     specVis = store_->value(QStringLiteral("specVis"), defaultSpecVis).toBool();
     advnVis = store_->value(QStringLiteral("advnVis"), defaultAdvnVis).toBool();
+    // Not validated with the rest: an unknown value only means "follow the system".
+    language = store_->value(QStringLiteral("interfaceLanguage"), kFollowSystem).toInt();
+    if (language != kEnglish && language != kPortuguese)
+        language = kFollowSystem;
     store_->endGroup();
 
     store_->beginGroup(QStringLiteral("Settings"));
@@ -129,6 +133,7 @@ bool AppSettings::save()
     store_->setValue(QStringLiteral("timeVis"), timeVis);
     store_->setValue(QStringLiteral("specVis"), specVis);
     store_->setValue(QStringLiteral("advnVis"), advnVis);
+    store_->setValue(QStringLiteral("interfaceLanguage"), language);
     store_->endGroup();
 
     store_->beginGroup(QStringLiteral("Settings"));

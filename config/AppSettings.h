@@ -35,6 +35,10 @@ public:
     static constexpr int kModeCount = 4;
     static constexpr int kMaxVolume = 100;
     static constexpr int kEffectCount = 7;
+    // Interface languages, numbered as the toolkit's locale languages.
+    static constexpr int kFollowSystem = 0;
+    static constexpr int kEnglish = 31;
+    static constexpr int kPortuguese = 91;
 
     // Layout of the file's groups and keys; save() stamps it as IniVersion.
     static constexpr int kIniVersion = 1;
@@ -76,6 +80,8 @@ public:
     bool timeVis = false;
     bool specVis = false;
     bool advnVis = false;
+    // Interface language: kEnglish, kPortuguese, or kFollowSystem when none was chosen yet.
+    int language = kFollowSystem;
     int currentMode = 0;
     int currentVolume = 0;
     int currentEffect = 0;

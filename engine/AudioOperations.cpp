@@ -166,6 +166,7 @@ void AudioOperations::resume()
 
 void AudioOperations::stop()
 {
+    routing_.remember();
     runState_.store(Stopped, std::memory_order_release);
 }
 
@@ -314,6 +315,9 @@ bool AudioOperations::openAndStartStream(bool withInput)
         endRun();
         return false;
     }
+    if (apiNumber_ == AppSettings::ApiUnixJack)
+        routing_.streamStarted(QStringLiteral("%1/%2/%3").arg(inputDeviceId_).arg(outputDeviceId_).arg(withInput),
+                               [this] { return runState() != Stopped; });
     return true;
 }
 
@@ -337,6 +341,9 @@ bool AudioOperations::openStream(bool withInput)
         RtAudio::StreamOptions options;
         options.flags = 0;
         options.numberOfBuffers = bufferCount_;
+        options.streamName = JackRouting::kClientName;
+        if (apiNumber_ == AppSettings::ApiUnixJack)
+            routing_.streamOpening();
         blockInUse_ = std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_);
         audio_->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
                            static_cast<unsigned>(sampleRate_), &blockInUse_, &streamCallback, this,
@@ -370,6 +377,7 @@ bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannel
             RtAudio::StreamOptions options;
             options.flags = 0;
             options.numberOfBuffers = bufferCount;
+            options.streamName = JackRouting::kClientName;
             unsigned frames = bufferFrames;
             audio_->openStream(&output, &input, RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &frames,
                                &streamCallback, this, &options);
@@ -480,6 +488,7 @@ void AudioOperations::endRun()
 
 void AudioOperations::destroyStream()
 {
+    routing_.streamClosed();
     if (!audio_)
         return;
     const long long endedAt = streamEndedAt_.exchange(0);
@@ -597,6 +606,7 @@ void AudioOperations::emitStop()
 
 void AudioOperations::flushPending()
 {
+    routing_.remember(true);
     const unsigned pending = pending_.exchange(0, std::memory_order_acq_rel);
     if (pending & PendingProgress)
         emit percentageChanged(pendingProgress_.load(std::memory_order_relaxed));

@@ -2,6 +2,8 @@
 // effect processor to the card or a WAVE file; its run() is the file-to-file loop.
 #pragma once
 
+#include "JackRouting.h"
+
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
@@ -220,4 +222,5 @@ private:
     std::atomic<unsigned> pending_{0};
     std::atomic<float> pendingProgress_{0.0f};
     QTimer relay_;
+    JackRouting routing_;
 };

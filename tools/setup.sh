@@ -11,6 +11,7 @@ PACKAGES=(
   espeak-ng sox
   clang libclang-rt-14-dev
   xvfb xauth
+  fonts-liberation2 qttranslations5-l10n
 )
 
 missing=()

@@ -1,11 +1,16 @@
 // Transport button (play, pause, stop): a label that shows one of five pictures by state and pointer.
 #include "ActionButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 ActionButton::ActionButton(QWidget *parent)
     : QLabel(parent)
 {
+    // Reachable from the keyboard like any other button.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ActionButton::setImages(const QString &enable, const QString &disable, const QString &over,
@@ -89,23 +94,65 @@ void ActionButton::leaveEvent(QEvent *event)
 
 void ActionButton::mousePressEvent(QMouseEvent *event)
 {
-    if (buttonState == Disabled || (isToggle && buttonState == Active))
+    if (press())
+        event->accept();
+}
+
+void ActionButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->setAccepted(release());
+}
+
+void ActionButton::activate()
+{
+    press();
+    release();
+}
+
+// Space, Enter and Return act as a click, as on the toolkit's own buttons.
+void ActionButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (!event->isAutoRepeat())
+            activate();
+        event->accept();
+        break;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void ActionButton::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
         return;
-    event->accept();
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+bool ActionButton::press()
+{
+    if (buttonState == Disabled || (isToggle && buttonState == Active))
+        return false;
     if (!clickImage.isNull()) {
         currentImage = clickImage;
         showCurrent();
     }
+    return true;
 }
 
 // Receivers of the signals often change this button's state; the picture shown last respects that.
-void ActionButton::mouseReleaseEvent(QMouseEvent *event)
+bool ActionButton::release()
 {
-    if (buttonState == Disabled) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    if (buttonState == Disabled)
+        return false;
     if (!isToggle) {
         emit actived(buttonId);
         currentImage = overImage.isNull() ? enableImage : overImage;
@@ -123,6 +170,7 @@ void ActionButton::mouseReleaseEvent(QMouseEvent *event)
         emit disactived();
     }
     showCurrent();
+    return true;
 }
 
 void ActionButton::showCurrent()

@@ -21,6 +21,8 @@ public:
     void fitImages(int width, int height);
 
     ButtonState state() const { return buttonState; }
+    // What a click does: the press and the release, with their pictures and signals.
+    void activate();
 
     // Set by the owner right after construction.
     bool isToggle = false;
@@ -41,8 +43,13 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Both return whether the event counts (false: ignored in this state).
+    bool press();
+    bool release();
     void showCurrent();
 
     ButtonState buttonState = Enabled;

@@ -1,12 +1,16 @@
 // Two-picture toggle that asks its owner to show or hide a panel.
 #include "ImageExpand.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 ImageExpand::ImageExpand(QWidget *parent)
     : QLabel(parent, Qt::WindowFlags())
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ImageExpand::setImages(const QString &expand, const QString &collapse)
@@ -42,8 +46,39 @@ void ImageExpand::setCollapsed(bool value)
     setPixmap(currentImage);
 }
 
-// Any button toggles; the owner hears the new visibility even when a picture is missing.
 void ImageExpand::mousePressEvent(QMouseEvent *)
+{
+    toggle();
+}
+
+void ImageExpand::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (!event->isAutoRepeat())
+            toggle();
+        event->accept();
+        break;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+// The picture is too small for a dotted frame inside it: the focus shows as an inverted picture.
+void ImageExpand::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(rect(), Qt::white);
+}
+
+// Any button toggles; the owner hears the new visibility even when a picture is missing.
+void ImageExpand::toggle()
 {
     const bool wasCollapsed = collapsed;
     const QPixmap &image = wasCollapsed ? collapseImage : expandImage;

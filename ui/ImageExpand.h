@@ -25,8 +25,13 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Space, Enter and Return toggle as a click does.
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    void toggle();
+
     bool collapsed = false;
     QPixmap currentImage;
     QPixmap expandImage;

@@ -19,19 +19,29 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
 const char* const kProgramName = "Trevalin";
+// Stops a run from anywhere in the window; Space starts, pauses and resumes.
+constexpr Qt::Key kStopKey = Qt::Key_S;
 
 // Slider style of the kinds whose scale starts at its left end (Schroeder, Cher).
 const char* const kLinearSliderStyle =
@@ -64,6 +74,20 @@ const int kFiveTicks[5][2] = {{1, 103}, {4, 168}, {6, 232}, {9, 297}, {12, 361}}
 QString signedNumber(int v)
 {
     return v > 0 ? QStringLiteral("+") + QString::number(v) : QString::number(v);
+}
+
+// Why a recording could not be made at path, in the system's words; empty when it can.
+QString unwritableReason(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists()) {
+        // Not opened: a pipe would block until someone reads it.
+        const QByteArray name = QFile::encodeName(file.absoluteFilePath());
+        return ::access(name.constData(), W_OK) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    }
+    // Creating a file is the one test that also knows read-only disks and the user's rights.
+    QTemporaryFile probe(file.absolutePath() + QStringLiteral("/.trevalin-XXXXXX"));
+    return probe.open() ? QString() : probe.errorString();
 }
 
 QString fileNameOf(const QString& path)
@@ -109,6 +133,8 @@ MainWindow::MainWindow(int language)
     engine = new AudioOperations;
     settings = new AppSettings;
     checkDevices();
+    // The options dialog shows the language the window runs in.
+    settings->language = language;
     options = new AppOptions(this, engine, settings);
     engine->setOptions(options);
     effectProcessor = new EffectProcessor;
@@ -189,9 +215,13 @@ void MainWindow::initInterface()
     ui.closeButton->setText(tr("Sair"));
     ui.closeButton->setToolTip(tr("Sair do ") + program);
 
-    playButton = makeTransportButton(ui.frame_goButton, "play", tr("Iniciar"), true, true);
-    pauseButton = makeTransportButton(ui.frame_pauseButton, "pause", tr("Pausar"), true, false);
-    stopButton = makeTransportButton(ui.frame_stopButton, "stop", tr("Parar"), false, false);
+    // The tool tips name the keys that work anywhere in the window.
+    const QString playPauseKey = QStringLiteral(" (") + tr("Espaço") + QStringLiteral(")");
+    const QString stopKey = QStringLiteral(" (") + QKeySequence(kStopKey).toString(QKeySequence::NativeText) +
+                            QStringLiteral(")");
+    playButton = makeTransportButton(ui.frame_goButton, "play", tr("Iniciar") + playPauseKey, true, true);
+    pauseButton = makeTransportButton(ui.frame_pauseButton, "pause", tr("Pausar") + playPauseKey, true, false);
+    stopButton = makeTransportButton(ui.frame_stopButton, "stop", tr("Parar") + stopKey, false, false);
 
     timeExpand = plotToggle(ui.timeExpandBtnFrame);
     specExpand = plotToggle(ui.spectralExpandBtnFrame);
@@ -201,7 +231,8 @@ void MainWindow::initInterface()
     progress = new ProgressGraph(ui.frameProgress);
 
     baseHeight = height();
-    windowWidth = QPixmap(QStringLiteral(":/image/plots/timeplot.png")).width() + 10;
+    // As wide as the form, so that the layout keeps its right margin.
+    windowWidth = width();
 
     ui.vboxLayout->setContentsMargins(5, 0, 5, 0);
     ui.centralwidget->setContentsMargins(0, 0, 0, 0);
@@ -230,6 +261,45 @@ void MainWindow::initInterface()
 
     update_effect(settings->currentEffect);
     updateTransport();
+    setKeyboardOrder();
+}
+
+void MainWindow::setKeyboardOrder()
+{
+    // Left to right through the source, transport, volume and destination, then the effect box's rows,
+    // the two plot toggles and the buttons at the bottom.
+    QWidget* const order[] = {ui.rad_orig_card, ui.rad_orig_file, playButton, pauseButton, stopButton,
+                              ui.volumeSlider, ui.rad_dest_card, ui.rad_dest_file, ui.bypassCheckBox,
+                              ui.effectCombo, ui.effectSlider, timeExpand, specExpand, ui.optButton,
+                              ui.closeButton};
+    for (QWidget* w : order)
+        w->setFocusPolicy(Qt::StrongFocus);
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Reaches the window only when the focused control has no use for the key.
+    if (event->isAutoRepeat()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_MediaTogglePlayPause) {
+        if (engine->runState() == AudioOperations::Stopped)
+            playButton->activate();
+        else
+            pauseButton->activate();
+    } else if (key == Qt::Key_MediaPlay && engine->runState() == AudioOperations::Stopped) {
+        playButton->activate();
+    } else if (key == kStopKey || key == Qt::Key_MediaStop) {
+        stopButton->activate();
+    } else {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void MainWindow::connectSignals()
@@ -336,6 +406,12 @@ void MainWindow::open_option_dialog()
         effectProcessor->configure(settings->BufferSize, rateInUse());
         updateTransport();
     }
+    // The language box asks for the restart through the window's own language slots.
+    const int chosen = options->chosenLanguage();
+    if (chosen == English)
+        call_select_language_english();
+    else if (chosen == Portuguese)
+        call_select_language_portuguese();
 }
 
 void MainWindow::stop_audio()
@@ -485,6 +561,12 @@ void MainWindow::chooseOutputFile()
 {
     QString path;
     if (selectWaveFiles(nullptr, &path, tr("Ficheiro de destino"))) {
+        const QString refusal = unwritableReason(path);
+        if (!refusal.isEmpty()) {
+            showWarning(ErrorMessages::text(AudioOperations::OutputUnwritable), refusal);
+            setMode(0);
+            return;
+        }
         engine->clearOutputFile();
         if (engine->setOutputFile(path)) {
             outputFileName = path;
@@ -667,9 +749,21 @@ void MainWindow::update_effect(int index)
 
 void MainWindow::decode_error_message()
 {
-    const QString message = ErrorMessages::text(engine->errorCode());
-    if (!message.isEmpty())
-        QMessageBox::warning(this, QString::fromLatin1(kProgramName), message, QMessageBox::Ok);
+    const int code = engine->errorCode();
+    const QString message = ErrorMessages::text(code);
+    if (message.isEmpty())
+        return;
+    // The library's words belong to the stream failures only.
+    const bool streamFailure = code == AudioOperations::StreamOpenFailed || code == AudioOperations::StreamStartFailed;
+    showWarning(message, streamFailure ? engine->libraryError() : QString());
+}
+
+void MainWindow::showWarning(const QString& message, const QString& cause)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName), message, QMessageBox::Ok, this);
+    // Without a cause the box has no details button.
+    box.setDetailedText(cause);
+    box.exec();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -698,6 +792,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     settings->currentVolume = volumeValue;
     settings->currentEffect = effectIndex;
     settings->currentBypass = bypassOn;
+    settings->language = language;
     settings->save();
     event->accept();
 }

@@ -85,11 +85,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Media-player keys: Space starts, pauses and resumes; S stops.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void checkDevices();
     void copyConfigurationToEngine();
     void initInterface();
+    void setKeyboardOrder();
     void connectSignals();
     void postEvento(int type);
     bool handleEvento(int type);
@@ -101,6 +104,8 @@ private:
     void layoutPlots();
     void togglePlot(QWidget* box, ImageExpand* toggle);
     void switchLanguage(int newLanguage);
+    // A warning box titled with the program's name; the cause, when known, is its details.
+    void showWarning(const QString& message, const QString& cause);
     // The rate the effect runs at while stopped: the source file's, else the card's.
     int rateInUse() const;
 

@@ -1,22 +1,23 @@
 // Program entry: runs the main window, and rebuilds the application when it asks for another language.
+#include "AppSettings.h"
+#include "InterfaceSetup.h"
 #include "MainWindow.h"
 
 #include <QApplication>
-#include <QStyleFactory>
-#include <QTranslator>
 
 #include <memory>
 
 int main(int argc, char* argv[])
 {
-    int language = MainWindow::Portuguese;
+    int language = AppSettings::kFollowSystem;
     for (;;) {
         QApplication app(argc, argv);
-        QTranslator translator;
-        translator.load(language == MainWindow::English ? QStringLiteral(":translations/translations/trevalin_en")
-                                                        : QStringLiteral(":translations/translations/trevalin_pt"));
-        app.installTranslator(&translator);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Cleanlooks")));
+        if (language == AppSettings::kFollowSystem) {
+            AppSettings stored;
+            stored.load();
+            language = InterfaceSetup::startLanguage(stored.language);
+        }
+        InterfaceSetup setup(language);
 
         auto window = std::make_unique<MainWindow>(language);
         window->show();
@@ -25,6 +26,5 @@ int main(int argc, char* argv[])
         if (!window->restartRequested)
             return 0;
         language = window->language;
-        app.removeTranslator(&translator);
     }
 }

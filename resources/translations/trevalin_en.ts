@@ -5,535 +5,559 @@
     <name>guiAppClass</name>
     <message>
         <source>Trevalin</source>
-        <translation type="unfinished"></translation>
+        <translation>Trevalin</translation>
     </message>
     <message>
         <source>  Parâmetros de entrada / saída de áudio  </source>
-        <translation type="unfinished"></translation>
+        <translation>  Audio input / output  </translation>
     </message>
     <message>
         <source>Origem do áudio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio source</translation>
     </message>
     <message>
         <source>Destino do áudio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio destination</translation>
     </message>
     <message>
         <source>Ficheiro WAVE</source>
-        <translation type="unfinished"></translation>
+        <translation>WAVE file</translation>
     </message>
     <message>
         <source>Placa de som</source>
-        <translation type="unfinished"></translation>
+        <translation>Sound card</translation>
     </message>
     <message>
         <source>Ajuste de volume</source>
-        <translation type="unfinished"></translation>
+        <translation>Volume</translation>
     </message>
     <message>
         <source>  Caixa de efeitos  </source>
-        <translation type="unfinished"></translation>
+        <translation>  Effects  </translation>
     </message>
     <message>
         <source>Origem</source>
-        <translation type="unfinished"></translation>
+        <translation>Source</translation>
     </message>
     <message>
         <source>Destino</source>
-        <translation type="unfinished"></translation>
+        <translation>Destination</translation>
     </message>
     <message>
         <source>test</source>
-        <translation type="unfinished"></translation>
+        <translation>test</translation>
     </message>
     <message>
         <source>Time Pitch Shift</source>
-        <translation type="unfinished"></translation>
+        <translation>Time Pitch Shift</translation>
     </message>
     <message>
         <source>Freq Pitch Shift</source>
-        <translation type="unfinished"></translation>
+        <translation>Freq Pitch Shift</translation>
     </message>
     <message>
         <source>Warp</source>
-        <translation type="unfinished"></translation>
+        <translation>Warp</translation>
     </message>
     <message>
         <source>Schroeder</source>
-        <translation type="unfinished"></translation>
+        <translation>Schroeder</translation>
     </message>
     <message>
         <source>Phase Vocoder</source>
-        <translation type="unfinished"></translation>
+        <translation>Phase Vocoder</translation>
     </message>
     <message>
         <source>SBB Modulation</source>
-        <translation type="unfinished"></translation>
+        <translation>SBB Modulation</translation>
     </message>
     <message>
         <source>Cher</source>
-        <translation type="unfinished"></translation>
+        <translation>Cher</translation>
     </message>
     <message>
         <source>Efeito actual</source>
-        <translation type="unfinished"></translation>
+        <translation>Current effect</translation>
     </message>
     <message>
         <source> Bypass</source>
-        <translation type="unfinished"></translation>
+        <translation> Bypass</translation>
     </message>
     <message>
         <source>Activar/Desactivar entrada/saída directa do áudio </source>
-        <translation type="unfinished"></translation>
+        <translation>Turn passing the audio through untouched on or off </translation>
     </message>
     <message>
         <source>Ajuste do efeito</source>
-        <translation type="unfinished"></translation>
+        <translation>Effect strength</translation>
     </message>
     <message>
         <source>Factor</source>
-        <translation type="unfinished"></translation>
+        <translation>Strength</translation>
     </message>
     <message>
         <source>Frequência de amostragem (Hertz)</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample rate (hertz)</translation>
     </message>
     <message>
         <source>Tamanho do buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>Buffer size</translation>
     </message>
     <message>
         <source>Freq. Amostragem</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample rate</translation>
     </message>
     <message>
         <source>Tamanho do buffer de processamento (amostras)</source>
-        <translation type="unfinished"></translation>
+        <translation>Processing buffer size (samples)</translation>
     </message>
     <message>
         <source>|</source>
-        <translation type="unfinished"></translation>
+        <translation>|</translation>
     </message>
     <message>
         <source>Representação temporal do sinal de entrada</source>
-        <translation type="unfinished"></translation>
+        <translation>Input signal over time</translation>
     </message>
     <message>
         <source>Representação espectral do sinal de entrada</source>
-        <translation type="unfinished"></translation>
+        <translation>Input signal spectrum</translation>
     </message>
     <message>
         <source>Sair</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit</translation>
     </message>
     <message>
         <source>Sair do Trevalin</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit Trevalin</translation>
     </message>
     <message>
         <source>Opções</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Opções do Trevalin</source>
-        <translation type="unfinished"></translation>
+        <translation>Trevalin options</translation>
     </message>
 </context>
 <context>
     <name>fileDialog</name>
     <message>
         <source>Ficheiro de origem</source>
-        <translation type="unfinished"></translation>
+        <translation>Source file</translation>
     </message>
     <message>
         <source>Procurar...</source>
-        <translation type="unfinished"></translation>
+        <translation>Browse...</translation>
     </message>
     <message>
         <source>Ficheiro de destino</source>
-        <translation type="unfinished"></translation>
+        <translation>Destination file</translation>
     </message>
     <message>
         <source>Cancelar</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>AppOptions</name>
     <message>
         <source>Trevalin</source>
-        <translation type="unfinished"></translation>
+        <translation>Trevalin</translation>
     </message>
     <message>
         <source>  Dispositivos de áudio  </source>
-        <translation type="unfinished"></translation>
+        <translation>  Audio devices  </translation>
     </message>
     <message>
         <source>Selecção</source>
-        <translation type="unfinished"></translation>
+        <translation>Choice</translation>
     </message>
     <message>
         <source>Dispositivo de entrada actualmente seleccionado</source>
-        <translation type="unfinished"></translation>
+        <translation>Input device currently chosen</translation>
     </message>
     <message>
         <source>Selecção:</source>
-        <translation type="unfinished"></translation>
+        <translation>Choice:</translation>
     </message>
     <message>
         <source>Dispositivo de saída actualmente seleccionado</source>
-        <translation type="unfinished"></translation>
+        <translation>Output device currently chosen</translation>
     </message>
     <message>
         <source>Opções de configuração</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuration options</translation>
     </message>
     <message>
         <source>  Informação de dispositivo  </source>
-        <translation type="unfinished"></translation>
+        <translation>  Device information  </translation>
     </message>
     <message>
         <source>Frequência de amostragem</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample rate</translation>
     </message>
     <message>
         <source>Frequência de amostragem do áudio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio sample rate</translation>
     </message>
     <message>
         <source>Definições avançadas</source>
-        <translation type="unfinished"></translation>
+        <translation>Advanced settings</translation>
     </message>
     <message>
         <source>Optimiza a latência da placa de áudio</source>
-        <translation type="unfinished"></translation>
+        <translation>Tunes the sound card&apos;s latency</translation>
     </message>
     <message>
         <source>Tamanho do buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>Buffer size</translation>
     </message>
     <message>
         <source>128</source>
-        <translation type="unfinished"></translation>
+        <translation>128</translation>
     </message>
     <message>
         <source>256</source>
-        <translation type="unfinished"></translation>
+        <translation>256</translation>
     </message>
     <message>
         <source>512</source>
-        <translation type="unfinished"></translation>
+        <translation>512</translation>
     </message>
     <message>
         <source>1024</source>
-        <translation type="unfinished"></translation>
+        <translation>1024</translation>
     </message>
     <message>
         <source>Tamanho do buffer para processamento do áudio</source>
-        <translation type="unfinished"></translation>
+        <translation>Buffer size for audio processing</translation>
     </message>
     <message>
         <source>Número de buffers</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of buffers</translation>
     </message>
     <message>
         <source>2</source>
-        <translation type="unfinished"></translation>
+        <translation>2</translation>
     </message>
     <message>
         <source>3</source>
-        <translation type="unfinished"></translation>
+        <translation>3</translation>
     </message>
     <message>
         <source>4</source>
-        <translation type="unfinished"></translation>
+        <translation>4</translation>
     </message>
     <message>
         <source>5</source>
-        <translation type="unfinished"></translation>
+        <translation>5</translation>
     </message>
     <message>
         <source>6</source>
-        <translation type="unfinished"></translation>
+        <translation>6</translation>
     </message>
     <message>
         <source>7</source>
-        <translation type="unfinished"></translation>
+        <translation>7</translation>
     </message>
     <message>
         <source>8</source>
-        <translation type="unfinished"></translation>
+        <translation>8</translation>
     </message>
     <message>
         <source>Número de buffers para processamento do áudio</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of buffers for audio processing</translation>
     </message>
     <message>
         <source>Cancelar</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>Confirmar</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirm</translation>
     </message>
     <message>
         <source>Dispositivos de gravação</source>
-        <translation type="unfinished"></translation>
+        <translation>Recording devices</translation>
     </message>
     <message>
         <source>Número</source>
-        <translation type="unfinished"></translation>
+        <translation>Number</translation>
     </message>
     <message>
         <source>Dispositivos de reprodução</source>
-        <translation type="unfinished"></translation>
+        <translation>Playback devices</translation>
     </message>
     <message>
         <source>Informação do dispositivo</source>
-        <translation type="unfinished"></translation>
+        <translation>Device information</translation>
     </message>
     <message>
         <source>Opções</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Não é possível modificar opções durante o processamento de um efeito</source>
-        <translation type="unfinished"></translation>
+        <translation>Options cannot be changed while an effect is running</translation>
     </message>
     <message>
         <source>Não foi possível obter informação do dispositivo: </source>
-        <translation type="unfinished"></translation>
+        <translation>Could not read the device&apos;s information: </translation>
     </message>
     <message>
         <source>A interface de àudio </source>
-        <translation type="unfinished"></translation>
+        <translation>The audio interface </translation>
     </message>
     <message>
         <source> não é suportada.</source>
-        <translation type="unfinished"></translation>
+        <translation> is not supported.</translation>
     </message>
     <message>
         <source>Ocorreu durante a aquisição de informação do dispositivo: </source>
-        <translation type="unfinished"></translation>
+        <translation>Failed while reading the device&apos;s information: </translation>
     </message>
     <message>
         <source>Nome do dispositivo de áudio:</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio device name:</translation>
     </message>
     <message>
         <source>Não existe informação acerca do dispositivo seleccionado...</source>
-        <translation type="unfinished"></translation>
+        <translation>There is no information about the chosen device...</translation>
     </message>
     <message>
         <source>Número de canais de entrada\saída:</source>
-        <translation type="unfinished"></translation>
+        <translation>Input\output channels:</translation>
     </message>
     <message>
         <source>Entrada: </source>
-        <translation type="unfinished"></translation>
+        <translation>Input: </translation>
     </message>
     <message>
         <source>Saída: </source>
-        <translation type="unfinished"></translation>
+        <translation>Output: </translation>
     </message>
     <message>
         <source>Duplex: </source>
-        <translation type="unfinished"></translation>
+        <translation>Duplex: </translation>
     </message>
     <message>
         <source>Tipos de dados suportados:</source>
-        <translation type="unfinished"></translation>
+        <translation>Supported data types:</translation>
     </message>
     <message>
         <source>Não existe suporte de tipos nativos..?!</source>
-        <translation type="unfinished"></translation>
+        <translation>No native data types are supported..?!</translation>
     </message>
     <message>
         <source>Frequências de amostragem (nativas):</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample rates (native):</translation>
     </message>
     <message>
         <source>Dispositivos que não suportem o modo &quot;full duplex&quot; têm de pertencer à mesma API áudio
 (Ex. Direct Sound)</source>
-        <translation type="unfinished"></translation>
+        <translation>Devices that do not support &quot;full duplex&quot; must belong to the same audio API
+(e.g. Direct Sound)</translation>
     </message>
     <message>
         <source>Não foi possível carregar as novas configurações para o àudio</source>
-        <translation type="unfinished"></translation>
+        <translation>The new audio settings could not be loaded</translation>
     </message>
     <message>
         <source>O dispositivo de àudio seleccionado não suporta a reprodução do ficheiro actual.
 Por favor seleccione um outro dispositivo.</source>
-        <translation type="unfinished"></translation>
+        <translation>The chosen audio device cannot play the current file.
+Please choose another device.</translation>
+    </message>
+    <message>
+        <source>Idioma</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Idioma do Trevalin; muda quando o Trevalin recomeça</source>
+        <translation>Trevalin&apos;s language; it changes when Trevalin restarts</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Bem vindo ao </source>
-        <translation type="unfinished"></translation>
+        <translation>Welcome to </translation>
     </message>
     <message>
         <source>.
 Neste momento não existem quaisquer dispositivos de áudio pré-definidos.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
-        <translation type="unfinished"></translation>
+        <translation>.
+No audio devices have been chosen yet.
+Please choose a compatible device in the application&apos;s options.</translation>
     </message>
     <message>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo </source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while loading the settings of the audio devices
+used by </translation>
     </message>
     <message>
         <source>.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
-        <translation type="unfinished"></translation>
+        <translation>.
+Please choose a compatible device in the application&apos;s options.</translation>
     </message>
     <message>
         <source>Escolheu terminar o </source>
-        <translation type="unfinished"></translation>
+        <translation>You chose to quit </translation>
     </message>
     <message>
         <source>. Tem a certeza?         </source>
-        <translation type="unfinished"></translation>
+        <translation>. Are you sure?         </translation>
     </message>
     <message>
         <source>Sim</source>
-        <translation type="unfinished"></translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>Não</source>
-        <translation type="unfinished"></translation>
+        <translation>No</translation>
     </message>
     <message>
         <source> Change Language</source>
-        <translation type="unfinished"></translation>
+        <translation> Change Language</translation>
     </message>
     <message>
         <source>This operation will restart %1.
 Confirm?</source>
-        <translation type="unfinished"></translation>
+        <translation>This operation will restart %1.
+Confirm?</translation>
     </message>
     <message>
         <source>Yes</source>
-        <translation type="unfinished"></translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>No</source>
-        <translation type="unfinished"></translation>
+        <translation>No</translation>
     </message>
     <message>
         <source>O ficheiro não possui extensão...</source>
-        <translation type="unfinished"></translation>
+        <translation>The file has no extension...</translation>
     </message>
     <message>
         <source>Ocorreu um erro durante a leitura do ficheiro Wave.</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while reading the Wave file.</translation>
     </message>
     <message>
         <source>Ocorreu um erro na escrita do ficheiro Wave.
 O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while writing the Wave file.
+The file may be in use by another application.</translation>
     </message>
     <message>
         <source>Não foi possível inicializar o processamento de áudio.</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio processing could not be started.</translation>
     </message>
     <message>
         <source>Não foi possível inicializar o &quot;streaming&quot; de áudio.</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio &quot;streaming&quot; could not be started.</translation>
     </message>
     <message>
         <source>Ficheiro inválido.</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid file.</translation>
     </message>
     <message>
         <source>O formato do ficheiro de entrada não é suportado.</source>
-        <translation type="unfinished"></translation>
+        <translation>The input file&apos;s format is not supported.</translation>
     </message>
     <message>
         <source>O formato do ficheiro de saída deve ser Wave.</source>
-        <translation type="unfinished"></translation>
+        <translation>The output file&apos;s format must be Wave.</translation>
     </message>
     <message>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while processing the effect.</translation>
     </message>
     <message>
         <source>A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.</source>
-        <translation type="unfinished"></translation>
+        <translation>The current audio device does not support this file&apos;s sample rate.</translation>
     </message>
     <message>
         <source>Os ficheiros de origem e destino são idênticos</source>
-        <translation type="unfinished"></translation>
+        <translation>The source and destination files are the same</translation>
     </message>
     <message>
         <source>Representação temporal do sinal de entrada</source>
-        <translation type="unfinished"></translation>
+        <translation>Input signal over time</translation>
     </message>
     <message>
         <source>Representação espectral do sinal de entrada</source>
-        <translation type="unfinished"></translation>
+        <translation>Input signal spectrum</translation>
     </message>
     <message>
         <source>Opções</source>
-        <translation type="unfinished"></translation>
+        <translation>Options</translation>
     </message>
     <message>
         <source>Opções do </source>
-        <translation type="unfinished"></translation>
+        <translation>Options of </translation>
     </message>
     <message>
         <source>Sair</source>
-        <translation type="unfinished"></translation>
+        <translation>Quit</translation>
     </message>
     <message>
         <source>Sair do </source>
-        <translation type="unfinished"></translation>
+        <translation>Quit </translation>
     </message>
     <message>
         <source>Iniciar</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>Pausar</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Parar</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>Placa de som</source>
-        <translation type="unfinished"></translation>
+        <translation>Sound card</translation>
     </message>
     <message>
         <source>Ficheiro de origem</source>
-        <translation type="unfinished"></translation>
+        <translation>Source file</translation>
     </message>
     <message>
         <source>Ficheiro de destino</source>
-        <translation type="unfinished"></translation>
+        <translation>Destination file</translation>
+    </message>
+    <message>
+        <source>semitons</source>
+        <translation>semitones</translation>
+    </message>
+    <message>
+        <source>Espaço</source>
+        <translation>Space</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>Abrir ficheiro WAVE...</source>
-        <translation type="unfinished"></translation>
+        <translation>Open WAVE file...</translation>
     </message>
     <message>
         <source>Guardar ficheiro WAVE...</source>
-        <translation type="unfinished"></translation>
+        <translation>Save WAVE file...</translation>
     </message>
     <message>
         <source>Wave Audio(*.wav)</source>
-        <translation type="unfinished"></translation>
+        <translation>Wave audio (*.wav)</translation>
     </message>
 </context>
 </TS>

@@ -371,6 +371,14 @@
 Por favor seleccione um outro dispositivo.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Idioma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Idioma do Trevalin; muda quando o Trevalin recomeça</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -412,20 +420,21 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
     </message>
     <message>
         <source> Change Language</source>
-        <translation type="unfinished"></translation>
+        <translation> Mudar de idioma</translation>
     </message>
     <message>
         <source>This operation will restart %1.
 Confirm?</source>
-        <translation type="unfinished"></translation>
+        <translation>Esta operação vai reiniciar o %1.
+Confirma?</translation>
     </message>
     <message>
         <source>Yes</source>
-        <translation type="unfinished"></translation>
+        <translation>Sim</translation>
     </message>
     <message>
         <source>No</source>
-        <translation type="unfinished"></translation>
+        <translation>Não</translation>
     </message>
     <message>
         <source>O ficheiro não possui extensão...</source>
@@ -518,6 +527,14 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     </message>
     <message>
         <source>Ficheiro de destino</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>semitons</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Espaço</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

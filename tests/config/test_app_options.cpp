@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
+#include "FakeCatalog.h"
 #include "ModalAnswer.h"
 #include "TestWave.h"
 
@@ -17,49 +18,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <set>
-
 namespace {
-
-RtAudio::DeviceInfo device(const char* name, unsigned in, unsigned out, unsigned duplex,
-                           std::vector<unsigned> rates, bool defaultIn = false, bool defaultOut = false)
-{
-    RtAudio::DeviceInfo d;
-    d.probed = true;
-    d.name = name;
-    d.inputChannels = in;
-    d.outputChannels = out;
-    d.duplexChannels = duplex;
-    d.sampleRates = std::move(rates);
-    d.isDefaultInput = defaultIn;
-    d.isDefaultOutput = defaultOut;
-    d.nativeFormats = RTAUDIO_SINT16 | RTAUDIO_FLOAT32;
-    return d;
-}
-
-// Devices of one API as the test describes them; listed indices in failing raise the library error.
-struct FakeApi {
-    std::vector<RtAudio::DeviceInfo> devices;
-    std::set<unsigned> failing;
-};
-
-class FakeCatalog : public DeviceCatalog {
-public:
-    explicit FakeCatalog(const FakeApi* api)
-        : api_(api)
-    {
-    }
-    unsigned int deviceCount() override { return static_cast<unsigned>(api_->devices.size()); }
-    RtAudio::DeviceInfo deviceInfo(unsigned int index) override
-    {
-        if (api_->failing.count(index) || index >= api_->devices.size())
-            throw RtAudioError("device vanished", RtAudioError::INVALID_DEVICE);
-        return api_->devices[index];
-    }
-
-private:
-    const FakeApi* api_;
-};
 
 QStringList childTexts(QTreeWidgetItem* item)
 {
@@ -192,7 +151,7 @@ void TestAppOptions::formLayout()
     QVERIFY(ui.audioDeviceInpList->isColumnHidden(1));
     QCOMPARE(ui.audioDeviceNfoList->headerItem()->text(0), QString("Informação do dispositivo"));
     QCOMPARE(boxTexts(ui.bufferSizeBox), QStringList({"128", "256", "512", "1024"}));
-    QCOMPARE(ui.titleLabel->font().pointSize(), 15);
+    QCOMPARE(ui.titleLabel->font().pixelSize(), 18);
 
     // Hiding the advanced section leaves its caption and the latency note in view.
     runDialog(false, [&] {
@@ -229,7 +188,7 @@ void TestAppOptions::bufferBoxes()
 
 void TestAppOptions::sampleRatesOfTwoDirectSoundDevices()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {8000, 44100}), device("Microphone", 2, 0, 0, {11025, 44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {8000, 44100}), fakeDevice("Microphone", 2, 0, 0, {11025, 44100})};
     settings_->APINumber = 6;
     settings_->RecordDeviceId = 0;
     settings_->PlayBackDeviceId = 1;
@@ -248,8 +207,8 @@ void TestAppOptions::sampleRatesOfTwoDirectSoundDevices()
 
 void TestAppOptions::asioInputOffersOnly44100()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {8000, 48000}), device("Microphone", 2, 0, 0, {8000, 48000})};
-    asio_.devices = {device("Interface", 2, 0, 0, {8000, 11025, 22050, 44100, 48000})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {8000, 48000}), fakeDevice("Microphone", 2, 0, 0, {8000, 48000})};
+    asio_.devices = {fakeDevice("Interface", 2, 0, 0, {8000, 11025, 22050, 44100, 48000})};
     settings_->APINumber = 6;
     settings_->RecordDeviceId = 0;
     settings_->PlayBackDeviceId = 1;
@@ -265,7 +224,7 @@ void TestAppOptions::asioInputOffersOnly44100()
 
 void TestAppOptions::headerPressClearsInformation()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100}), device("Microphone", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100})};
     runDialog(false, [&] {
         QTreeWidget* in = dialog_->ui.audioDeviceInpList;
         dialog_->inpDevicePressed(entryNamed(in, "Microphone"));
@@ -280,7 +239,7 @@ void TestAppOptions::headerPressClearsInformation()
 
 void TestAppOptions::unprobedDeviceKeepsChoice()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100}), device("Microphone", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100})};
     runDialog(false, [&] {
         QTreeWidget* in = dialog_->ui.audioDeviceInpList;
         QTreeWidgetItem* mic = entryNamed(in, "Microphone");
@@ -301,8 +260,8 @@ void TestAppOptions::unprobedDeviceKeepsChoice()
 
 void TestAppOptions::libraryErrorWhileListing()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100}), device("Broken", 2, 2, 0, {44100}),
-                   device("Microphone", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Broken", 2, 2, 0, {44100}),
+                   fakeDevice("Microphone", 2, 0, 0, {44100})};
     ds_.failing = {1};
     SeenMessage seen;
     // The box comes up while the dialog is being filled, before it is shown.
@@ -320,7 +279,7 @@ void TestAppOptions::libraryErrorWhileListing()
 
 void TestAppOptions::libraryErrorWhilePressing()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100}), device("Microphone", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100})};
     runDialog(false, [&] {
         ds_.failing = {1};
         SeenMessage seen;
@@ -335,7 +294,7 @@ void TestAppOptions::libraryErrorWhilePressing()
 
 void TestAppOptions::informationList()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {8000, 22050, 44100}), device("Mic", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {8000, 22050, 44100}), fakeDevice("Mic", 2, 0, 0, {44100})};
     ds_.devices[1].nativeFormats = 0;
     runDialog(false, [&] {
         QTreeWidget* info = dialog_->ui.audioDeviceNfoList;
@@ -358,8 +317,8 @@ void TestAppOptions::informationList()
 
 void TestAppOptions::differentApisWithoutDuplex()
 {
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100})};
-    asio_.devices = {device("Interface", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100})};
+    asio_.devices = {fakeDevice("Interface", 2, 0, 0, {44100})};
     const int storedRate = settings_->SampleRate;
     SeenMessage seen;
     const bool accepted = runDialog(false, [&] {
@@ -380,7 +339,7 @@ void TestAppOptions::differentApisWithoutDuplex()
 void TestAppOptions::failingTrialBringsItsMessage()
 {
     // DirectSound is not in this build of the audio library, so the engine cannot open the pair.
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100}), device("Microphone", 2, 0, 0, {44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100})};
     SeenMessage seen;
     const bool accepted = runDialog(false, [&] {
         dialog_->outDevicePressed(entryNamed(dialog_->ui.audioDeviceOutList, "Speakers"));
@@ -404,7 +363,7 @@ void TestAppOptions::fileSourceUnderAsio()
     QVERIFY(engine_->checkInputFile(false));
     QCOMPARE(engine_->effectiveSampleRate(), 22050);
 
-    asio_.devices = {device("Interface", 2, 2, 2, {44100})};
+    asio_.devices = {fakeDevice("Interface", 2, 2, 2, {44100})};
     SeenMessage seen;
     runDialog(true, [&] {
         dialog_->inpDevicePressed(entryNamed(dialog_->ui.audioDeviceInpList, "Interface"));
@@ -423,7 +382,7 @@ void TestAppOptions::firstExecution()
 {
     settings_->firstExecution = true;
     settings_->devicesInvalid = true;
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100}, false, true), device("Microphone", 2, 0, 0, {44100}, true)};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}, false, true), fakeDevice("Microphone", 2, 0, 0, {44100}, true)};
     runDialog(false, [&] {
         QVERIFY(!dialog_->ui.cancelBtn->isEnabled());
         QVERIFY(dialog_->ui.okBtn->isEnabled());
@@ -438,7 +397,7 @@ void TestAppOptions::firstOpeningFillsRatesOnPress()
     // No device has an API before one is pressed: the box fills once both sides are pressed.
     settings_->firstExecution = true;
     settings_->devicesInvalid = true;
-    ds_.devices = {device("Speakers", 0, 2, 0, {44100, 48000}), device("Microphone", 2, 0, 0, {32000, 44100})};
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100, 48000}), fakeDevice("Microphone", 2, 0, 0, {32000, 44100})};
     runDialog(false, [&] {
         QCOMPARE(dialog_->ui.sampleRateBox->count(), 0);
         dialog_->outDevicePressed(entryNamed(dialog_->ui.audioDeviceOutList, "Speakers"));

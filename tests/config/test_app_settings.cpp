@@ -31,6 +31,7 @@ const QList<QPair<QString, Field>>& storedKeys()
         {"GUI/timeVis", [](const AppSettings& s) { return QVariant(s.timeVis); }},
         {"GUI/specVis", [](const AppSettings& s) { return QVariant(s.specVis); }},
         {"GUI/advnVis", [](const AppSettings& s) { return QVariant(s.advnVis); }},
+        {"GUI/interfaceLanguage", [](const AppSettings& s) { return QVariant(s.language); }},
         {"Settings/currentMode", [](const AppSettings& s) { return QVariant(s.currentMode); }},
         {"Settings/currentVolume", [](const AppSettings& s) { return QVariant(s.currentVolume); }},
         {"Settings/currentEffect", [](const AppSettings& s) { return QVariant(s.currentEffect); }},
@@ -58,6 +59,7 @@ QVariantMap validFile()
         {"GUI/timeVis", true},
         {"GUI/specVis", true},
         {"GUI/advnVis", true},
+        {"GUI/interfaceLanguage", 31},
         {"Settings/currentMode", 2},
         {"Settings/currentVolume", 70},
         {"Settings/currentEffect", 5},
@@ -110,6 +112,8 @@ private slots:
     void loadChecksEveryRule();
     void apiNumbersFollowTheTable();
     void applyDefaultsKeepsFirstExecution();
+    void interfaceLanguageNeverInvalidatesTheFile_data();
+    void interfaceLanguageNeverInvalidatesTheFile();
     void saveRewritesTheWholeFile();
     void everyKeySurvivesARoundTrip();
     void unreadableFileFailsToLoad_data();
@@ -219,6 +223,38 @@ void TestAppSettings::loadChecksEveryRule_data()
     row("several faults at once", {{"AudioIO/SampleRate", 1}, {"Settings/currentEffect", 9}}, false);
 }
 
+void TestAppSettings::interfaceLanguageNeverInvalidatesTheFile_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("language");
+    // A file written before the key existed, the two languages, and values no version writes.
+    QTest::newRow("missing") << QVariant() << 0;
+    QTest::newRow("English") << QVariant(31) << 31;
+    QTest::newRow("Portuguese") << QVariant(91) << 91;
+    QTest::newRow("another locale") << QVariant(37) << 0;
+    QTest::newRow("not a number") << QVariant("pt") << 0;
+}
+
+void TestAppSettings::interfaceLanguageNeverInvalidatesTheFile()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, language);
+    QVariantMap file = validFile();
+    file.remove("GUI/interfaceLanguage");
+    if (stored.isValid())
+        file.insert("GUI/interfaceLanguage", stored);
+    writeFile(file);
+
+    AppSettings s;
+    QVERIFY(s.load());
+    QVERIFY(!s.devicesInvalid);
+    QCOMPARE(s.language, language);
+    QCOMPARE(s.SampleRate, 16000);
+    s.language = 91;
+    QVERIFY(s.save());
+    QCOMPARE(readBack().value("GUI/interfaceLanguage").toInt(), 91);
+}
+
 void TestAppSettings::loadChecksEveryRule()
 {
     QFETCH(QVariantMap, changes);
@@ -325,6 +361,7 @@ void TestAppSettings::everyKeySurvivesARoundTrip()
         s.NmrBuffers = 4;
         QVERIFY(s.setApiNumber(AppSettings::ApiLinuxAlsa));
         s.timeVis = s.specVis = s.advnVis = true;
+        s.language = 31;
         s.currentMode = 2;
         s.currentVolume = 70;
         s.currentEffect = 5;

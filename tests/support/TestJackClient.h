@@ -24,7 +24,7 @@ public:
     int sampleRate() const { return rate_; }
     // Waits up to timeoutMs for the ports of the engine's stream (client `engineClient`) and
     // connects them channel by channel to this client's ports.
-    bool connectEngine(const std::string& engineClient = "RtApiJack", int timeoutMs = 10000);
+    bool connectEngine(const std::string& engineClient = "Trevalin", int timeoutMs = 10000);
     // Frames recorded so far.
     int recorded() const { return recorded_.load(std::memory_order_acquire); }
     // Runs until `frames` more frames have been recorded.

@@ -93,20 +93,29 @@ void TestResources::noPictureOutsideTheList()
 void TestResources::catalogueLoads_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("Portuguese") << QStringLiteral("trevalin_pt");
-    QTest::newRow("English") << QStringLiteral("trevalin_en");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("restart");
+    QTest::newRow("Portuguese") << QStringLiteral("trevalin_pt") << QString::fromUtf8("Origem do áudio")
+                                << QStringLiteral("Sair do ") << QString::fromUtf8("Esta operação vai reiniciar o %1.\nConfirma?");
+    QTest::newRow("English") << QStringLiteral("trevalin_en") << QStringLiteral("Audio source")
+                             << QStringLiteral("Quit ") << QStringLiteral("This operation will restart %1.\nConfirm?");
 }
 
-// The catalogues carry the source texts untranslated: with one installed, the texts stay Portuguese.
+// The Portuguese texts stay as they are in the Portuguese catalogue, which translates only the few
+// English source texts; the English catalogue translates them all.
 void TestResources::catalogueLoads()
 {
     QFETCH(QString, name);
+    QFETCH(QString, source);
+    QFETCH(QString, leave);
+    QFETCH(QString, restart);
     QTranslator translator;
     QVERIFY(translator.load(QStringLiteral(":translations/translations/") + name));
-    QVERIFY(translator.isEmpty());
     QCoreApplication::installTranslator(&translator);
-    QCOMPARE(QCoreApplication::translate("guiAppClass", "Origem do áudio"), QString::fromUtf8("Origem do áudio"));
-    QCOMPARE(QCoreApplication::translate("MainWindow", "Sair do "), QStringLiteral("Sair do "));
+    QCOMPARE(QCoreApplication::translate("guiAppClass", "Origem do áudio"), source);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "Sair do "), leave);
+    QCOMPARE(QCoreApplication::translate("MainWindow", "This operation will restart %1.\nConfirm?"), restart);
     QVERIFY(QCoreApplication::removeTranslator(&translator));
 }
 

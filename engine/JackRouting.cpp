@@ -1,0 +1,160 @@
+#include "JackRouting.h"
+
+#include <jack/jack.h>
+
+namespace {
+
+// The helper's own client: it has no ports and never runs a process cycle.
+const char* const kHelperName = "Trevalin-routing";
+const char kSeparator = '|';
+
+QString fullName(const QString& client, const QString& port)
+{
+    return client + QLatin1Char(':') + port;
+}
+
+}  // namespace
+
+const char* const JackRouting::kClientName = "Trevalin";
+
+JackRouting::~JackRouting()
+{
+    close();
+}
+
+bool JackRouting::open()
+{
+    if (jack_ && serverGone_.load())
+        close();
+    if (jack_)
+        return true;
+    serverGone_.store(false);
+    jack_status_t status;
+    jack_ = jack_client_open(kHelperName, JackNoStartServer, &status);
+    if (!jack_)
+        return false;
+    jack_on_shutdown(
+        jack_, [](void* self) { static_cast<JackRouting*>(self)->serverGone_.store(true); }, this);
+    return true;
+}
+
+void JackRouting::close()
+{
+    if (jack_)
+        jack_client_close(jack_);
+    jack_ = nullptr;
+}
+
+QStringList JackRouting::clientsOfOurName() const
+{
+    QStringList clients;
+    const QByteArray pattern = QByteArray("^") + kClientName + "(-[0-9]+)?:";
+    const char** ports = jack_get_ports(jack_, pattern.constData(), nullptr, 0);
+    if (!ports)
+        return clients;
+    for (int i = 0; ports[i]; ++i) {
+        const QString name = QString::fromUtf8(ports[i]);
+        const QString client = name.left(name.indexOf(QLatin1Char(':')));
+        if (!clients.contains(client))
+            clients << client;
+    }
+    jack_free(ports);
+    return clients;
+}
+
+QSet<QString> JackRouting::readConnections() const
+{
+    QSet<QString> connections;
+    const QByteArray pattern = "^" + client_.toUtf8() + ":";
+    const char** ports = jack_get_ports(jack_, pattern.constData(), nullptr, 0);
+    if (!ports)
+        return connections;
+    for (int i = 0; ports[i]; ++i) {
+        jack_port_t* port = jack_port_by_name(jack_, ports[i]);
+        const char** others = port ? jack_port_get_all_connections(jack_, port) : nullptr;
+        if (!others)
+            continue;
+        const QString ours = QString::fromUtf8(jack_port_short_name(port));
+        for (int k = 0; others[k]; ++k)
+            connections.insert(ours + QLatin1Char(kSeparator) + QString::fromUtf8(others[k]));
+        jack_free(others);
+    }
+    jack_free(ports);
+    return connections;
+}
+
+void JackRouting::streamOpening()
+{
+    client_.clear();
+    clientsBefore_ = open() ? clientsOfOurName() : QStringList();
+}
+
+void JackRouting::streamStarted(const QString& devices, std::function<bool()> active)
+{
+    client_.clear();
+    if (!open())
+        return;
+    for (const QString& client : clientsOfOurName())
+        if (!clientsBefore_.contains(client))
+            client_ = client;
+    devices_ = devices;
+    active_ = std::move(active);
+    // The library's own connections reach the graph JACK reports a cycle or more later: the routing
+    // is put back once they are there, at the first poll.
+    restorePending_ = routingKnown_ && routingDevices_ == devices_ && !client_.isEmpty();
+    sincePoll_.start();
+}
+
+void JackRouting::restore()
+{
+    const QSet<QString> current = readConnections();
+    const auto apply = [this](const QString& entry, bool connect) {
+        const int split = entry.indexOf(QLatin1Char(kSeparator));
+        const QByteArray ours = fullName(client_, entry.left(split)).toUtf8();
+        const QByteArray other = entry.mid(split + 1).toUtf8();
+        jack_port_t* port = jack_port_by_name(jack_, ours.constData());
+        if (!port)
+            return;
+        const bool input = jack_port_flags(port) & JackPortIsInput;
+        const char* source = input ? other.constData() : ours.constData();
+        const char* destination = input ? ours.constData() : other.constData();
+        // A port that has gone since, or a connection that exists already, is simply left.
+        connect ? jack_connect(jack_, source, destination) : jack_disconnect(jack_, source, destination);
+    };
+    for (const QString& entry : routing_)
+        apply(entry, true);
+    for (const QString& entry : current)
+        if (!routing_.contains(entry))
+            apply(entry, false);
+}
+
+void JackRouting::remember(bool throttled)
+{
+    if (!jack_ || serverGone_.load() || client_.isEmpty() || !active_ || !active_())
+        return;
+    if (throttled && sincePoll_.isValid() && sincePoll_.elapsed() < kPollIntervalMs)
+        return;
+    sincePoll_.restart();
+    if (restorePending_) {
+        // Until the routing is back, the stream's connections are the library's, not the user's.
+        if (throttled) {
+            restorePending_ = false;
+            restore();
+        }
+        return;
+    }
+    const QSet<QString> now = readConnections();
+    // A stream that ended while its connections were read has already lost them.
+    if (!active_())
+        return;
+    routing_ = now;
+    routingDevices_ = devices_;
+    routingKnown_ = true;
+}
+
+void JackRouting::streamClosed()
+{
+    client_.clear();
+    active_ = nullptr;
+    restorePending_ = false;
+}

@@ -1,0 +1,48 @@
+// FakeCatalog: devices of one audio API as a test describes them, for the options dialog.
+#pragma once
+
+#include "DeviceCatalog.h"
+
+#include <set>
+#include <vector>
+
+// Devices of one API; listed indices in failing raise the library error.
+struct FakeApi {
+    std::vector<RtAudio::DeviceInfo> devices;
+    std::set<unsigned> failing;
+};
+
+inline RtAudio::DeviceInfo fakeDevice(const char* name, unsigned in, unsigned out, unsigned duplex,
+                                      std::vector<unsigned> rates, bool defaultIn = false,
+                                      bool defaultOut = false)
+{
+    RtAudio::DeviceInfo d;
+    d.probed = true;
+    d.name = name;
+    d.inputChannels = in;
+    d.outputChannels = out;
+    d.duplexChannels = duplex;
+    d.sampleRates = std::move(rates);
+    d.isDefaultInput = defaultIn;
+    d.isDefaultOutput = defaultOut;
+    d.nativeFormats = RTAUDIO_SINT16 | RTAUDIO_FLOAT32;
+    return d;
+}
+
+class FakeCatalog : public DeviceCatalog {
+public:
+    explicit FakeCatalog(const FakeApi* api)
+        : api_(api)
+    {
+    }
+    unsigned int deviceCount() override { return static_cast<unsigned>(api_->devices.size()); }
+    RtAudio::DeviceInfo deviceInfo(unsigned int index) override
+    {
+        if (api_->failing.count(index) || index >= api_->devices.size())
+            throw RtAudioError("device vanished", RtAudioError::INVALID_DEVICE);
+        return api_->devices[index];
+    }
+
+private:
+    const FakeApi* api_;
+};

@@ -1,0 +1,213 @@
+// The two interface languages: every text of the main window, the options dialog and the WAVE file
+// dialog is translated in English, and Qt's own buttons speak the interface's language.
+#include "AppOptions.h"
+#include "FakeCatalog.h"
+#include "InterfaceSetup.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "WaveFileSelector.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Texts by where they are shown: "object:role".
+using Texts = QMap<QString, QString>;
+
+void collect(QWidget* window, const QString& prefix, Texts* texts)
+{
+    const auto add = [&](QObject* o, const char* role, const QString& text) {
+        if (!text.isEmpty())
+            texts->insert(prefix + o->objectName() + QLatin1Char(':') + QLatin1String(role), text);
+    };
+    add(window, "title", window->windowTitle());
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || w->objectName().isEmpty())
+            continue;
+        add(w, "tip", w->toolTip());
+        if (auto* l = qobject_cast<QLabel*>(w))
+            add(w, "text", l->text());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            add(w, "text", b->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            add(w, "text", g->title());
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                add(w, qPrintable(QStringLiteral("item%1").arg(i)), c->itemText(i));
+        else if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+            add(w, "header", t->headerItem()->text(0));
+            int row = 0;
+            for (QTreeWidgetItemIterator it(t); *it; ++it)
+                add(w, qPrintable(QStringLiteral("row%1").arg(row++)), (*it)->text(0));
+        }
+    }
+}
+
+// Texts that are the same in both languages: names, numbers, symbols.
+bool sameInBothLanguages(const QString& text)
+{
+    static const QStringList names = {"Trevalin", "Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder",
+                                      "Phase Vocoder", "SBB Modulation", "Cher", " Bypass", "Português",
+                                      "English", "ALSA", "JACK", "system", "test"};
+    static const QRegularExpression symbols(QStringLiteral("^([-+0-9 |%.:,]|Hz)*$"));
+    return names.contains(text) || symbols.match(text).hasMatch() || text.startsWith("Duplex: ") ||
+           text.startsWith("Trevalin - ") || text.contains("(hw:") || text.contains("bit ");
+}
+
+}  // namespace
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void englishTranslatesEveryText();
+    void qtButtonsSpeakTheInterfaceLanguage_data();
+    void qtButtonsSpeakTheInterfaceLanguage();
+
+private:
+    // Runs a first start in language and collects the texts of the three windows.
+    Texts firstStart(int language);
+
+    FakeApi alsa_, jack_;
+};
+
+void TestLanguages::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    alsa_.devices = {fakeDevice("HDA Intel PCH: ALC3246 Analog (hw:0,0)", 2, 2, 2, {8000, 44100}, true, true)};
+    jack_.devices = {fakeDevice("system", 2, 2, 2, {44100})};
+}
+
+Texts TestLanguages::firstStart(int language)
+{
+    QTemporaryDir configDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir.path());
+    InterfaceSetup setup(language);
+    Texts texts;
+
+    MainWindow window(language);
+    window.optionsDialog()->setDeviceBackend({{1, "ALSA"}, {3, "JACK"}}, [this](unsigned api) {
+        return std::make_unique<FakeCatalog>(api == 1 ? &alsa_ : &jack_);
+    });
+    SeenMessage welcome;
+    answerMessageBox(&welcome);
+    bool optionsSeen = false;
+    whenModal("AppOptions", [&](QWidget* w) {
+        static_cast<AppOptions*>(w)->show_expand_collapse(1);
+        collect(w, "options/", &texts);
+        optionsSeen = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(optionsSeen, 10000); }();
+    texts.insert("welcome", welcome.text);
+    collect(&window, "main/", &texts);
+
+    whenModal("QDialog", [&](QWidget* w) {
+        collect(w, "file/", &texts);
+        static_cast<QDialog*>(w)->reject();
+    });
+    QString in, out;
+    window.fileSelector()->selectWaveFiles(&window, &in, &out, QStringLiteral("x"));
+
+    window.closeConfirmed = true;
+    window.close();
+    return texts;
+}
+
+void TestLanguages::englishTranslatesEveryText()
+{
+    const Texts portuguese = firstStart(MainWindow::Portuguese);
+    const Texts english = firstStart(MainWindow::English);
+    QVERIFY(portuguese.size() > 100);
+    QCOMPARE(english.keys(), portuguese.keys());
+
+    QStringList untranslated;
+    for (auto it = portuguese.begin(); it != portuguese.end(); ++it)
+        if (!sameInBothLanguages(it.value()) && english.value(it.key()) == it.value())
+            untranslated << it.key() + QStringLiteral(" \"") + it.value() + QLatin1Char('"');
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
+
+    // A few texts read as they should, in both languages.
+    QCOMPARE(portuguese.value("main/rad_orig_card:text"), QStringLiteral("Placa de som"));
+    QCOMPARE(english.value("main/rad_orig_card:text"), QStringLiteral("Sound card"));
+    QCOMPARE(english.value("options/okBtn:text"), QStringLiteral("Confirm"));
+    QCOMPARE(english.value("file/pushButton_browsein:text"), QStringLiteral("Browse..."));
+    QVERIFY(english.value("welcome").startsWith("Welcome to Trevalin."));
+}
+
+void TestLanguages::qtButtonsSpeakTheInterfaceLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("fileButtons");
+    QTest::addColumn<QStringList>("questionButtons");
+    QTest::newRow("Portuguese") << int(MainWindow::Portuguese) << QStringList{"&Abrir", "Cancelar"}
+                                << QStringList{"&Sim", "&Não"};
+    QTest::newRow("English") << int(MainWindow::English) << QStringList{"&Open", "Cancel"}
+                             << QStringList{"&Yes", "&No"};
+}
+
+// The standard open dialog of the WAVE file dialog, and the question of the language switch.
+void TestLanguages::qtButtonsSpeakTheInterfaceLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, fileButtons);
+    QFETCH(QStringList, questionButtons);
+    QTemporaryDir configDir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir.path());
+    InterfaceSetup setup(language);
+    MainWindow window(language);
+    // The start-up message and the options dialog are not what this test looks at.
+    window.optionsDialog()->setDeviceBackend({}, [](unsigned) -> std::unique_ptr<DeviceCatalog> { return {}; });
+    SeenMessage welcome;
+    answerMessageBox(&welcome);
+    whenModal("AppOptions", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QTRY_COMPARE_WITH_TIMEOUT(welcome.count, 1, 10000);
+    QTRY_VERIFY(!window.optionsDialog()->isVisible());
+
+    QStringList seenFile;
+    whenModal("QDialog", [&](QWidget* w) {
+        whenModal("QFileDialog", [&](QWidget* fd) {
+            for (QAbstractButton* b : fd->findChild<QDialogButtonBox*>()->buttons())
+                seenFile << b->text();
+            static_cast<QDialog*>(fd)->reject();
+        });
+        w->findChild<QAbstractButton*>("pushButton_browsein")->click();
+        static_cast<QDialog*>(w)->reject();
+    });
+    QString in;
+    window.fileSelector()->selectWaveFiles(&window, &in, nullptr, QStringLiteral("x"));
+    QCOMPARE(seenFile, fileButtons);
+
+    QStringList seenQuestion;
+    whenModal("QMessageBox", [&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        seenQuestion << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    if (language == MainWindow::English)
+        window.call_select_language_portuguese();
+    else
+        window.call_select_language_english();
+    QCOMPARE(seenQuestion, questionButtons);
+    QVERIFY(!window.restartRequested);
+
+    window.closeConfirmed = true;
+    window.close();
+}
+
+QTEST_MAIN(TestLanguages)
+#include "test_languages.moc"
