@@ -316,8 +316,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
         return false;
     }
     if (apiNumber_ == AppSettings::ApiUnixJack)
-        routing_.streamStarted(QStringLiteral("%1/%2/%3").arg(inputDeviceId_).arg(outputDeviceId_).arg(withInput),
-                               [this] { return runState() != Stopped; });
+        routing_.streamStarted([this] { return runState() != Stopped; });
     return true;
 }
 
@@ -342,8 +341,9 @@ bool AudioOperations::openStream(bool withInput)
         options.flags = 0;
         options.numberOfBuffers = bufferCount_;
         options.streamName = JackRouting::kClientName;
-        if (apiNumber_ == AppSettings::ApiUnixJack)
-            routing_.streamOpening();
+        const QString devices = QStringLiteral("%1/%2/%3").arg(inputDeviceId_).arg(outputDeviceId_).arg(withInput);
+        if (apiNumber_ == AppSettings::ApiUnixJack && !routing_.streamOpening(devices))
+            options.flags |= RTAUDIO_JACK_DONT_CONNECT;
         blockInUse_ = std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_);
         audio_->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
                            static_cast<unsigned>(sampleRate_), &blockInUse_, &streamCallback, this,

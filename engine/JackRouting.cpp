@@ -83,13 +83,15 @@ QSet<QString> JackRouting::readConnections() const
     return connections;
 }
 
-void JackRouting::streamOpening()
+bool JackRouting::streamOpening(const QString& devices)
 {
     client_.clear();
+    devices_ = devices;
     clientsBefore_ = open() ? clientsOfOurName() : QStringList();
+    return !(jack_ && routingKnown_ && routingDevices_ == devices_);
 }
 
-void JackRouting::streamStarted(const QString& devices, std::function<bool()> active)
+void JackRouting::streamStarted(std::function<bool()> active)
 {
     client_.clear();
     if (!open())
@@ -97,35 +99,27 @@ void JackRouting::streamStarted(const QString& devices, std::function<bool()> ac
     for (const QString& client : clientsOfOurName())
         if (!clientsBefore_.contains(client))
             client_ = client;
-    devices_ = devices;
     active_ = std::move(active);
-    // The library's own connections reach the graph JACK reports a cycle or more later: the routing
-    // is put back once they are there, at the first poll.
-    restorePending_ = routingKnown_ && routingDevices_ == devices_ && !client_.isEmpty();
     sincePoll_.start();
+    if (!client_.isEmpty() && routingKnown_ && routingDevices_ == devices_)
+        restore();
 }
 
 void JackRouting::restore()
 {
-    const QSet<QString> current = readConnections();
-    const auto apply = [this](const QString& entry, bool connect) {
+    for (const QString& entry : routing_) {
         const int split = entry.indexOf(QLatin1Char(kSeparator));
         const QByteArray ours = fullName(client_, entry.left(split)).toUtf8();
         const QByteArray other = entry.mid(split + 1).toUtf8();
         jack_port_t* port = jack_port_by_name(jack_, ours.constData());
         if (!port)
-            return;
-        const bool input = jack_port_flags(port) & JackPortIsInput;
-        const char* source = input ? other.constData() : ours.constData();
-        const char* destination = input ? ours.constData() : other.constData();
-        // A port that has gone since, or a connection that exists already, is simply left.
-        connect ? jack_connect(jack_, source, destination) : jack_disconnect(jack_, source, destination);
-    };
-    for (const QString& entry : routing_)
-        apply(entry, true);
-    for (const QString& entry : current)
-        if (!routing_.contains(entry))
-            apply(entry, false);
+            continue;
+        // A port that has gone since is simply left out.
+        if (jack_port_flags(port) & JackPortIsInput)
+            jack_connect(jack_, other.constData(), ours.constData());
+        else
+            jack_connect(jack_, ours.constData(), other.constData());
+    }
 }
 
 void JackRouting::remember(bool throttled)
@@ -135,14 +129,6 @@ void JackRouting::remember(bool throttled)
     if (throttled && sincePoll_.isValid() && sincePoll_.elapsed() < kPollIntervalMs)
         return;
     sincePoll_.restart();
-    if (restorePending_) {
-        // Until the routing is back, the stream's connections are the library's, not the user's.
-        if (throttled) {
-            restorePending_ = false;
-            restore();
-        }
-        return;
-    }
     const QSet<QString> now = readConnections();
     // A stream that ended while its connections were read has already lost them.
     if (!active_())
@@ -156,5 +142,4 @@ void JackRouting::streamClosed()
 {
     client_.clear();
     active_ = nullptr;
-    restorePending_ = false;
 }

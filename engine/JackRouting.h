@@ -1,7 +1,8 @@
 // JackRouting: keeps the connections a user makes to the engine's JACK ports from one run to the next.
 // The audio library deactivates and closes its JACK client at every stop, which drops them; this
-// class records them while a stream runs and makes them again when the next stream of the same
-// devices starts. GUI thread only.
+// class records them while a stream runs, and when the next stream of the same devices starts it
+// makes them again in place of the library's automatic connections (connections that others make
+// meanwhile are left alone). GUI thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -26,13 +27,14 @@ public:
     JackRouting(const JackRouting&) = delete;
     JackRouting& operator=(const JackRouting&) = delete;
 
-    // Before the stream opens: notes the clients of the engine's name that exist already, so that
-    // the stream's own client can be told from them once it is there.
-    void streamOpening();
-    // The stream has started on the device pair `devices`. When an earlier stream of the same pair
-    // left its routing, that routing replaces the library's automatic connections. `active` says
-    // whether the stream's ports are still up (true until its run has ended).
-    void streamStarted(const QString& devices, std::function<bool()> active);
+    // Before a stream of the device pair `devices` opens: notes the clients of the engine's name
+    // that exist already, so that the stream's own client can be told from them once it is there.
+    // Returns whether the library should connect the stream's ports itself: false when an earlier
+    // stream of the same pair left a routing to restore.
+    bool streamOpening(const QString& devices);
+    // The stream has started: the routing is restored. `active` says whether the stream's ports are
+    // still up (true until its run has ended).
+    void streamStarted(std::function<bool()> active);
     // Records the stream's connections now, or, with throttled set, only once per poll interval.
     void remember(bool throttled = false);
     // The stream is gone.
@@ -48,7 +50,7 @@ private:
     void close();
     QStringList clientsOfOurName() const;
     QSet<QString> readConnections() const;
-    // Makes the recorded connections and undoes the others.
+    // Makes the recorded connections.
     void restore();
 
     jack_client_t* jack_ = nullptr;
@@ -59,7 +61,6 @@ private:
     QString routingDevices_;
     QSet<QString> routing_;
     bool routingKnown_ = false;
-    bool restorePending_ = false;
     std::function<bool()> active_;
     QElapsedTimer sincePoll_;
 };

@@ -12,6 +12,7 @@
 #include "WaveFileSelector.h"
 #include "poeImagem.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -278,28 +279,27 @@ void MainWindow::setKeyboardOrder()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event)
+bool MainWindow::transportKey(QObject* target, QKeyEvent* event)
 {
-    // Reaches the window only when the focused control has no use for the key.
-    if (event->isAutoRepeat()) {
-        QMainWindow::keyPressEvent(event);
-        return;
-    }
+    auto* w = qobject_cast<QWidget*>(target);
+    if (!w || w->window() != this || event->isAutoRepeat())
+        return false;
     const int key = event->key();
-    if (key == Qt::Key_Space || key == Qt::Key_MediaTogglePlayPause) {
-        if (engine->runState() == AudioOperations::Stopped)
-            playButton->activate();
-        else
-            pauseButton->activate();
-    } else if (key == Qt::Key_MediaPlay && engine->runState() == AudioOperations::Stopped) {
+    // Buttons and boxes keep Space for themselves, and a combo box its letters for searching; other
+    // containers (the group boxes) would swallow Space before it reached the window.
+    const bool ownsSpace = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<ActionButton*>(w) || qobject_cast<ImageExpand*>(w);
+    const bool ownsLetters = qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
+    const bool stopped = engine->runState() == AudioOperations::Stopped;
+    if ((key == Qt::Key_Space && !ownsSpace) || key == Qt::Key_MediaTogglePlayPause)
+        (stopped ? playButton : pauseButton)->activate();
+    else if (key == Qt::Key_MediaPlay && stopped)
         playButton->activate();
-    } else if (key == kStopKey || key == Qt::Key_MediaStop) {
+    else if ((key == kStopKey && event->modifiers() == Qt::NoModifier && !ownsLetters) || key == Qt::Key_MediaStop)
         stopButton->activate();
-    } else {
-        QMainWindow::keyPressEvent(event);
-        return;
-    }
-    event->accept();
+    else
+        return false;
+    return true;
 }
 
 void MainWindow::connectSignals()
@@ -341,6 +341,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         return handleEvento(type);
     }
+    if (type == QEvent::KeyPress && transportKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     if ((type == QEvent::Enter || type == QEvent::Leave) &&
         (watched == ui.volImage || watched == ui.volSliderFrame)) {
         if (!settings->devicesInvalid)

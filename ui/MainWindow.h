@@ -19,6 +19,7 @@ class DrawPlots;
 class EffectProcessor;
 class ImageExpand;
 class ProgressGraph;
+class QKeyEvent;
 class WaveFileSelector;
 
 class MainWindow : public QMainWindow {
@@ -85,14 +86,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Media-player keys: Space starts, pauses and resumes; S stops.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void checkDevices();
     void copyConfigurationToEngine();
     void initInterface();
     void setKeyboardOrder();
+    // Media-player keys anywhere in the window: Space starts, pauses and resumes; S stops. True when
+    // the key press was one of them and has been carried out.
+    bool transportKey(QObject* target, QKeyEvent* event);
     void connectSignals();
     void postEvento(int type);
     bool handleEvento(int type);

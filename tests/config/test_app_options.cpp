@@ -65,6 +65,9 @@ private slots:
     void fileSourceUnderAsio();
     void firstExecution();
     void firstOpeningFillsRatesOnPress();
+    void firstChoiceCannotBeDismissed_data();
+    void firstChoiceCannotBeDismissed();
+    void arrowKeysChooseLikeAPress();
     void refusedWhileEngineRuns();
 
 private:
@@ -389,6 +392,73 @@ void TestAppOptions::firstExecution()
         QCOMPARE(dialog_->ui.audioDeviceInpEdit->text(), QString("Microphone"));
         QCOMPARE(dialog_->ui.audioDeviceOutEdit->text(), QString("Speakers"));
         QVERIFY(dialog_->ui.audioDeviceNfoList->topLevelItemCount() > 0);
+        // What is shown as chosen is highlighted, and the rate box offers its rates at once.
+        QCOMPARE(dialog_->ui.audioDeviceInpList->currentItem(), entryNamed(dialog_->ui.audioDeviceInpList, "Microphone"));
+        QCOMPARE(dialog_->ui.audioDeviceOutList->currentItem(), entryNamed(dialog_->ui.audioDeviceOutList, "Speakers"));
+        QCOMPARE(boxTexts(dialog_->ui.sampleRateBox), QStringList({"44100 Hz"}));
+    });
+}
+
+void TestAppOptions::firstChoiceCannotBeDismissed_data()
+{
+    QTest::addColumn<bool>("devicesListed");
+    QTest::newRow("devices to choose from") << true;
+    // Nothing could work: the dialog lets the user go, and the window's options button stays.
+    QTest::newRow("no device at all") << false;
+}
+
+void TestAppOptions::firstChoiceCannotBeDismissed()
+{
+    QFETCH(bool, devicesListed);
+    settings_->firstExecution = true;
+    settings_->devicesInvalid = true;
+    if (devicesListed)
+        ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}, false, true),
+                       fakeDevice("Microphone", 2, 0, 0, {44100}, true)};
+    SeenMessage failure;
+    bool stillOpen = false;
+    runDialog(false, [&] {
+        QTest::keyClick(dialog_, Qt::Key_Escape);
+        QCOMPARE(dialog_->isVisible(), devicesListed);
+        if (!devicesListed)
+            return;
+        QVERIFY(!dialog_->close());
+        QVERIFY(dialog_->isVisible());
+        // The engine cannot open these made-up devices: the failure is told, and the dialog stays
+        // for another choice.
+        answerMessageBox(&failure);
+        dialog_->ui.okBtn->click();
+        stillOpen = dialog_->isVisible();
+    });
+    if (devicesListed) {
+        QCOMPARE(failure.text, QString::fromUtf8("Não foi possível carregar as novas configurações para o àudio"));
+        QVERIFY(stillOpen);
+        QVERIFY(settings_->firstExecution);
+    }
+}
+
+void TestAppOptions::arrowKeysChooseLikeAPress()
+{
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100}),
+                   fakeDevice("Headset", 2, 0, 0, {16000, 44100})};
+    runDialog(false, [&] {
+        QTreeWidget* list = dialog_->ui.audioDeviceInpList;
+        QApplication::setActiveWindow(dialog_);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentItem(entryNamed(list, "Microphone"));
+        QCOMPARE(dialog_->ui.audioDeviceInpEdit->text(), QString("Microphone"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem(), entryNamed(list, "Headset"));
+        QCOMPARE(dialog_->ui.audioDeviceInpEdit->text(), QString("Headset"));
+        QCOMPARE(dialog_->ui.audioDeviceNfoList->topLevelItem(0)->child(0)->text(0), QString("Headset"));
+        QVERIFY(dialog_->ui.okBtn->isEnabled());
+        // Up to the API's header: as a press on it, no device is shown and nothing can be confirmed.
+        QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentItem()->text(0), QString("Direct Sound"));
+        QCOMPARE(dialog_->ui.audioDeviceNfoList->topLevelItemCount(), 0);
+        QVERIFY(!dialog_->ui.okBtn->isEnabled());
     });
 }
 

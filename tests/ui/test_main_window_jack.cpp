@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "CurveData.h"
+#include "EffectProcessor.h"
 #include "ImageExpand.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
@@ -96,18 +97,6 @@ private:
     QPointer<QMessageBox> last_;
 };
 
-// Presses the entry under the list's "JACK" header with the mouse, as a person would.
-bool pressJackEntry(QTreeWidget* list)
-{
-    const auto headers = list->findItems(QStringLiteral("JACK"), Qt::MatchExactly, 0);
-    if (headers.size() != 1 || headers.first()->childCount() < 1)
-        return false;
-    QTreeWidgetItem* entry = headers.first()->child(0);
-    list->scrollToItem(entry);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(entry).center());
-    return list->currentItem() == entry;
-}
-
 QList<int> transportStates(MainWindow* w)
 {
     return {w->transportButton(0)->state(), w->transportButton(1)->state(), w->transportButton(2)->state()};
@@ -126,6 +115,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void firstStartChoosesTheJackDevices();
+    void keyboardAlone();
     void cardToCardWithBothPlots();
     void fileToCardPlaysToItsEnd();
     void closeSavesAndTheNextStartIsReady();
@@ -164,16 +154,17 @@ void TestMainWindowJack::firstStartChoosesTheJackDevices()
     // What the options dialog showed; shared, since the answer may come after a failed wait.
     struct Seen {
         bool shown = false;
-        bool inputPressed = false;
-        bool outputPressed = false;
+        QString input;
+        QString output;
         QStringList rates;
     };
     auto seen = std::make_shared<Seen>();
+    // A newcomer presses only "Confirmar": the dialog's own choice must work.
     whenModal("AppOptions", [seen](QWidget* w) {
         auto* dialog = static_cast<AppOptions*>(w);
         seen->shown = true;
-        seen->inputPressed = pressJackEntry(dialog->ui.audioDeviceInpList);
-        seen->outputPressed = pressJackEntry(dialog->ui.audioDeviceOutList);
+        seen->input = dialog->ui.audioDeviceInpEdit->text();
+        seen->output = dialog->ui.audioDeviceOutEdit->text();
         for (int i = 0; i < dialog->ui.sampleRateBox->count(); ++i)
             seen->rates << dialog->ui.sampleRateBox->itemText(i);
         dialog->ui.okBtn->click();
@@ -185,9 +176,9 @@ void TestMainWindowJack::firstStartChoosesTheJackDevices()
     QTRY_VERIFY_WITH_TIMEOUT(seen->shown, 10000);
     QTRY_VERIFY(!w->optionsDialog()->isVisible());
 
-    QVERIFY(seen->inputPressed);
-    QVERIFY(seen->outputPressed);
-    // The server's rate is offered as soon as both devices are chosen.
+    // The server's ports are the system's default devices; its rate is offered for them at once.
+    QCOMPARE(seen->input, QString("system"));
+    QCOMPARE(seen->output, QString("system"));
     QCOMPARE(seen->rates, QStringList({"44100 Hz"}));
     // The welcome, and no failure after it.
     QCOMPARE(modals_->texts.size(), 1);
@@ -202,6 +193,82 @@ void TestMainWindowJack::firstStartChoosesTheJackDevices()
     QCOMPARE(w->form().bufferEdit->text(), QString::number(w->appSettings()->BufferSize));
     QVERIFY(w->form().paramGroupBox->isEnabled());
     QVERIFY(w->form().effectCombo->isEnabled());
+}
+
+void TestMainWindowJack::keyboardAlone()
+{
+    QVERIFY2(ready(), "the first start left no usable devices");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    AudioOperations* engine = w->audioEngine();
+    const int boxesBefore = modals_->texts.size();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // Keys go where a keyboard sends them: to the control that has the focus.
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    };
+
+    // Tab walks every control, in the order of the layout, and comes round again.
+    const QList<QWidget*> order{ui.rad_orig_card, w->transportButton(0), w->transportButton(1),
+                                w->transportButton(2), ui.volumeSlider, ui.rad_dest_card, ui.bypassCheckBox,
+                                ui.effectCombo, ui.effectSlider, w->timeToggle(), w->specToggle(),
+                                ui.optButton, ui.closeButton};
+    ui.rad_orig_card->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), ui.rad_orig_card);
+    // Named by their place in the order, so that a failure says where the walk went astray.
+    const auto place = [&order](QWidget* x) {
+        return x ? QStringLiteral("%1 %2 %3").arg(order.indexOf(x)).arg(x->metaObject()->className(), x->objectName())
+                 : QStringLiteral("nothing");
+    };
+    QStringList expected, visited{place(QApplication::focusWidget())};
+    for (QWidget* x : order)
+        expected << place(x);
+    expected << place(order.first());
+    for (int i = 1; i < expected.size(); ++i) {
+        press(Qt::Key_Tab);
+        visited << place(QApplication::focusWidget());
+    }
+    QCOMPARE(visited, expected);
+
+    // Choose an effect: to the effect box, one entry down.
+    while (QApplication::focusWidget() != ui.effectCombo)
+        press(Qt::Key_Tab);
+    const int effect = ui.effectCombo->currentIndex();
+    press(Qt::Key_Down);
+    QCOMPARE(ui.effectCombo->currentIndex(), effect + 1);
+    QTRY_COMPARE(int(w->effects()->kind()), effect + 1);
+
+    // On the effect slider Space starts, pauses and resumes, S stops.
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui.effectSlider);
+    press(Qt::Key_Space);
+    QTRY_COMPARE(engine->runState(), 2);
+    QCOMPARE(transportStates(w), kRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(engine->streamFrames() > kRate / 10, 10000);
+    press(Qt::Key_Space);
+    QCOMPARE(engine->runState(), 1);
+    QCOMPARE(transportStates(w), kPaused);
+    press(Qt::Key_Space);
+    QCOMPARE(engine->runState(), 2);
+    QCOMPARE(transportStates(w), kRunning);
+
+    // Back to the volume slider, where the arrows and Page Up change the volume while it runs.
+    while (QApplication::focusWidget() != ui.volumeSlider)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    const int volume = ui.volumeSlider->value();
+    press(Qt::Key_Left);
+    press(Qt::Key_PageDown);
+    QCOMPARE(ui.volumeSlider->value(), volume - 1 - ui.volumeSlider->pageStep());
+    QTRY_COMPARE(engine->targetGain(), static_cast<float>(ui.volumeSlider->value()) / 100.0f);
+
+    press(Qt::Key_S);
+    QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 10000);
+    QCOMPARE(engine->runState(), 0);
+    // The tool tips name the keys.
+    QCOMPARE(w->transportButton(0)->toolTip(), QString::fromUtf8("Iniciar (Espaço)"));
+    QCOMPARE(w->transportButton(2)->toolTip(), QString("Parar (S)"));
+    QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
 }
 
 void TestMainWindowJack::cardToCardWithBothPlots()
