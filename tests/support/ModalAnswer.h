@@ -33,6 +33,7 @@ inline void whenModal(const char* className, std::function<void(QWidget*)> actio
 struct SeenMessage {
     QString title;
     QString text;
+    QString detail;  // the box's details, empty when it has none
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int count = 0;
 };
@@ -50,6 +51,7 @@ inline void answerMessageBox(SeenMessage* seen, int times = 1, QMessageBox::Stan
         *last = box;
         seen->title = box->windowTitle();
         seen->text = box->text();
+        seen->detail = box->detailedText();
         seen->icon = box->icon();
         if (++seen->count >= times) {
             timer->stop();

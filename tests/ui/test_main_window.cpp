@@ -24,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +69,9 @@ private slots:
     void plotsResizeTheWindow();
     void sourcesAndDestinations();
     void errorMessages();
+    void streamFailureShowsTheLibrarysWords();
+    void unwritableDestinationRefusedWhenChosen_data();
+    void unwritableDestinationRefusedWhenChosen();
     void closeAsks();
     void languageSwitch();
 
@@ -327,7 +332,8 @@ void TestMainWindow::plotsResizeTheWindow()
     MainWindow* w = openWindow();
     const int full = w->maximumHeight();
     QCOMPARE(w->minimumHeight(), full);
-    QCOMPARE(w->maximumWidth(), 489 + 10);
+    // As wide as the form, whose layout keeps a margin at either side.
+    QCOMPARE(w->maximumWidth(), 514);
     const int boxes = w->form().timePlotBox->height() + w->form().specPlotBox->height();
 
     const QString printed = captureStdout([w] {
@@ -422,6 +428,63 @@ void TestMainWindow::errorMessages()
     QCOMPARE(seen.title, QString("Trevalin"));
     QCOMPARE(seen.text, QString("O formato do ficheiro de saída deve ser Wave."));
     QTRY_VERIFY(w->form().rad_dest_card->isChecked());
+}
+
+void TestMainWindow::streamFailureShowsTheLibrarysWords()
+{
+    // Saved devices of an API this build lacks: the start fails, and the box says why in its details.
+    writeSettings(6);
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    SeenMessage seen;
+    answerMessageBox(&seen);
+    w->start_audio();
+    QTRY_COMPARE(seen.count, 1);
+    QCOMPARE(seen.text, QString::fromUtf8("Não foi possível inicializar o processamento de áudio."));
+    QVERIFY(!seen.detail.isEmpty());
+    QCOMPARE(seen.detail, w->audioEngine()->libraryError());
+
+    // A message whose cause the program does not know has no details.
+    SeenMessage plain;
+    answerMessageBox(&plain);
+    chooseInFileDialog(files_.filePath("out.mp3"));
+    w->form().rad_dest_file->click();
+    QTRY_COMPARE(plain.count, 1);
+    QCOMPARE(plain.text, QString("O formato do ficheiro de saída deve ser Wave."));
+    QCOMPARE(plain.detail, QString());
+}
+
+void TestMainWindow::unwritableDestinationRefusedWhenChosen_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("missing folder") << QStringLiteral("gone") << ENOENT;
+    QTest::newRow("a file, not a folder") << QStringLiteral("notes.txt") << ENOTDIR;
+}
+
+// Told when the file is chosen, with the system's reason, rather than when the run starts.
+void TestMainWindow::unwritableDestinationRefusedWhenChosen()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, reason);
+    QFile notes(files_.filePath("notes.txt"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    SeenMessage seen;
+    answerMessageBox(&seen);
+    chooseInFileDialog(files_.filePath(folder + "/out.wav"));
+    w->form().rad_dest_file->click();
+    QTRY_COMPARE(seen.count, 1);
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.text, QString::fromUtf8("Ocorreu um erro na escrita do ficheiro Wave.\nO ficheiro poderá estar a ser "
+                                          "utilizado por outra aplicação."));
+    QVERIFY2(seen.detail.contains(QString::fromLocal8Bit(std::strerror(reason))), qPrintable(seen.detail));
+    QTRY_VERIFY(w->form().rad_dest_card->isChecked());
+    QVERIFY(w->outputFile().isEmpty());
+    QVERIFY(w->audioEngine()->outputPath().isEmpty());
 }
 
 void TestMainWindow::closeAsks()
