@@ -74,6 +74,8 @@ class TestLanguages : public QObject {
 
 private slots:
     void initTestCase();
+    void startLanguage_data();
+    void startLanguage();
     void englishTranslatesEveryText();
     void qtButtonsSpeakTheInterfaceLanguage_data();
     void qtButtonsSpeakTheInterfaceLanguage();
@@ -90,6 +92,29 @@ void TestLanguages::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     alsa_.devices = {fakeDevice("HDA Intel PCH: ALC3246 Analog (hw:0,0)", 2, 2, 2, {8000, 44100}, true, true)};
     jack_.devices = {fakeDevice("system", 2, 2, 2, {44100})};
+}
+
+void TestLanguages::startLanguage_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("language");
+    // A first start follows the system when it speaks English or Portuguese, else Portuguese.
+    QTest::newRow("first start, English system") << 0 << "en_US" << 31;
+    QTest::newRow("first start, Portuguese system") << 0 << "pt_PT" << 91;
+    QTest::newRow("first start, Brazilian system") << 0 << "pt_BR" << 91;
+    QTest::newRow("first start, German system") << 0 << "de_DE" << 91;
+    // Afterwards the stored choice holds, whatever the system says.
+    QTest::newRow("English kept") << 31 << "pt_PT" << 31;
+    QTest::newRow("Portuguese kept") << 91 << "en_GB" << 91;
+}
+
+void TestLanguages::startLanguage()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, system);
+    QFETCH(int, language);
+    QCOMPARE(InterfaceSetup::startLanguage(stored, QLocale(system)), language);
 }
 
 Texts TestLanguages::firstStart(int language)

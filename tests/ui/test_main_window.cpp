@@ -74,6 +74,7 @@ private slots:
     void unwritableDestinationRefusedWhenChosen();
     void closeAsks();
     void languageSwitch();
+    void languageBoxOfTheOptionsRestarts();
 
 private:
     // A window whose start-up message and options dialog have been answered.
@@ -557,6 +558,39 @@ void TestMainWindow::languageSwitch()
     QVERIFY(!w->isVisible());
     QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
     QCOMPARE(s.value("Settings/currentVolume").toInt(), 12);
+}
+
+// The options dialog's language box goes through the window's language slot, its question and
+// the restart; the choice is kept in the settings file.
+void TestMainWindow::languageBoxOfTheOptionsRestarts()
+{
+    MainWindow* w = openWindow();
+    int shownLanguage = 0;
+    whenModal("AppOptions", [&shownLanguage](QWidget* d) {
+        auto* dialog = static_cast<AppOptions*>(d);
+        shownLanguage = dialog->ui.languageBox->currentData().toInt();
+        dialog->ui.languageBox->setCurrentIndex(dialog->ui.languageBox->findData(int(MainWindow::English)));
+        dialog->reject();
+    });
+    QStringList questions;
+    whenModal("QMessageBox", [&questions](QWidget* box) {
+        questions << static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        whenModal("QMessageBox", [&questions](QWidget* closeBox) {
+            questions << static_cast<QMessageBox*>(closeBox)->text();
+            for (QAbstractButton* b : static_cast<QMessageBox*>(closeBox)->buttons())
+                if (b->text() == "Sim")
+                    b->click();
+        });
+    });
+    w->open_option_dialog();
+    QCOMPARE(shownLanguage, int(MainWindow::Portuguese));
+    QCOMPARE(questions, QStringList({"This operation will restart Trevalin.\nConfirm?",
+                                     "Escolheu terminar o Trevalin. Tem a certeza?         "}));
+    QVERIFY(w->restartRequested);
+    QCOMPARE(w->language, int(MainWindow::English));
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+    QCOMPARE(s.value("GUI/interfaceLanguage").toInt(), int(MainWindow::English));
 }
 
 QTEST_MAIN(TestMainWindow)
