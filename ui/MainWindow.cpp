@@ -277,6 +277,8 @@ void MainWindow::setKeyboardOrder()
         w->setFocusPolicy(Qt::StrongFocus);
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // Space starts at once, as in a player.
+    playButton->setFocus();
 }
 
 bool MainWindow::transportKey(QObject* target, QKeyEvent* event)
@@ -286,9 +288,10 @@ bool MainWindow::transportKey(QObject* target, QKeyEvent* event)
         return false;
     const int key = event->key();
     // Buttons and boxes keep Space for themselves, and a combo box its letters for searching; other
-    // containers (the group boxes) would swallow Space before it reached the window.
+    // containers (the group boxes) would swallow Space before it reached the window. On the
+    // transport buttons Space keeps its media-player meaning; Enter presses the button itself.
     const bool ownsSpace = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                           qobject_cast<ActionButton*>(w) || qobject_cast<ImageExpand*>(w);
+                           qobject_cast<ImageExpand*>(w);
     const bool ownsLetters = qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w);
     const bool stopped = engine->runState() == AudioOperations::Stopped;
     if ((key == Qt::Key_Space && !ownsSpace) || key == Qt::Key_MediaTogglePlayPause)
