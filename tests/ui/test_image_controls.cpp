@@ -94,7 +94,8 @@ void TestImageControls::actionButtonEvents_data()
     QTest::addColumn<ActionButton::ButtonState>("initial");
     QTest::addColumn<bool>("withOver");
     QTest::addColumn<Receiver>("receiver");
-    QTest::addColumn<QString>("events");  // e = enter, l = leave, p = press, r = release
+    // e = enter, l = leave, p = press, r = release; keys: k = Space, n = Return, x = an arrow
+    QTest::addColumn<QString>("events");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<ActionButton::ButtonState>("state");
     QTest::addColumn<int>("activedCount");
@@ -158,6 +159,14 @@ void TestImageControls::actionButtonEvents_data()
          Receiver::CallsSetDisable, "r", "disable", D, 0, 1, 1, -1},
         {"alternating released three times", Kind::Alternating, E, true, N, "prprpr", "active", A, 2, 1, 1, -1},
         {"alternating release while disabled", Kind::Alternating, D, true, N, "pr", "disable", D, 0, 0, 0, -1},
+        // Keys: Space and Return are a click; other keys do nothing.
+        {"one-shot Space", Kind::OneShot, E, true, N, "k", "over", E, 1, 0, -1, -1},
+        {"one-shot Return, receiver disables", Kind::OneShot, E, true, Receiver::CallsSetDisable, "n", "disable", D,
+         1, 0, -1, -1},
+        {"latching Space twice", Kind::Latching, E, true, N, "kk", "active", A, 1, 0, -1, -1},
+        {"alternating Space twice", Kind::Alternating, E, true, N, "kk", "over", E, 1, 1, -1, -1},
+        {"Space while disabled", Kind::Latching, D, true, N, "k", "disable", D, 0, 0, -1, -1},
+        {"an arrow key", Kind::OneShot, E, true, N, "x", "enable", E, 0, 0, -1, -1},
     };
     for (const Row &row : rows) {
         QTest::newRow(row.name) << row.kind << row.initial << row.withOver << row.receiver
@@ -209,6 +218,10 @@ void TestImageControls::actionButtonEvents()
         if (event == 'e' || event == 'l') {
             QEvent crossing(event == 'e' ? QEvent::Enter : QEvent::Leave);
             QCoreApplication::sendEvent(b, &crossing);
+        } else if (event == 'k' || event == 'n' || event == 'x') {
+            const int key = event == 'k' ? Qt::Key_Space : (event == 'n' ? Qt::Key_Return : Qt::Key_Left);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(b, &press);
         } else {
             const bool release = event == 'r';
             QMouseEvent mouse(release ? QEvent::MouseButtonRelease : QEvent::MouseButtonPress, QPointF(2, 2),
@@ -316,6 +329,20 @@ void TestImageControls::imageExpandTogglesOnEveryPress()
         QCOMPARE(toggle.isCollapsed(), step.collapsed);
         QCOMPARE(shownew.count(), step.signalCount);
         QCOMPARE(shownew.last().at(0).toInt(), step.lastValue);
+    }
+
+    // From the keyboard, Space and Return toggle as a press does; other keys do nothing.
+    QCOMPARE(toggle.focusPolicy(), Qt::StrongFocus);
+    const struct {
+        int key;
+        const char *picture;
+        int signalCount;
+    } keys[] = {{Qt::Key_Space, "collapse", 4}, {Qt::Key_Return, "expand", 5}, {Qt::Key_Down, "expand", 5}};
+    for (const auto &k : keys) {
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&toggle, &press);
+        QCOMPARE(shownPicture(toggle), QString::fromLatin1(k.picture));
+        QCOMPARE(shownew.count(), k.signalCount);
     }
 }
 
