@@ -1,6 +1,8 @@
 // Transport button (play, pause, stop): a label that shows one of five pictures by state and pointer.
 #include "ActionButton.h"
 
+#include "ClickKey.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -109,20 +111,15 @@ void ActionButton::activate()
     release();
 }
 
-// Space, Enter and Return act as a click, as on the toolkit's own buttons.
 void ActionButton::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        if (!event->isAutoRepeat())
-            activate();
-        event->accept();
-        break;
-    default:
+    if (!ClickKey::matches(event)) {
         QLabel::keyPressEvent(event);
+        return;
     }
+    if (!event->isAutoRepeat())
+        activate();
+    event->accept();
 }
 
 void ActionButton::paintEvent(QPaintEvent *event)

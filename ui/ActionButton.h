@@ -21,7 +21,8 @@ public:
     void fitImages(int width, int height);
 
     ButtonState state() const { return buttonState; }
-    // What a click does: the press and the release, with their pictures and signals.
+    // What a click does: the press and the release, with their pictures and signals. Space, Enter
+    // and Return on the focused button do the same.
     void activate();
 
     // Set by the owner right after construction.

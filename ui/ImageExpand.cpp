@@ -1,6 +1,8 @@
 // Two-picture toggle that asks its owner to show or hide a panel.
 #include "ImageExpand.h"
 
+#include "ClickKey.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,17 +55,13 @@ void ImageExpand::mousePressEvent(QMouseEvent *)
 
 void ImageExpand::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        if (!event->isAutoRepeat())
-            toggle();
-        event->accept();
-        break;
-    default:
+    if (!ClickKey::matches(event)) {
         QLabel::keyPressEvent(event);
+        return;
     }
+    if (!event->isAutoRepeat())
+        toggle();
+    event->accept();
 }
 
 // The picture is too small for a dotted frame inside it: the focus shows as an inverted picture.

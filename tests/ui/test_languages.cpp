@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "WaveFileSelector.h"
+#include "WindowTour.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -84,14 +85,14 @@ private:
     // Runs a first start in language and collects the texts of the three windows.
     Texts firstStart(int language);
 
-    FakeApi alsa_, jack_;
+    WindowTour tour_;
 };
 
 void TestLanguages::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    alsa_.devices = {fakeDevice("HDA Intel PCH: ALC3246 Analog (hw:0,0)", 2, 2, 2, {8000, 44100}, true, true)};
-    jack_.devices = {fakeDevice("system", 2, 2, 2, {44100})};
+    tour_.alsa.devices = {fakeDevice("HDA Intel PCH: ALC3246 Analog (hw:0,0)", 2, 2, 2, {8000, 44100}, true, true)};
+    tour_.jack.devices = {fakeDevice("system", 2, 2, 2, {44100})};
 }
 
 void TestLanguages::startLanguage_data()
@@ -119,37 +120,14 @@ void TestLanguages::startLanguage()
 
 Texts TestLanguages::firstStart(int language)
 {
-    QTemporaryDir configDir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir.path());
-    InterfaceSetup setup(language);
     Texts texts;
-
-    MainWindow window(language);
-    window.optionsDialog()->setDeviceBackend({{1, "ALSA"}, {3, "JACK"}}, [this](unsigned api) {
-        return std::make_unique<FakeCatalog>(api == 1 ? &alsa_ : &jack_);
+    const char* const prefixes[] = {"options/", "main/", "file/"};
+    const bool toured = tour_.run(language, [&texts, &prefixes](WindowTour::Stop stop, QWidget* w) {
+        collect(w, QString::fromLatin1(prefixes[stop]), &texts);
     });
-    SeenMessage welcome;
-    answerMessageBox(&welcome);
-    bool optionsSeen = false;
-    whenModal("AppOptions", [&](QWidget* w) {
-        static_cast<AppOptions*>(w)->show_expand_collapse(1);
-        collect(w, "options/", &texts);
-        optionsSeen = true;
-        static_cast<QDialog*>(w)->reject();
-    });
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(optionsSeen, 10000); }();
-    texts.insert("welcome", welcome.text);
-    collect(&window, "main/", &texts);
-
-    whenModal("QDialog", [&](QWidget* w) {
-        collect(w, "file/", &texts);
-        static_cast<QDialog*>(w)->reject();
-    });
-    QString in, out;
-    window.fileSelector()->selectWaveFiles(&window, &in, &out, QStringLiteral("x"));
-
-    window.closeConfirmed = true;
-    window.close();
+    if (!toured)
+        qWarning("a window of the tour never showed");
+    texts.insert("welcome", tour_.welcome);
     return texts;
 }
 

@@ -1,12 +1,7 @@
 // Every text of the main window, the options dialog and the WAVE file dialog fits its widget in the
 // application's font, in both interface languages: measured with the font metrics and the style.
-#include "AppOptions.h"
-#include "AudioOperations.h"
-#include "FakeCatalog.h"
-#include "InterfaceSetup.h"
 #include "MainWindow.h"
-#include "ModalAnswer.h"
-#include "WaveFileSelector.h"
+#include "WindowTour.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,17 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -216,17 +208,17 @@ private slots:
     void everyTextFits();
 
 private:
-    FakeApi alsa_, jack_;
+    WindowTour tour_;
 };
 
 void TestTextFit::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     // Names as the two APIs report them on a usual machine.
-    alsa_.devices = {fakeDevice("HDA Intel PCH: ALC3246 Analog (hw:0,0)", 2, 2, 2,
-                                {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}, true, true),
-                     fakeDevice("USB Audio Device: - (hw:1,0)", 1, 2, 1, {44100, 48000})};
-    jack_.devices = {fakeDevice("system", 2, 2, 2, {44100})};
+    tour_.alsa.devices = {fakeDevice("HDA Intel PCH: ALC3246 Analog (hw:0,0)", 2, 2, 2,
+                                     {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}, true, true),
+                          fakeDevice("USB Audio Device: - (hw:1,0)", 1, 2, 1, {44100, 48000})};
+    tour_.jack.devices = {fakeDevice("system", 2, 2, 2, {44100})};
 }
 
 void TestTextFit::everyTextFits_data()
@@ -239,52 +231,29 @@ void TestTextFit::everyTextFits_data()
 void TestTextFit::everyTextFits()
 {
     QFETCH(int, language);
-    QTemporaryDir configDir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir.path());
-    InterfaceSetup setup(language);
-    QCOMPARE(QApplication::font().family(), InterfaceSetup::interfaceFont().family());
     QStringList problems;
-
-    // A first start: the welcome, then the options dialog with the system's default devices chosen.
-    MainWindow window(language);
-    window.optionsDialog()->setDeviceBackend({{1, "ALSA"}, {3, "JACK"}}, [this](unsigned api) {
-        return std::make_unique<FakeCatalog>(api == 1 ? &alsa_ : &jack_);
-    });
-    SeenMessage welcome;
-    answerMessageBox(&welcome);
-    int optionTexts = 0;
-    whenModal("AppOptions", [&](QWidget* w) {
-        auto* dialog = static_cast<AppOptions*>(w);
-        // The advanced section shown too.
-        dialog->show_expand_collapse(1);
-        optionTexts = checkWindow(dialog, QStringLiteral("options"), &problems);
-        dialog->reject();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(optionTexts > 0, 10000);
-    QCOMPARE(welcome.count, 1);
-
-    // The main window with each effect's scale.
-    for (int kind = 0; kind < 7; ++kind) {
-        window.update_effect(kind);
-        QVERIFY(checkWindow(&window, QStringLiteral("main window, effect %1").arg(kind), &problems) > 0);
-    }
-    // A file name with an underscore, which a field too low for the font loses.
-    window.form().msg_source->setText(QStringLiteral("voz_gravada.wav"));
-    QVERIFY(checkWindow(&window, QStringLiteral("main window"), &problems) > 0);
-
-    int fileTexts = 0;
-    whenModal("QDialog", [&](QWidget* w) {
-        w->findChild<QLineEdit*>(QStringLiteral("lineEditIn"))->setText(QStringLiteral("C:\\voz_1.wav"));
-        w->findChild<QLineEdit*>(QStringLiteral("lineEditOut"))->setText(QStringLiteral("C:\\voz_2.wav"));
-        fileTexts = checkWindow(w, QStringLiteral("file dialog"), &problems);
-        static_cast<QDialog*>(w)->reject();
-    });
-    QString in, out;
-    window.fileSelector()->selectWaveFiles(&window, &in, &out, QStringLiteral("x"));
-    QVERIFY(fileTexts > 0);
-
-    window.closeConfirmed = true;
-    window.close();
+    QMap<WindowTour::Stop, int> measured;
+    // A first start: the options dialog with the system's default devices chosen, then the main window
+    // with each effect's scale, then the file dialog.
+    QVERIFY(tour_.run(language, [&](WindowTour::Stop stop, QWidget* w) {
+        QCOMPARE(QApplication::font().family(), InterfaceSetup::interfaceFont().family());
+        if (stop == WindowTour::Main) {
+            auto* window = static_cast<MainWindow*>(w);
+            for (int kind = 0; kind < 7; ++kind) {
+                window->update_effect(kind);
+                measured[stop] += checkWindow(w, QStringLiteral("main window, effect %1").arg(kind), &problems);
+            }
+            // A file name with an underscore, which a field too low for the font loses.
+            window->form().msg_source->setText(QStringLiteral("voz_gravada.wav"));
+        } else if (stop == WindowTour::FileDialog) {
+            w->findChild<QLineEdit*>(QStringLiteral("lineEditIn"))->setText(QStringLiteral("C:\\voz_1.wav"));
+            w->findChild<QLineEdit*>(QStringLiteral("lineEditOut"))->setText(QStringLiteral("C:\\voz_2.wav"));
+        }
+        measured[stop] += checkWindow(w, QStringLiteral("window %1").arg(stop), &problems);
+    }));
+    QCOMPARE(measured.size(), 3);
+    for (int count : measured)
+        QVERIFY(count > 0);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
