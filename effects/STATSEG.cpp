@@ -11,7 +11,10 @@
 namespace {
 
 constexpr double kPowerFloor = 0.0001;    // keeps the level of silent bins finite (-40 dB)
-constexpr double kTopFrequency = 2100.0;  // highest pitch searched, Hz
+// Highest pitch searched, Hz: quefrencies below about 1.1 ms hold the spectral envelope's broad
+// hump, which would outrank the true period. The limit is a time span, the same at every rate;
+// up to 16 kHz the floor of 18 samples is the tighter bound.
+constexpr double kTopFrequency = 900.0;
 constexpr int kMinQuefrency = 18;
 constexpr double kShallowDip = 0.25;
 

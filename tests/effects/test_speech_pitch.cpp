@@ -1,6 +1,7 @@
-// Time Pitch Shift on real speech: the median pitch of the voiced frames moves by the factor, voicing stays in place.
+// Time Pitch Shift and Cher on real speech: the pitch of the voiced frames moves as the slider asks, at every rate.
 #include "EffectProcessor.h"
 #include "PitchSignals.h"
+#include "Resample.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,11 @@ Track pitchTrack(const Analysis& a, const std::vector<float>& x, int offset, int
     return t;
 }
 
-std::vector<float> shifted(const std::vector<float>& in, int fs, int slider, int& n)
+// Runs the signal through the effect of the given kind; n is the block length, the delay of the output.
+std::vector<float> processed(unsigned kind, const std::vector<float>& in, int fs, int slider, int& n)
 {
     EffectProcessor p;
-    p.setKind(EffectProcessor::TimePitch);
+    p.setKind(kind);
     p.configure(512, fs);
     p.setFactorFromSlider(slider);
     p.prime();
@@ -90,7 +92,7 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
 
     for (int slider : {50, -50}) {
         int n = 0;
-        const std::vector<float> out = shifted(speech, fs, slider, n);
+        const std::vector<float> out = processed(EffectProcessor::TimePitch, speech, fs, slider, n);
         const Track shiftedTrack = pitchTrack(a, out, n, frames);
         std::vector<double> outVoiced;
         // Voiced stretches stay where they were: clearly voiced input frames come out voiced, and
@@ -120,3 +122,118 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SpeechPitch,
                          ::testing::Values(Fixture{"speech16k.wav", 16000}, Fixture{"speech44k.wav", 44100}));
+
+namespace {
+
+// Pitch is measured at one common rate: the same estimator at every fixture rate, and cheap.
+constexpr int kAnalysisRate = 8000;
+constexpr double kPitchTolerance = 0.03;
+constexpr double kCherMostFrames = 0.9;  // share of voiced frames that must land on the scale
+
+// The long recording holds two voices; frames are told apart by the input's pitch.
+struct Voice {
+    const char* name;
+    double lowest;      // Hz: the input pitch of the voice's frames lies in [lowest, highest)
+    double highest;
+    double cherTarget;  // Hz: the octave of 440 Hz nearest to the voice
+};
+// 141 Hz lies midway (geometrically) between the two voices; 311 Hz is where 220 Hz stops being
+// the nearest octave of 440 Hz.
+constexpr Voice kVoices[] = {{"low voice", 50.0, 141.0, 110.0}, {"higher voice", 141.0, 311.0, 220.0}};
+
+bool inVoice(const Voice& v, double frequency)
+{
+    return frequency >= v.lowest && frequency < v.highest;
+}
+
+Track analysed(const std::vector<float>& x, int fs, int frames)
+{
+    return pitchTrack(Analysis(kAnalysisRate), pitchtest::resample(x, fs, kAnalysisRate), 0, frames);
+}
+
+// The output of the effect at fs with its delay of one block taken off.
+std::vector<float> alignedOutput(unsigned kind, const std::vector<float>& in, int fs, int slider)
+{
+    int n = 0;
+    std::vector<float> out = processed(kind, in, fs, slider, n);
+    out.erase(out.begin(), out.begin() + n);
+    return out;
+}
+
+}  // namespace
+
+// The long recording, resampled to each rate the pitch-synchronous effects must work at.
+class LongSpeech : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        std::vector<float> recording;
+        int recordedRate = 0;
+        ASSERT_TRUE(pitchtest::readWave16(std::string(TREVALIN_TEST_DATA) + "/speech/long_speech22k.wav", recording,
+                                          recordedRate));
+        fs = GetParam();
+        speech = pitchtest::resample(recording, recordedRate, fs);
+        const Analysis a(kAnalysisRate);
+        frames = static_cast<int>(recording.size() * static_cast<double>(kAnalysisRate) / recordedRate - a.frame
+                                  - a.maxLag - 2)
+                 / a.hop;
+        input = analysed(speech, fs, frames);
+    }
+
+    int fs = 0;
+    int frames = 0;
+    std::vector<float> speech;
+    Track input;
+};
+
+TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
+{
+    for (int slider : {50, -50}) {
+        const Track out = analysed(alignedOutput(EffectProcessor::TimePitch, speech, fs, slider), fs, frames);
+        const double expected = std::pow(2.0, slider / 100.0);
+        for (const Voice& v : kVoices) {
+            // Both medians over the same frames, those voiced before and after: the lowest notes of a
+            // voice are the likeliest to lose their voicing, and must not bias the comparison.
+            std::vector<double> before, after;
+            int voiceFrames = 0;
+            for (int f = 0; f < frames; ++f) {
+                if (!inVoice(v, input.frequency[f]))
+                    continue;
+                ++voiceFrames;
+                if (out.frequency[f] > 0.0) {
+                    before.push_back(input.frequency[f]);
+                    after.push_back(out.frequency[f]);
+                }
+            }
+            ASSERT_GT(voiceFrames, 200) << v.name << ": the recording holds this voice";
+            EXPECT_GE(after.size(), static_cast<size_t>(voiceFrames / 2)) << v.name << ", slider " << slider << ": voiced frames kept";
+            const double ratio = pitchtest::median(after) / pitchtest::median(before);
+            EXPECT_NEAR(ratio / expected, 1.0, kPitchTolerance)
+                << fs << " Hz, " << v.name << ", slider " << slider << ": median " << pitchtest::median(before)
+                << " Hz became " << pitchtest::median(after) << " Hz";
+        }
+    }
+}
+
+TEST_P(LongSpeech, CherPutsEachVoiceOnTheNearestOctaveOf440Hz)
+{
+    constexpr int kOctaves = 12;  // slider value: twelve semitones per step
+    const Track out = analysed(alignedOutput(EffectProcessor::Cher, speech, fs, kOctaves), fs, frames);
+    for (const Voice& v : kVoices) {
+        int voiced = 0, onTarget = 0;
+        for (int f = 0; f < frames; ++f) {
+            if (!inVoice(v, input.frequency[f]) || out.frequency[f] <= 0.0)
+                continue;
+            ++voiced;
+            onTarget += std::fabs(out.frequency[f] / v.cherTarget - 1.0) <= kPitchTolerance;
+        }
+        ASSERT_GT(voiced, 200) << v.name << ": voiced frames in the output";
+        EXPECT_GE(onTarget, kCherMostFrames * voiced)
+            << fs << " Hz, " << v.name << ": " << onTarget << " of " << voiced << " voiced frames within 3 % of "
+            << v.cherTarget << " Hz";
+    }
+}
+
+// One row per rate.
+constexpr int kLongSpeechRates[] = {16000, 22050, 32000, 44100};
+INSTANTIATE_TEST_SUITE_P(Rates, LongSpeech, ::testing::ValuesIn(kLongSpeechRates));
