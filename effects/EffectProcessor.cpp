@@ -117,6 +117,9 @@ void EffectProcessor::rebuild(unsigned kind)
     default: break;
     }
     setSliderScale();
+    // Same kind, perhaps another rate: the slider still stands where it was.
+    if (sliderKind_ == kind_)
+        setFactorFromSlider(sliderValue_);
     primed_ = false;
 }
 
@@ -215,6 +218,8 @@ void EffectProcessor::setFactorFromSlider(int v)
     default:
         return;
     }
+    sliderValue_ = v;
+    sliderKind_ = kind_;
     factor_.store(static_cast<float>(f), std::memory_order_relaxed);
 }
 

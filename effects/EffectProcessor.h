@@ -38,6 +38,8 @@ public:
     void rebuild(unsigned kind);
     // Resets the new effect and runs one block of silence through it, once per build.
     void prime();
+    // Sets the factor for the slider value and keeps the value: a rebuild at another rate recomputes
+    // the factor from it, since the full-scale shift of SBB Modulation depends on the rate.
     void setFactorFromSlider(int value);
     // Runs blockSize() samples through the effect; with bypass the input is copied over the output.
     void processBlock(const float* in, float* out, bool bypass);
@@ -80,6 +82,8 @@ private:
     bool primed_ = true;
     // Written by the GUI thread, read by the processing thread at the next block.
     std::atomic<float> factor_{1.0f};
+    int sliderValue_ = 0;              // the value the factor was last set from
+    unsigned sliderKind_ = KindCount;  // the kind it was set for; none yet
     std::vector<float> scratch_;  // silence block for prime
     int sliderMin_ = -100;
     int sliderQuarter_ = -50;

@@ -157,6 +157,38 @@ TEST(EffectProcessor, FactorSurvivesRebuild)
     EXPECT_EQ(p.factor(), 0.2f);
 }
 
+TEST(EffectProcessor, SbbFactorFollowsTheRateOfEachRebuild)
+{
+    struct RateCase {
+        int fs;
+        float fullScale;  // (fs / 10) / 100
+    };
+    const RateCase cases[] = {{8000, 8.0f}, {11025, 11.02f}, {16000, 16.0f}, {22050, 22.05f}, {44100, 44.1f}};
+    for (int v : {70, -70, 100}) {
+        EffectProcessor p;
+        p.setKind(EffectProcessor::Sbb);
+        p.configure(512, 44100);
+        p.setFactorFromSlider(v);
+        for (const RateCase& c : cases) {
+            p.configure(512, c.fs);
+            EXPECT_EQ(p.factor(), static_cast<float>(v * static_cast<double>(c.fullScale) / 100.0))
+                << "v " << v << " rebuilt at " << c.fs << " Hz";
+        }
+    }
+}
+
+TEST(EffectProcessor, FactorOfAnotherKindIsNotRecomputedOnRebuild)
+{
+    // The slider value belongs to the kind it was set for; a new kind waits for its own value.
+    EffectProcessor p;
+    p.setKind(EffectProcessor::Cher);
+    p.configure(512, 44100);
+    p.setFactorFromSlider(12);
+    p.setKind(EffectProcessor::Sbb);
+    p.configure(512, 16000);
+    EXPECT_EQ(p.factor(), 1.0f);
+}
+
 namespace {
 
 std::vector<float> ramp(int n, float start)

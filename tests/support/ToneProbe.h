@@ -48,18 +48,25 @@ inline double level(const std::vector<float>& x, int begin, int length, double h
     return 2.0 * std::abs(sum) / weight;
 }
 
-// The frequency, on a grid of step hertz up to fs / 2, with the highest level.
-inline double peakFrequency(const std::vector<float>& x, int begin, int length, int fs, double step)
+// The frequency, on a grid of step hertz from above lowest up to highest, with the highest level.
+inline double peakFrequencyIn(const std::vector<float>& x, int begin, int length, int fs, double lowest,
+                              double highest, double step)
 {
     double best = 0.0;
     double bestLevel = -1.0;
-    for (int i = 1; i * step < fs / 2.0; ++i) {
-        const double hz = i * step;
+    for (int i = 1; lowest + i * step < highest; ++i) {
+        const double hz = lowest + i * step;
         const double l = level(x, begin, length, hz, fs);
         if (l > bestLevel)
             bestLevel = l, best = hz;
     }
     return best;
+}
+
+// The frequency, on a grid of step hertz up to fs / 2, with the highest level.
+inline double peakFrequency(const std::vector<float>& x, int begin, int length, int fs, double step)
+{
+    return peakFrequencyIn(x, begin, length, fs, 0.0, fs / 2.0, step);
 }
 
 // Runs the whole signal through the effect block by block.

@@ -1,6 +1,7 @@
 // trevalin-cli puts each of the seven effects on real speech, file to file, at both fixture rates.
 #include "CliProcess.h"
 #include "TestWave.h"
+#include "ToneProbe.h"
 
 #include <QtTest>
 
@@ -33,6 +34,8 @@ class TestCliEffects : public QObject {
 private slots:
     void everyEffectProcessesSpeech_data();
     void everyEffectProcessesSpeech();
+    void sbbShiftFollowsTheFileRate_data();
+    void sbbShiftFollowsTheFileRate();
 
 private:
     QTemporaryDir dir_;
@@ -87,6 +90,44 @@ void TestCliEffects::everyEffectProcessesSpeech()
     QVERIFY2(rms(output) > 0.25 * level, qPrintable(QString::number(rms(output) / level)));
     QVERIFY2(rmsDifference(output, input) > 0.25 * level,
              qPrintable(QString::number(rmsDifference(output, input) / level)));
+}
+
+void TestCliEffects::sbbShiftFollowsTheFileRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("strength");
+    for (int rate : {8000, 16000, 22050, 44100})
+        for (int strength : {70, -70})
+            QTest::addRow("%d Hz, %+d", rate, strength) << rate << strength;
+}
+
+void TestCliEffects::sbbShiftFollowsTheFileRate()
+{
+    QFETCH(int, rate);
+    QFETCH(int, strength);
+    constexpr double kToneHz = 1000.0;
+    constexpr double kToleranceHz = 2.0;
+    const QString in = dir_.filePath(QStringLiteral("tone-%1.wav").arg(rate));
+    const QString out = dir_.filePath(QStringLiteral("sbb-%1-%2.wav").arg(rate).arg(strength));
+    QVERIFY(TestWave::write(in.toStdString(), toneprobe::sine(kToneHz, rate, 2 * rate, 0.5f), rate));
+
+    CliProcess cli;
+    QCOMPARE(cli.run({"--quiet", "--effect", "5", "--strength", QString::number(strength), in, out}), 0);
+    QVERIFY2(cli.err.isEmpty(), qPrintable(cli.err));
+
+    // Full deflection is (fs / 10) / 100 oscillator steps of 10 Hz; one step more is always added.
+    const int steps = static_cast<int>(std::abs(strength) * (rate / 10) / 100.0 / 100.0);
+    const double expected = kToneHz + (strength > 0 ? 1 : -1) * (steps + 1) * 10.0;
+    int outRate = 0;
+    const std::vector<float> output = TestWave::read(out.toStdString(), &outRate);
+    QCOMPARE(outRate, rate);
+    // A coarse look over the band any shift of this tone can reach, then a fine one around its peak.
+    const int begin = rate / 2;
+    const int length = rate;
+    const double coarse = toneprobe::peakFrequencyIn(output, begin, length, rate, 400.0, 1600.0, 2.0);
+    const double fine = toneprobe::peakFrequencyIn(output, begin, length, rate, coarse - 2.0, coarse + 2.0, 0.05);
+    QVERIFY2(std::fabs(fine - expected) <= kToleranceHz,
+             qPrintable(QStringLiteral("the tone came out at %1 Hz, not %2 Hz").arg(fine).arg(expected)));
 }
 
 QTEST_GUILESS_MAIN(TestCliEffects)

@@ -68,6 +68,7 @@ private slots:
     void volumeIcons();
     void plotsResizeTheWindow();
     void sourcesAndDestinations();
+    void sbbFactorFollowsTheRateInUse();
     void errorMessages();
     void streamFailureShowsTheLibrarysWords();
     void unwritableDestinationRefusedWhenChosen_data();
@@ -395,6 +396,32 @@ void TestMainWindow::sourcesAndDestinations()
     ui.rad_orig_card->click();
     QCOMPARE(w->currentMode(), int(MainWindow::CardToFile));
     QCOMPARE(ui.fsEdit->text(), QString("22050 Hz"));
+}
+
+void TestMainWindow::sbbFactorFollowsTheRateInUse()
+{
+    MainWindow* w = openWindow();
+    w->appSettings()->SampleRate = 44100;
+    pretendDevicesUsable(w);
+    guiAppClass& ui = w->form();
+    w->update_effect(EffectProcessor::Sbb);
+    ui.effectSlider->setValue(70);
+    QCoreApplication::processEvents();
+    // Full deflection is (fs / 10) / 100 oscillator steps.
+    auto factorAt = [](int rate) { return static_cast<float>(70 * static_cast<double>(rate / 10 / 100.0f) / 100.0); };
+    QCOMPARE(w->effects()->factor(), factorAt(44100));
+
+    const QString source = files_.filePath("voice16k.wav");
+    QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(5000, 0.1f), 16000));
+    chooseInFileDialog(source);
+    ui.rad_orig_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
+    QCOMPARE(ui.effectSlider->value(), 70);
+    QCOMPARE(w->effects()->factor(), factorAt(16000));
+
+    ui.rad_orig_card->click();
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+    QCOMPARE(w->effects()->factor(), factorAt(44100));
 }
 
 void TestMainWindow::errorMessages()

@@ -85,6 +85,8 @@ int CliRunner::run()
             return BadUsage;
         }
     }
+    // The rate is known only when the run starts: the engine's configure then recomputes the factor
+    // from this slider value at the run's rate.
     processor_.setFactorFromSlider(strength);
 
     if (!options_.source.isEmpty() && !engine_.setInputFile(options_.source))
