@@ -8,6 +8,7 @@ PACKAGES=(
   libqwt-qt5-dev librtaudio-dev
   jackd2 libjack-jackd2-dev
   libbenchmark-dev
+  libqt5svg5-dev help2man desktop-file-utils appstream
   espeak-ng sox
   clang libclang-rt-14-dev
   xvfb xauth

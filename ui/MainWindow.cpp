@@ -9,6 +9,7 @@
 #include "ErrorMessages.h"
 #include "ImageExpand.h"
 #include "ProgressGraph.h"
+#include "TrevalinVersion.h"
 #include "WaveFileSelector.h"
 #include "poeImagem.h"
 
@@ -242,6 +243,10 @@ void MainWindow::initInterface()
     setBackground(ui.timePlotBox, ":/image/plots/timeplot.png");
     setBackground(ui.specPlotBox, ":/image/plots/specplot.png");
     setBackground(ui.logoframe, ":/image/logotipo.png");
+    ui.logoframe->setToolTip(program + QLatin1Char(' ') + QString::fromLatin1(kTrevalinVersion));
+    // Ties the window to its menu entry and icon once installed.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kTrevalinAppId));
+    setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kTrevalinAppId)));
 
     volumeIconPath = QStringLiteral(":/image/volume_level0_.png");
     volumeIcon.load(volumeIconPath);

@@ -64,7 +64,9 @@ bool sameInBothLanguages(const QString& text)
                                       "Phase Vocoder", "SBB Modulation", "Cher", " Bypass", "Português",
                                       "English", "ALSA", "JACK", "system", "test"};
     static const QRegularExpression symbols(QStringLiteral("^([-+0-9 |%.:,]|Hz)*$"));
-    return names.contains(text) || symbols.match(text).hasMatch() || text.startsWith("Duplex: ") ||
+    static const QRegularExpression nameAndVersion(QStringLiteral("^Trevalin [0-9]+\\.[0-9]+\\.[0-9]+$"));
+    return names.contains(text) || symbols.match(text).hasMatch() || nameAndVersion.match(text).hasMatch() ||
+           text.startsWith("Duplex: ") ||
            text.startsWith("Trevalin - ") || text.contains("(hw:") || text.contains("bit ");
 }
 

@@ -61,6 +61,7 @@ private slots:
     void init();
     void cleanup();
     void firstStartWelcomesAndOpensOptions();
+    void showsVersionAndDesktopId();
     void unusableDevicesBringTheErrorMessage();
     void strengthEventsCoalesce();
     void transportStates();
@@ -165,6 +166,14 @@ void TestMainWindow::firstStartWelcomesAndOpensOptions()
     QVERIFY(w->appSettings()->devicesInvalid);
     QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
     QVERIFY(!w->form().bypassCheckBox->isChecked());
+}
+
+void TestMainWindow::showsVersionAndDesktopId()
+{
+    MainWindow* w = openWindow();
+    QCOMPARE(w->form().logoframe->toolTip(), QString("Trevalin " TREVALIN_PROJECT_VERSION));
+    // The name of the installed menu entry, which desktops match the window against.
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("pt.kestrun.Trevalin"));
 }
 
 void TestMainWindow::unusableDevicesBringTheErrorMessage()

@@ -43,6 +43,7 @@ QString CliOptions::usage()
                "  --list-devices         list the devices of the API and exit\n"
                "  --quiet                no progress bar\n"
                "  --help                 show this text\n"
+               "  --version              show the version\n"
                "\n"
                "Exit status: 0 done, 1 processing error, 2 bad usage, 130 interrupted.\n")
         .arg(names);
@@ -93,6 +94,10 @@ bool CliOptions::parse(const QStringList& arguments)
         QString text;
         if (a == QLatin1String("--help")) {
             help = true;
+        } else if (a == QLatin1String("--version")) {
+            // The version is the answer, whatever follows on the line.
+            version = true;
+            return true;
         } else if (a == QLatin1String("--list-devices")) {
             listDevices = true;
         } else if (a == QLatin1String("--quiet")) {

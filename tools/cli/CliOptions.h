@@ -15,6 +15,7 @@ public:
     static QString usage();
 
     bool help = false;
+    bool version = false;
     bool listDevices = false;
     bool quiet = false;
     bool bypass = false;

@@ -1,6 +1,7 @@
 // trevalin-cli: runs Trevalin's processing engine from the command line, files or sound card.
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "TrevalinVersion.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +19,10 @@ int main(int argc, char* argv[])
     }
     if (options.help) {
         std::printf("%s", qPrintable(CliOptions::usage()));
+        return CliRunner::Done;
+    }
+    if (options.version) {
+        std::printf("trevalin-cli %s\n", kTrevalinVersion);
         return CliRunner::Done;
     }
     CliRunner runner(options);
