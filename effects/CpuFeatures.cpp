@@ -9,7 +9,8 @@ namespace {
 Level detected()
 {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vl"))
         return Level::Avx512;
     if (__builtin_cpu_supports("avx2"))
         return Level::Avx2;

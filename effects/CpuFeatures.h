@@ -5,6 +5,9 @@ namespace cpufeatures {
 
 enum class Level { Base, Avx2, Avx512 };
 
+// Marks a function compiled for the Avx512 level: AVX-512 F, DQ, BW and VL.
+#define TREVALIN_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
+
 // The processor's widest supported level (operating-system support included), at most the cap.
 Level level();
 // Lowers the level that effects built from now on use, so every kernel can be checked on one machine.

@@ -1,5 +1,6 @@
 #include "PhaseVocoder.h"
 
+#include "CpuFeatures.h"
 #include "SingleMath.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using namespace singlemath;
 
@@ -17,6 +21,203 @@ namespace {
 constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
+// Complex values per wide vector in the transform's wide stages.
+constexpr int kWidePoints = 8;
+constexpr int kWideLanes = 16;
+
+#if defined(__x86_64__)
+// The butterflies of one stage whose groups span at least kWidePoints values, eight at a time: with
+// re = (wr, wr) and im = (-wi, wi) per value, q * re + swapped(q) * im gives (qr wr - qi wi,
+// qi wr + qr wi), the products and sums of the one-at-a-time butterfly.
+TREVALIN_AVX512 void wideStage(float* z, int points, int half, const float* re, const float* im)
+{
+    for (int i = 0; i < points; i += 2 * half) {
+        float* p = z + 2 * i;
+        float* q = p + 2 * half;
+        for (int j = 0; j < 2 * half; j += kWideLanes) {
+            const __m512 qv = _mm512_loadu_ps(q + j);
+            const __m512 pv = _mm512_loadu_ps(p + j);
+            const __m512 swapped = _mm512_permute_ps(qv, 0xB1);
+            const __m512 b = _mm512_add_ps(_mm512_mul_ps(qv, _mm512_loadu_ps(re + j)),
+                                           _mm512_mul_ps(swapped, _mm512_loadu_ps(im + j)));
+            _mm512_storeu_ps(p + j, _mm512_add_ps(pv, b));
+            _mm512_storeu_ps(q + j, _mm512_sub_ps(pv, b));
+        }
+    }
+}
+
+// The first three stages, whose groups span one, two and four values, on 64-, 128- and 256-bit
+// halves with the same per-value arithmetic as wideStage.
+TREVALIN_AVX512 void smallStages(float* z, int points, const float* re, const float* im)
+{
+    for (int i = 0; i < points; i += 2) {
+        const __m128 p = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(z + 2 * i)));
+        const __m128 q = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(z + 2 * i + 2)));
+        const __m128 b = _mm_add_ps(_mm_mul_ps(q, _mm_loadu_ps(re)),
+                                    _mm_mul_ps(_mm_permute_ps(q, 0xB1), _mm_loadu_ps(im)));
+        _mm_store_sd(reinterpret_cast<double*>(z + 2 * i), _mm_castps_pd(_mm_add_ps(p, b)));
+        _mm_store_sd(reinterpret_cast<double*>(z + 2 * i + 2), _mm_castps_pd(_mm_sub_ps(p, b)));
+    }
+    for (int i = 0; i < points; i += 4) {
+        const __m128 p = _mm_loadu_ps(z + 2 * i);
+        const __m128 q = _mm_loadu_ps(z + 2 * i + 4);
+        const __m128 b = _mm_add_ps(_mm_mul_ps(q, _mm_loadu_ps(re + 2)),
+                                    _mm_mul_ps(_mm_permute_ps(q, 0xB1), _mm_loadu_ps(im + 2)));
+        _mm_storeu_ps(z + 2 * i, _mm_add_ps(p, b));
+        _mm_storeu_ps(z + 2 * i + 4, _mm_sub_ps(p, b));
+    }
+    for (int i = 0; i < points; i += 8) {
+        const __m256 p = _mm256_loadu_ps(z + 2 * i);
+        const __m256 q = _mm256_loadu_ps(z + 2 * i + 8);
+        const __m256 b = _mm256_add_ps(_mm256_mul_ps(q, _mm256_loadu_ps(re + 6)),
+                                       _mm256_mul_ps(_mm256_permute_ps(q, 0xB1), _mm256_loadu_ps(im + 6)));
+        _mm256_storeu_ps(z + 2 * i, _mm256_add_ps(p, b));
+        _mm256_storeu_ps(z + 2 * i + 8, _mm256_sub_ps(p, b));
+    }
+}
+
+// Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
+// a square root in double, phase difference folded into (-pi, pi], frequency in hertz.
+TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                                 float binHz, float phaseToHz)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
+    const __m512 pi = _mm512_set1_ps(kPi);
+    const __m512 minusPi = _mm512_set1_ps(-kPi);
+    const __m512 twoPi = _mm512_set1_ps(kTwoPi);
+    const __m512 zero = _mm512_setzero_ps();
+    int k = 1;
+    for (; k + kWideLanes <= count + 1; k += kWideLanes) {
+        const __m512 low = _mm512_loadu_ps(x + 2 * k);
+        const __m512 high = _mm512_loadu_ps(x + 2 * k + kWideLanes);
+        const __m512 re = _mm512_permutex2var_ps(low, even, high);
+        const __m512 im = _mm512_permutex2var_ps(low, odd, high);
+        const __m512d r0 = _mm512_cvtps_pd(_mm512_castps512_ps256(re));
+        const __m512d r1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(re, 1));
+        const __m512d i0 = _mm512_cvtps_pd(_mm512_castps512_ps256(im));
+        const __m512d i1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(im, 1));
+        const __m256 a0 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r0, r0), _mm512_mul_pd(i0, i0))));
+        const __m256 a1 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r1, r1), _mm512_mul_pd(i1, i1))));
+        const __m512 amplitude = _mm512_insertf32x8(_mm512_castps256_ps512(a0), a1, 1);
+
+        const __mmask16 sounding = _mm512_cmp_ps_mask(amplitude, zero, _CMP_NEQ_UQ);
+        const __m512 phase = _mm512_sub_ps(zero, _mm512_loadu_ps(angle + k));
+        const __m512 previous = _mm512_loadu_ps(lastPhase + k);
+        __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
+        _mm512_storeu_ps(lastPhase + k, _mm512_mask_mov_ps(previous, sounding, phase));
+        for (__mmask16 m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ); m; m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ))
+            d = _mm512_mask_sub_ps(d, m, d, twoPi);
+        for (__mmask16 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ))
+            d = _mm512_mask_add_ps(d, m, d, twoPi);
+        const __m512 bins = _mm512_cvtepi32_ps(
+            _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(k)));
+        const __m512 frequency = _mm512_add_ps(_mm512_mul_ps(bins, _mm512_set1_ps(binHz)),
+                                               _mm512_mul_ps(d, _mm512_set1_ps(phaseToHz)));
+        _mm512_storeu_ps(channels + 2 * k, _mm512_permutex2var_ps(amplitude, firstHalf, frequency));
+        _mm512_storeu_ps(channels + 2 * k + kWideLanes, _mm512_permutex2var_ps(amplitude, secondHalf, frequency));
+    }
+    return k;
+}
+
+// rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
+TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* rows)
+{
+    __m512 t[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(rows[2 * i], rows[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(rows[2 * i], rows[2 * i + 1]);
+    }
+    __m512 u[16];
+    for (int i = 0; i < 4; ++i) {
+        const __m512d a = _mm512_castps_pd(t[4 * i]);
+        const __m512d b = _mm512_castps_pd(t[4 * i + 2]);
+        const __m512d c = _mm512_castps_pd(t[4 * i + 1]);
+        const __m512d d = _mm512_castps_pd(t[4 * i + 3]);
+        u[4 * i] = _mm512_castpd_ps(_mm512_unpacklo_pd(a, b));
+        u[4 * i + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a, b));
+        u[4 * i + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(c, d));
+        u[4 * i + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(c, d));
+    }
+    for (int e = 0; e < 4; ++e) {
+        const __m512 v0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0x88);
+        const __m512 w0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0xDD);
+        const __m512 v1 = _mm512_shuffle_f32x4(u[8 + e], u[12 + e], 0x88);
+        const __m512 w1 = _mm512_shuffle_f32x4(u[8 + e], u[12 + e], 0xDD);
+        rows[e] = _mm512_shuffle_f32x4(v0, v1, 0x88);
+        rows[8 + e] = _mm512_shuffle_f32x4(v0, v1, 0xDD);
+        rows[4 + e] = _mm512_shuffle_f32x4(w0, w1, 0x88);
+        rows[12 + e] = _mm512_shuffle_f32x4(w0, w1, 0xDD);
+    }
+}
+
+// Sixteen oscillators side by side, one per lane, with the steps of the one-at-a-time oscillator;
+// the frame receives their samples in channel order. The table positions of all sixteen steps come
+// first, since they do not depend on the samples; the table is then read by plain loads, which this
+// kind of processor serves far faster than a vector gather.
+TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement, float threshold,
+                                     float* lastAmplitude, float* lastFrequency, float* oscIndex,
+                                     const float* table, float tableLength, float inv, float* accum)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512 low = _mm512_loadu_ps(channels);
+    const __m512 high = _mm512_loadu_ps(channels + kWideLanes);
+    const __m512 zero = _mm512_setzero_ps();
+    __m512 amplitude = _mm512_permutex2var_ps(low, even, high);
+    amplitude = _mm512_mask_mov_ps(amplitude, _mm512_cmp_ps_mask(amplitude, _mm512_set1_ps(threshold), _CMP_LT_OQ),
+                                   zero);
+    const __m512 target = _mm512_mul_ps(_mm512_permutex2var_ps(low, odd, high), _mm512_set1_ps(pitchIncrement));
+    const __m512 a0 = _mm512_loadu_ps(lastAmplitude);
+    __m512 f = _mm512_loadu_ps(lastFrequency);
+    __m512 x = _mm512_loadu_ps(oscIndex);
+    const __m512 invs = _mm512_set1_ps(inv);
+    const __m512 finc = _mm512_mul_ps(_mm512_sub_ps(target, f), invs);
+    const __m512 ainc = _mm512_mul_ps(_mm512_sub_ps(amplitude, a0), invs);
+    // A lane that neither sounds nor ramps adds nothing and keeps its position.
+    const __mmask16 sounding = static_cast<__mmask16>(
+        ~(_mm512_cmp_ps_mask(ainc, zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0, zero, _CMP_EQ_OQ)));
+    _mm512_storeu_ps(lastAmplitude, amplitude);
+    _mm512_storeu_ps(lastFrequency, target);
+    if (sounding == 0)
+        return;
+    const __m512 length = _mm512_set1_ps(tableLength);
+    alignas(64) int index[kHop * kWideLanes];
+    for (int n = 0; n < kHop; ++n) {
+        _mm512_store_si512(index + n * kWideLanes, _mm512_cvttps_epi32(x));
+        x = _mm512_add_ps(x, f);
+        // One raise where below zero, then one lowering where at or above the length; the loops
+        // finish the rare lanes that need more, in the same order.
+        x = _mm512_mask_add_ps(x, _mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ), x, length);
+        x = _mm512_mask_sub_ps(x, _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ), x, length);
+        if ((_mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ)) != 0) {
+            for (__mmask16 m = _mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ))
+                x = _mm512_mask_add_ps(x, m, x, length);
+            for (__mmask16 m = _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ); m;
+                 m = _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ))
+                x = _mm512_mask_sub_ps(x, m, x, length);
+        }
+        f = _mm512_add_ps(f, finc);
+    }
+    _mm512_storeu_ps(oscIndex, _mm512_mask_mov_ps(_mm512_loadu_ps(oscIndex), sounding, x));
+    alignas(64) float values[kHop * kWideLanes];
+    for (int i = 0; i < kHop * kWideLanes; ++i)
+        values[i] = table[index[i]];
+    __m512 out[kHop];
+    __m512 a = a0;
+    for (int n = 0; n < kHop; ++n) {
+        out[n] = _mm512_maskz_mul_ps(sounding, a, _mm512_load_ps(values + n * kWideLanes));
+        a = _mm512_add_ps(a, ainc);
+    }
+    transpose16(out);
+    __m512 sum = _mm512_loadu_ps(accum);
+    for (int c = 0; c < kWideLanes; ++c)
+        sum = _mm512_add_ps(sum, out[c]);
+    _mm512_storeu_ps(accum, sum);
+}
+#endif
 
 }  // namespace
 
@@ -77,6 +278,29 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
             const double angle = kTwoPiDouble * j / (2.0 * half);
             twiddleRe_.push_back(static_cast<float>(std::cos(angle)));
             twiddleIm_.push_back(static_cast<float>(std::sin(angle)));
+        }
+    }
+#if defined(__x86_64__)
+    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
+#endif
+    for (int half = 1; half < kWidePoints && half < points; half <<= 1) {
+        for (int j = 0; j < half; ++j) {
+            const float re = twiddleRe_[half - 1 + j];
+            const float im = twiddleIm_[half - 1 + j];
+            smallTwiddleRe_.push_back(re);
+            smallTwiddleRe_.push_back(re);
+            smallTwiddleIm_.push_back(-im);
+            smallTwiddleIm_.push_back(im);
+        }
+    }
+    for (int half = kWidePoints; half < points; half <<= 1) {
+        for (int j = 0; j < half; ++j) {
+            const float re = twiddleRe_[half - 1 + j];
+            const float im = twiddleIm_[half - 1 + j];
+            wideTwiddleRe_.push_back(re);
+            wideTwiddleRe_.push_back(re);
+            wideTwiddleIm_.push_back(-im);
+            wideTwiddleIm_.push_back(im);
         }
     }
     for (int k = 0; k <= points / 2; ++k) {
@@ -149,7 +373,14 @@ void PhaseVocoder::realFft()
         std::swap(z[i], z[j]);
         std::swap(z[i + 1], z[j + 1]);
     }
-    for (int half = 1; half < points; half <<= 1) {
+    int half = 1;
+#if defined(__x86_64__)
+    if (wide_ && points >= 2 * kWidePoints) {
+        smallStages(z, points, smallTwiddleRe_.data(), smallTwiddleIm_.data());
+        half = kWidePoints;
+    }
+#endif
+    for (; half < points && !(wide_ && half >= kWidePoints); half <<= 1) {
         const float* wr = twiddleRe_.data() + (half - 1);
         const float* wi = twiddleIm_.data() + (half - 1);
         for (int i = 0; i < points; i += 2 * half) {
@@ -167,6 +398,13 @@ void PhaseVocoder::realFft()
             }
         }
     }
+#if defined(__x86_64__)
+    // Stage of half h starts at 2 (h - kWidePoints) in the wide tables.
+    for (; half < points; half <<= 1) {
+        const int at = 2 * (half - kWidePoints);
+        wideStage(z, points, half, wideTwiddleRe_.data() + at, wideTwiddleIm_.data() + at);
+    }
+#endif
 
     const float scale = 1.0f / static_cast<float>(fftSize_);
     const float r0 = z[0];
@@ -202,7 +440,14 @@ void PhaseVocoder::toChannels()
     angle[0] = roundedAtan2(0.0f, x[0]);
     roundedAngles(x + 2, angle + 1, halfSize_ - 1);
     angle[halfSize_] = roundedAtan2(0.0f, x[1]);
+    int wideEnd = 1;
+#if defined(__x86_64__)
+    if (wide_)
+        wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), halfSize_ - 1, binHz_, phaseToHz_);
+#endif
     for (int k = 0; k <= halfSize_; ++k) {
+        if (k == 1)
+            k = wideEnd;
         const bool edge = k == 0 || k == halfSize_;
         const float re = k == halfSize_ ? x[1] : x[2 * k];
         const float im = edge ? 0.0f : x[2 * k + 1];
@@ -229,13 +474,22 @@ void PhaseVocoder::synthesise(float factor)
 {
     const int active = factor > 1.0f ? static_cast<int>(static_cast<float>(halfSize_) / factor) : halfSize_;
     const float pitchIncrement = factor * static_cast<float>(oscTableLength_) / static_cast<float>(sampleRate_);
-    for (int k = 0; k < active; ++k) {
-        const float target = channels_[2 * k + 1] * pitchIncrement;
-        channels_[2 * k + 1] = target;
-        if (channels_[2 * k] < synthThreshold_)
-            channels_[2 * k] = 0.0f;
-    }
     int k = 0;
+#if defined(__x86_64__)
+    // The wide kernel scales and gates its own channels.
+    if (wide_) {
+        for (; k + kWideLanes <= active; k += kWideLanes)
+            wideOscillators(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
+                            lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
+                            static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data());
+    }
+#endif
+    for (int c = k; c < active; ++c) {
+        const float target = channels_[2 * c + 1] * pitchIncrement;
+        channels_[2 * c + 1] = target;
+        if (channels_[2 * c] < synthThreshold_)
+            channels_[2 * c] = 0.0f;
+    }
 #if defined(__SSE2__)
     for (; k + 4 <= active; k += 4)
         runOscillators(k);

@@ -82,7 +82,7 @@ struct WideWindow {
 // One step: every lane's value moves up one lane (the first lane takes the next sample's input),
 // then passes its section. In a ramp step some lanes hold no sample of the block.
 template <bool Ramp>
-__attribute__((target("avx512f"), always_inline)) inline void wideStep(WideWindow& s, float* carry, int t,
+TREVALIN_AVX512 __attribute__((always_inline)) inline void wideStep(WideWindow& s, float* carry, int t,
                                                                        int samples, __m512 l)
 {
     __m512i below = _mm512_castps_si512(_mm512_set1_ps(carry[t]));
@@ -112,7 +112,7 @@ __attribute__((target("avx512f"), always_inline)) inline void wideStep(WideWindo
 // One pass of the window of sections first .. first + kWindow - 1. carry[t] holds the input of the
 // window's first section for sample t and receives the output of its last section; carry reaches
 // kWindow - 1 places beyond both ends of the block.
-__attribute__((target("avx512f"))) void windowPass(float* state, float* output, float* carry, int first,
+TREVALIN_AVX512 void windowPass(float* state, float* output, float* carry, int first,
                                                    int samples, float lambda)
 {
     WideWindow s;
