@@ -153,68 +153,85 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* r
     }
 }
 
-// Sixteen oscillators side by side, one per lane, with the steps of the one-at-a-time oscillator;
-// the frame receives their samples in channel order. The table positions of all sixteen steps come
-// first, since they do not depend on the samples; the table is then read by plain loads, which this
-// kind of processor serves far faster than a vector gather.
+// Sixteen oscillators side by side per group, one per lane, with the steps of the one-at-a-time
+// oscillator; the frame receives their samples in channel order. The table positions of all sixteen
+// steps come first, since they do not depend on the samples, for G groups at once so that their
+// position chains overlap; the table is then read by plain loads, which this kind of processor
+// serves far faster than a vector gather.
+template <int G>
 TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement, float threshold,
                                      float* lastAmplitude, float* lastFrequency, float* oscIndex,
                                      const float* table, float tableLength, float inv, float* accum)
 {
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512 low = _mm512_loadu_ps(channels);
-    const __m512 high = _mm512_loadu_ps(channels + kWideLanes);
     const __m512 zero = _mm512_setzero_ps();
-    __m512 amplitude = _mm512_permutex2var_ps(low, even, high);
-    amplitude = _mm512_mask_mov_ps(amplitude, _mm512_cmp_ps_mask(amplitude, _mm512_set1_ps(threshold), _CMP_LT_OQ),
-                                   zero);
-    const __m512 target = _mm512_mul_ps(_mm512_permutex2var_ps(low, odd, high), _mm512_set1_ps(pitchIncrement));
-    const __m512 a0 = _mm512_loadu_ps(lastAmplitude);
-    __m512 f = _mm512_loadu_ps(lastFrequency);
-    __m512 x = _mm512_loadu_ps(oscIndex);
     const __m512 invs = _mm512_set1_ps(inv);
-    const __m512 finc = _mm512_mul_ps(_mm512_sub_ps(target, f), invs);
-    const __m512 ainc = _mm512_mul_ps(_mm512_sub_ps(amplitude, a0), invs);
-    // A lane that neither sounds nor ramps adds nothing and keeps its position.
-    const __mmask16 sounding = static_cast<__mmask16>(
-        ~(_mm512_cmp_ps_mask(ainc, zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0, zero, _CMP_EQ_OQ)));
-    _mm512_storeu_ps(lastAmplitude, amplitude);
-    _mm512_storeu_ps(lastFrequency, target);
-    if (sounding == 0)
-        return;
     const __m512 length = _mm512_set1_ps(tableLength);
-    alignas(64) int index[kHop * kWideLanes];
+    __m512 a0[G], ainc[G], f[G], finc[G], x[G];
+    __mmask16 sounding[G];
+    int anySounding = 0;
+    for (int g = 0; g < G; ++g) {
+        const int c = g * kWideLanes;
+        const __m512 low = _mm512_loadu_ps(channels + 2 * c);
+        const __m512 high = _mm512_loadu_ps(channels + 2 * c + kWideLanes);
+        __m512 amplitude = _mm512_permutex2var_ps(low, even, high);
+        amplitude = _mm512_mask_mov_ps(
+            amplitude, _mm512_cmp_ps_mask(amplitude, _mm512_set1_ps(threshold), _CMP_LT_OQ), zero);
+        const __m512 target = _mm512_mul_ps(_mm512_permutex2var_ps(low, odd, high), _mm512_set1_ps(pitchIncrement));
+        a0[g] = _mm512_loadu_ps(lastAmplitude + c);
+        f[g] = _mm512_loadu_ps(lastFrequency + c);
+        x[g] = _mm512_loadu_ps(oscIndex + c);
+        finc[g] = _mm512_mul_ps(_mm512_sub_ps(target, f[g]), invs);
+        ainc[g] = _mm512_mul_ps(_mm512_sub_ps(amplitude, a0[g]), invs);
+        // A lane that neither sounds nor ramps adds nothing and keeps its position.
+        sounding[g] = static_cast<__mmask16>(
+            ~(_mm512_cmp_ps_mask(ainc[g], zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0[g], zero, _CMP_EQ_OQ)));
+        anySounding |= sounding[g];
+        _mm512_storeu_ps(lastAmplitude + c, amplitude);
+        _mm512_storeu_ps(lastFrequency + c, target);
+    }
+    if (anySounding == 0)
+        return;
+    alignas(64) int index[G][kHop * kWideLanes];
     for (int n = 0; n < kHop; ++n) {
-        _mm512_store_si512(index + n * kWideLanes, _mm512_cvttps_epi32(x));
-        x = _mm512_add_ps(x, f);
-        // One raise where below zero, then one lowering where at or above the length; the loops
-        // finish the rare lanes that need more, in the same order.
-        x = _mm512_mask_add_ps(x, _mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ), x, length);
-        x = _mm512_mask_sub_ps(x, _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ), x, length);
-        if ((_mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ)) != 0) {
-            for (__mmask16 m = _mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(x, zero, _CMP_LT_OQ))
-                x = _mm512_mask_add_ps(x, m, x, length);
-            for (__mmask16 m = _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ); m;
-                 m = _mm512_cmp_ps_mask(x, length, _CMP_GE_OQ))
-                x = _mm512_mask_sub_ps(x, m, x, length);
+        for (int g = 0; g < G; ++g) {
+            _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
+            __m512 y = _mm512_add_ps(x[g], f[g]);
+            // One raise where below zero, then one lowering where at or above the length; the loops
+            // finish the rare lanes that need more, in the same order.
+            y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
+            y = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
+            if ((_mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ)) != 0) {
+                for (__mmask16 m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ))
+                    y = _mm512_mask_add_ps(y, m, y, length);
+                for (__mmask16 m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ); m;
+                     m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ))
+                    y = _mm512_mask_sub_ps(y, m, y, length);
+            }
+            x[g] = y;
+            f[g] = _mm512_add_ps(f[g], finc[g]);
         }
-        f = _mm512_add_ps(f, finc);
     }
-    _mm512_storeu_ps(oscIndex, _mm512_mask_mov_ps(_mm512_loadu_ps(oscIndex), sounding, x));
-    alignas(64) float values[kHop * kWideLanes];
-    for (int i = 0; i < kHop * kWideLanes; ++i)
-        values[i] = table[index[i]];
-    __m512 out[kHop];
-    __m512 a = a0;
-    for (int n = 0; n < kHop; ++n) {
-        out[n] = _mm512_maskz_mul_ps(sounding, a, _mm512_load_ps(values + n * kWideLanes));
-        a = _mm512_add_ps(a, ainc);
-    }
-    transpose16(out);
     __m512 sum = _mm512_loadu_ps(accum);
-    for (int c = 0; c < kWideLanes; ++c)
-        sum = _mm512_add_ps(sum, out[c]);
+    for (int g = 0; g < G; ++g) {
+        const int c = g * kWideLanes;
+        _mm512_storeu_ps(oscIndex + c, _mm512_mask_mov_ps(_mm512_loadu_ps(oscIndex + c), sounding[g], x[g]));
+        if (sounding[g] == 0)
+            continue;
+        alignas(64) float values[kHop * kWideLanes];
+        for (int i = 0; i < kHop * kWideLanes; ++i)
+            values[i] = table[index[g][i]];
+        __m512 out[kHop];
+        __m512 a = a0[g];
+        for (int n = 0; n < kHop; ++n) {
+            out[n] = _mm512_maskz_mul_ps(sounding[g], a, _mm512_load_ps(values + n * kWideLanes));
+            a = _mm512_add_ps(a, ainc[g]);
+        }
+        transpose16(out);
+        for (int k = 0; k < kWideLanes; ++k)
+            sum = _mm512_add_ps(sum, out[k]);
+    }
     _mm512_storeu_ps(accum, sum);
 }
 #endif
@@ -478,8 +495,13 @@ void PhaseVocoder::synthesise(float factor)
 #if defined(__x86_64__)
     // The wide kernel scales and gates its own channels.
     if (wide_) {
+        constexpr int kGroups = 4;
+        for (; k + kGroups * kWideLanes <= active; k += kGroups * kWideLanes)
+            wideOscillators<kGroups>(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
+                                     lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
+                                     static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data());
         for (; k + kWideLanes <= active; k += kWideLanes)
-            wideOscillators(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
+            wideOscillators<1>(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
                             lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
                             static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data());
     }
