@@ -1,6 +1,7 @@
 #include "PhaseVocoder.h"
 
 #include "CpuFeatures.h"
+#include "FftStages.h"
 #include "SingleMath.h"
 
 #include <algorithm>
@@ -21,61 +22,9 @@ namespace {
 constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
-// Complex values per wide vector in the transform's wide stages.
-constexpr int kWidePoints = 8;
 constexpr int kWideLanes = 16;
 
 #if defined(__x86_64__)
-// The butterflies of one stage whose groups span at least kWidePoints values, eight at a time: with
-// re = (wr, wr) and im = (-wi, wi) per value, q * re + swapped(q) * im gives (qr wr - qi wi,
-// qi wr + qr wi), the products and sums of the one-at-a-time butterfly.
-TREVALIN_AVX512 void wideStage(float* z, int points, int half, const float* re, const float* im)
-{
-    for (int i = 0; i < points; i += 2 * half) {
-        float* p = z + 2 * i;
-        float* q = p + 2 * half;
-        for (int j = 0; j < 2 * half; j += kWideLanes) {
-            const __m512 qv = _mm512_loadu_ps(q + j);
-            const __m512 pv = _mm512_loadu_ps(p + j);
-            const __m512 swapped = _mm512_permute_ps(qv, 0xB1);
-            const __m512 b = _mm512_add_ps(_mm512_mul_ps(qv, _mm512_loadu_ps(re + j)),
-                                           _mm512_mul_ps(swapped, _mm512_loadu_ps(im + j)));
-            _mm512_storeu_ps(p + j, _mm512_add_ps(pv, b));
-            _mm512_storeu_ps(q + j, _mm512_sub_ps(pv, b));
-        }
-    }
-}
-
-// The first three stages, whose groups span one, two and four values, on 64-, 128- and 256-bit
-// halves with the same per-value arithmetic as wideStage.
-TREVALIN_AVX512 void smallStages(float* z, int points, const float* re, const float* im)
-{
-    for (int i = 0; i < points; i += 2) {
-        const __m128 p = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(z + 2 * i)));
-        const __m128 q = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(z + 2 * i + 2)));
-        const __m128 b = _mm_add_ps(_mm_mul_ps(q, _mm_loadu_ps(re)),
-                                    _mm_mul_ps(_mm_permute_ps(q, 0xB1), _mm_loadu_ps(im)));
-        _mm_store_sd(reinterpret_cast<double*>(z + 2 * i), _mm_castps_pd(_mm_add_ps(p, b)));
-        _mm_store_sd(reinterpret_cast<double*>(z + 2 * i + 2), _mm_castps_pd(_mm_sub_ps(p, b)));
-    }
-    for (int i = 0; i < points; i += 4) {
-        const __m128 p = _mm_loadu_ps(z + 2 * i);
-        const __m128 q = _mm_loadu_ps(z + 2 * i + 4);
-        const __m128 b = _mm_add_ps(_mm_mul_ps(q, _mm_loadu_ps(re + 2)),
-                                    _mm_mul_ps(_mm_permute_ps(q, 0xB1), _mm_loadu_ps(im + 2)));
-        _mm_storeu_ps(z + 2 * i, _mm_add_ps(p, b));
-        _mm_storeu_ps(z + 2 * i + 4, _mm_sub_ps(p, b));
-    }
-    for (int i = 0; i < points; i += 8) {
-        const __m256 p = _mm256_loadu_ps(z + 2 * i);
-        const __m256 q = _mm256_loadu_ps(z + 2 * i + 8);
-        const __m256 b = _mm256_add_ps(_mm256_mul_ps(q, _mm256_loadu_ps(re + 6)),
-                                       _mm256_mul_ps(_mm256_permute_ps(q, 0xB1), _mm256_loadu_ps(im + 6)));
-        _mm256_storeu_ps(z + 2 * i, _mm256_add_ps(p, b));
-        _mm256_storeu_ps(z + 2 * i + 8, _mm256_sub_ps(p, b));
-    }
-}
-
 // Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
 // a square root in double, phase difference folded into (-pi, pi], frequency in hertz.
 TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
@@ -300,26 +249,10 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
 #if defined(__x86_64__)
     wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
 #endif
-    for (int half = 1; half < kWidePoints && half < points; half <<= 1) {
-        for (int j = 0; j < half; ++j) {
-            const float re = twiddleRe_[half - 1 + j];
-            const float im = twiddleIm_[half - 1 + j];
-            smallTwiddleRe_.push_back(re);
-            smallTwiddleRe_.push_back(re);
-            smallTwiddleIm_.push_back(-im);
-            smallTwiddleIm_.push_back(im);
-        }
-    }
-    for (int half = kWidePoints; half < points; half <<= 1) {
-        for (int j = 0; j < half; ++j) {
-            const float re = twiddleRe_[half - 1 + j];
-            const float im = twiddleIm_[half - 1 + j];
-            wideTwiddleRe_.push_back(re);
-            wideTwiddleRe_.push_back(re);
-            wideTwiddleIm_.push_back(-im);
-            wideTwiddleIm_.push_back(im);
-        }
-    }
+    wide_ = wide_ && points >= fftstages::minPoints;
+    for (int half = 1; wide_ && half < points; half <<= 1)
+        fftstages::appendStage(twiddleRe_.data() + half - 1, twiddleIm_.data() + half - 1, 1, half, wideTwiddleRe_,
+                               wideTwiddleIm_);
     for (int k = 0; k <= points / 2; ++k) {
         const double angle = kTwoPiDouble * k / fftSize_;
         splitRe_.push_back(static_cast<float>(std::cos(angle)));
@@ -390,38 +323,28 @@ void PhaseVocoder::realFft()
         std::swap(z[i], z[j]);
         std::swap(z[i + 1], z[j + 1]);
     }
-    int half = 1;
-#if defined(__x86_64__)
-    if (wide_ && points >= 2 * kWidePoints) {
-        smallStages(z, points, smallTwiddleRe_.data(), smallTwiddleIm_.data());
-        half = kWidePoints;
-    }
-#endif
-    for (; half < points && !(wide_ && half >= kWidePoints); half <<= 1) {
-        const float* wr = twiddleRe_.data() + (half - 1);
-        const float* wi = twiddleIm_.data() + (half - 1);
-        for (int i = 0; i < points; i += 2 * half) {
-            float* p = z + 2 * i;
-            float* q = p + 2 * half;
-            for (int j = 0; j < half; ++j) {
-                const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
-                const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
-                const float ar = p[2 * j];
-                const float ai = p[2 * j + 1];
-                p[2 * j] = ar + br;
-                p[2 * j + 1] = ai + bi;
-                q[2 * j] = ar - br;
-                q[2 * j + 1] = ai - bi;
+    if (wide_) {
+        fftstages::runWide(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
+    } else {
+        for (int half = 1; half < points; half <<= 1) {
+            const float* wr = twiddleRe_.data() + (half - 1);
+            const float* wi = twiddleIm_.data() + (half - 1);
+            for (int i = 0; i < points; i += 2 * half) {
+                float* p = z + 2 * i;
+                float* q = p + 2 * half;
+                for (int j = 0; j < half; ++j) {
+                    const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
+                    const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
+                    const float ar = p[2 * j];
+                    const float ai = p[2 * j + 1];
+                    p[2 * j] = ar + br;
+                    p[2 * j + 1] = ai + bi;
+                    q[2 * j] = ar - br;
+                    q[2 * j + 1] = ai - bi;
+                }
             }
         }
     }
-#if defined(__x86_64__)
-    // Stage of half h starts at 2 (h - kWidePoints) in the wide tables.
-    for (; half < points; half <<= 1) {
-        const int at = 2 * (half - kWidePoints);
-        wideStage(z, points, half, wideTwiddleRe_.data() + at, wideTwiddleIm_.data() + at);
-    }
-#endif
 
     const float scale = 1.0f / static_cast<float>(fftSize_);
     const float r0 = z[0];

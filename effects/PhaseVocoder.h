@@ -53,11 +53,9 @@ private:
     std::vector<float> twiddleIm_;
     std::vector<float> splitRe_;
     std::vector<float> splitIm_;
-    // The AVX-512 kernels: oscillators sixteen at a time, and the transform's stages of eight or more
-    // butterflies per group, with each twiddle doubled (re, re) and (-im, im).
+    // The AVX-512 kernels: oscillators sixteen at a time, channels, and the transform's stages with
+    // their doubled twiddle tables.
     bool wide_ = false;
     std::vector<float> wideTwiddleRe_;
     std::vector<float> wideTwiddleIm_;
-    std::vector<float> smallTwiddleRe_;  // the same for the stages of one, two and four butterflies
-    std::vector<float> smallTwiddleIm_;
 };
