@@ -107,10 +107,12 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* r
 // steps come first, since they do not depend on the samples, for G groups at once so that their
 // position chains overlap; the table is then read by plain loads, which this kind of processor
 // serves far faster than a vector gather.
+// Only the first lastCount lanes take part in the last group.
 template <int G>
 TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement, float threshold,
                                      float* lastAmplitude, float* lastFrequency, float* oscIndex,
-                                     const float* table, float tableLength, float inv, float* accum)
+                                     const float* table, float tableLength, float inv, float* accum,
+                                     int lastCount)
 {
     const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
@@ -122,23 +124,28 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
     int anySounding = 0;
     for (int g = 0; g < G; ++g) {
         const int c = g * kWideLanes;
-        const __m512 low = _mm512_loadu_ps(channels + 2 * c);
-        const __m512 high = _mm512_loadu_ps(channels + 2 * c + kWideLanes);
+        const int count = g == G - 1 ? lastCount : kWideLanes;
+        const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
+        // Channel pairs of the lanes: the first eight lanes' in the low vector, the others' in the high.
+        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(count, 8))) - 1);
+        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(count - 8, 0))) - 1);
+        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, channels + 2 * c);
+        const __m512 high = _mm512_maskz_loadu_ps(highPairs, channels + 2 * c + kWideLanes);
         __m512 amplitude = _mm512_permutex2var_ps(low, even, high);
         amplitude = _mm512_mask_mov_ps(
             amplitude, _mm512_cmp_ps_mask(amplitude, _mm512_set1_ps(threshold), _CMP_LT_OQ), zero);
         const __m512 target = _mm512_mul_ps(_mm512_permutex2var_ps(low, odd, high), _mm512_set1_ps(pitchIncrement));
-        a0[g] = _mm512_loadu_ps(lastAmplitude + c);
-        f[g] = _mm512_loadu_ps(lastFrequency + c);
-        x[g] = _mm512_loadu_ps(oscIndex + c);
+        a0[g] = _mm512_maskz_loadu_ps(lanes, lastAmplitude + c);
+        f[g] = _mm512_maskz_loadu_ps(lanes, lastFrequency + c);
+        x[g] = _mm512_maskz_loadu_ps(lanes, oscIndex + c);
         finc[g] = _mm512_mul_ps(_mm512_sub_ps(target, f[g]), invs);
         ainc[g] = _mm512_mul_ps(_mm512_sub_ps(amplitude, a0[g]), invs);
         // A lane that neither sounds nor ramps adds nothing and keeps its position.
         sounding[g] = static_cast<__mmask16>(
-            ~(_mm512_cmp_ps_mask(ainc[g], zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0[g], zero, _CMP_EQ_OQ)));
+            ~(_mm512_cmp_ps_mask(ainc[g], zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0[g], zero, _CMP_EQ_OQ)) & lanes);
         anySounding |= sounding[g];
-        _mm512_storeu_ps(lastAmplitude + c, amplitude);
-        _mm512_storeu_ps(lastFrequency + c, target);
+        _mm512_mask_storeu_ps(lastAmplitude + c, lanes, amplitude);
+        _mm512_mask_storeu_ps(lastFrequency + c, lanes, target);
     }
     if (anySounding == 0)
         return;
@@ -165,7 +172,7 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
     __m512 sum = _mm512_loadu_ps(accum);
     for (int g = 0; g < G; ++g) {
         const int c = g * kWideLanes;
-        _mm512_storeu_ps(oscIndex + c, _mm512_mask_mov_ps(_mm512_loadu_ps(oscIndex + c), sounding[g], x[g]));
+        _mm512_mask_storeu_ps(oscIndex + c, sounding[g], x[g]);
         if (sounding[g] == 0)
             continue;
         alignas(64) float values[kHop * kWideLanes];
@@ -419,14 +426,19 @@ void PhaseVocoder::synthesise(float factor)
     // The wide kernel scales and gates its own channels.
     if (wide_) {
         constexpr int kGroups = 4;
-        for (; k + kGroups * kWideLanes <= active; k += kGroups * kWideLanes)
-            wideOscillators<kGroups>(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
-                                     lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
-                                     static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data());
-        for (; k + kWideLanes <= active; k += kWideLanes)
-            wideOscillators<1>(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
-                            lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
-                            static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data());
+        for (; k < active; k += kGroups * kWideLanes) {
+            const int left = active - k;
+            const int groups = std::min(kGroups, (left + kWideLanes - 1) / kWideLanes);
+            const int lastCount = std::min(kWideLanes, left - (groups - 1) * kWideLanes);
+            auto run = groups == 4 ? wideOscillators<4>
+                       : groups == 3 ? wideOscillators<3>
+                       : groups == 2 ? wideOscillators<2>
+                                     : wideOscillators<1>;
+            run(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
+                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(), static_cast<float>(oscTableLength_),
+                invInterpolation_, synthAccum_.data(), lastCount);
+        }
+        k = active;
     }
 #endif
     for (int c = k; c < active; ++c) {
