@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,6 +26,70 @@ constexpr float kThreshold = 0.000001f;
 constexpr int kWideLanes = 16;
 
 #if defined(__x86_64__)
+// The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
+// reverse order, while the two ranges stay apart; returns the first k left to do.
+TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 minusHalf = _mm512_set1_ps(-0.5f);
+    const __m512 scales = _mm512_set1_ps(scale);
+    // Negation flips the sign bit, also of a zero.
+    const __m512 sign = _mm512_set1_ps(-0.0f);
+    int k = 1;
+    for (; k + kWideLanes <= last; k += kWideLanes) {
+        float* pk = z + 2 * k;
+        float* pm = z + 2 * (points - k - (kWideLanes - 1));
+        const __m512 k0 = _mm512_loadu_ps(pk);
+        const __m512 k1 = _mm512_loadu_ps(pk + kWideLanes);
+        const __m512 m0 = _mm512_loadu_ps(pm);
+        const __m512 m1 = _mm512_loadu_ps(pm + kWideLanes);
+        const __m512 zr = _mm512_permutex2var_ps(k0, even, k1);
+        const __m512 zi = _mm512_permutex2var_ps(k0, odd, k1);
+        const __m512 cr = _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, even, m1));
+        const __m512 ci = _mm512_xor_ps(sign, _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, odd, m1)));
+        const __m512 er = _mm512_mul_ps(half, _mm512_add_ps(zr, cr));
+        const __m512 ei = _mm512_mul_ps(half, _mm512_add_ps(zi, ci));
+        const __m512 orr = _mm512_mul_ps(half, _mm512_sub_ps(zi, ci));
+        const __m512 oi = _mm512_mul_ps(minusHalf, _mm512_sub_ps(zr, cr));
+        const __m512 sr = _mm512_loadu_ps(splitRe + k);
+        const __m512 si = _mm512_loadu_ps(splitIm + k);
+        const __m512 tr = _mm512_sub_ps(_mm512_mul_ps(sr, orr), _mm512_mul_ps(si, oi));
+        const __m512 ti = _mm512_add_ps(_mm512_mul_ps(sr, oi), _mm512_mul_ps(si, orr));
+        const __m512 outKr = _mm512_mul_ps(_mm512_add_ps(er, tr), scales);
+        const __m512 outKi = _mm512_mul_ps(_mm512_add_ps(ei, ti), scales);
+        const __m512 outMr = _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_sub_ps(er, tr), scales));
+        const __m512 outMi =
+            _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_xor_ps(sign, _mm512_sub_ps(ei, ti)), scales));
+        _mm512_storeu_ps(pk, _mm512_permutex2var_ps(outKr, firstHalf, outKi));
+        _mm512_storeu_ps(pk + kWideLanes, _mm512_permutex2var_ps(outKr, secondHalf, outKi));
+        _mm512_storeu_ps(pm, _mm512_permutex2var_ps(outMr, firstHalf, outMi));
+        _mm512_storeu_ps(pm + kWideLanes, _mm512_permutex2var_ps(outMr, secondHalf, outMi));
+    }
+    return k;
+}
+
+// buffer[(a + i) mod n] = 0 + x[i] w[i].
+TREVALIN_AVX512 void wideFold(const float* x, const float* w, float* buffer, int n, int a)
+{
+    const __m512 zero = _mm512_setzero_ps();
+    const int first = n - a;
+    int i = 0;
+    for (; i + kWideLanes <= first; i += kWideLanes)
+        _mm512_storeu_ps(buffer + a + i, _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + i), _mm512_loadu_ps(w + i))));
+    for (; i < first; ++i)
+        buffer[a + i] = 0.0f + x[i] * w[i];
+    for (; i + kWideLanes <= n; i += kWideLanes)
+        _mm512_storeu_ps(buffer + i - first,
+                         _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + i), _mm512_loadu_ps(w + i))));
+    for (; i < n; ++i)
+        buffer[i - first] = 0.0f + x[i] * w[i];
+}
+
 // Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
 // a square root in double, phase difference folded into (-pi, pi], frequency in hertz.
 TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
@@ -53,7 +118,7 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
         const __m512 amplitude = _mm512_insertf32x8(_mm512_castps256_ps512(a0), a1, 1);
 
         const __mmask16 sounding = _mm512_cmp_ps_mask(amplitude, zero, _CMP_NEQ_UQ);
-        const __m512 phase = _mm512_sub_ps(zero, _mm512_loadu_ps(angle + k));
+        const __m512 phase = _mm512_xor_ps(_mm512_set1_ps(-0.0f), _mm512_loadu_ps(angle + k));
         const __m512 previous = _mm512_loadu_ps(lastPhase + k);
         __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
         _mm512_storeu_ps(lastPhase + k, _mm512_mask_mov_ps(previous, sounding, phase));
@@ -311,6 +376,12 @@ void PhaseVocoder::fold()
     const float* x = inputWindow_.data();
     const float* w = analysisWindow_.data();
     float* buffer = fftBuffer_.data();
+#if defined(__x86_64__)
+    if (wide_) {
+        wideFold(x, w, buffer, n, a);
+        return;
+    }
+#endif
     const int first = n - a;
     for (int i = 0; i < first; ++i)
         buffer[a + i] = 0.0f + x[i] * w[i];
@@ -324,11 +395,16 @@ void PhaseVocoder::realFft()
     // a split step give the spectrum of all N samples.
     float* z = fftBuffer_.data();
     const int points = halfSize_;
+    // A complex value moves as one 64-bit unit.
     for (std::size_t s = 0; s < swaps_.size(); s += 2) {
-        const int i = 2 * swaps_[s];
-        const int j = 2 * swaps_[s + 1];
-        std::swap(z[i], z[j]);
-        std::swap(z[i + 1], z[j + 1]);
+        float* p = z + 2 * swaps_[s];
+        float* q = z + 2 * swaps_[s + 1];
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, q, sizeof b);
+        std::memcpy(p, &b, sizeof b);
+        std::memcpy(q, &a, sizeof a);
     }
     if (wide_) {
         fftstages::runWide(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
@@ -358,7 +434,13 @@ void PhaseVocoder::realFft()
     const float i0 = z[1];
     z[0] = (r0 + i0) * scale;
     z[1] = (r0 - i0) * scale;
-    for (int k = 1; k <= points / 2; ++k) {
+    int k = 1;
+#if defined(__x86_64__)
+    // Partners of the k below points / 2 lie above it.
+    if (wide_)
+        k = wideSplit(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
+#endif
+    for (; k <= points / 2; ++k) {
         const int m = points - k;
         const float zr = z[2 * k];
         const float zi = z[2 * k + 1];
