@@ -1,6 +1,14 @@
 // CpuFeatures: the widest vector unit that the effects' kernels may use, found once at run time.
 #pragma once
 
+#if defined(__x86_64__)
+// GCC 12 takes the intrinsics' deliberately undefined start values for uninitialised ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
 namespace cpufeatures {
 
 enum class Level { Base, Avx2, Avx512 };

@@ -2,9 +2,6 @@
 
 #include "CpuFeatures.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace fftstages {
 

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
