@@ -11,7 +11,8 @@
 
 namespace cpufeatures {
 
-enum class Level { Base, Avx2, Avx512 };
+// Base: the compiler's baseline (SSE2 on x86-64); Avx512: the wide kernels.
+enum class Level { Base, Avx512 };
 
 // Marks a function compiled for the Avx512 level: AVX-512 F, DQ, BW and VL.
 #define TREVALIN_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
