@@ -227,30 +227,7 @@ void PitchTracker::scoreRow(Candidate& row, int s0)
         std::memcpy(sums + 8, &acc2, sizeof acc2);
         std::memcpy(sums + 12, &acc3, sizeof acc3);
 
-        for (int j = 0; j < lanes; ++j) {
-            const int t = t0 + phaseStep * j;
-            float sum = sums[j];
-            int count = 1;
-            int m = t;
-            for (int k = 0; k < commonMarks; ++k, m += p) {
-                const int lo = std::max(0, m - hw);
-                const int hi = std::min(l - 1, m + hw);
-                count += hi - lo + 1;
-            }
-            for (; m < l; m += p) {
-                const int lo = std::max(0, m - hw);
-                const int hi = std::min(l - 1, m + hw);
-                for (int x = lo; x <= hi; ++x)
-                    sum += rectifiedFrame_[x];
-                count += hi - lo + 1;
-            }
-            const float score = sum / static_cast<float>(count);
-            if (best < score) {
-                best = score;
-                row.phaseScore = score;
-                row.phaseIndex = q0 + j;
-            }
-        }
+        finishLanes(row, t0, q0, lanes, commonMarks, sums, best);
     }
 }
 
@@ -272,33 +249,44 @@ void PitchTracker::scoreRowWide(Candidate& row, int s0)
         float sums[kWideLanes];
         wideWindowSums(classes, classOrigin_, t0, p, commonMarks, hw, sums);
 
-        for (int j = 0; j < lanes; ++j) {
-            const int t = t0 + phaseStep * j;
-            float sum = sums[j];
-            int count = 1;
-            int m = t;
-            for (int k = 0; k < commonMarks; ++k, m += p) {
-                const int lo = std::max(0, m - hw);
-                const int hi = std::min(l - 1, m + hw);
-                count += hi - lo + 1;
-            }
-            for (; m < l; m += p) {
-                const int lo = std::max(0, m - hw);
-                const int hi = std::min(l - 1, m + hw);
-                for (int x = lo; x <= hi; ++x)
-                    sum += rectifiedFrame_[x];
-                count += hi - lo + 1;
-            }
-            const float score = sum / static_cast<float>(count);
-            if (best < score) {
-                best = score;
-                row.phaseScore = score;
-                row.phaseIndex = q0 + j;
-            }
-        }
+        finishLanes(row, t0, q0, lanes, commonMarks, sums, best);
     }
 }
 #endif
+
+// Completes the sums of lanes grid phases from t0 on, whose first commonMarks marks are summed in
+// sums, with the marks left of each lane, and keeps the best score in row.
+void PitchTracker::finishLanes(Candidate& row, int t0, int q0, int lanes, int commonMarks, const float* sums,
+                               float& best) const
+{
+    const int l = frameLength_;
+    const int p = row.period;
+    const int hw = halfWidth(p);
+    for (int j = 0; j < lanes; ++j) {
+        const int t = t0 + phaseStep * j;
+        float sum = sums[j];
+        int count = 1;
+        int m = t;
+        for (int k = 0; k < commonMarks; ++k, m += p) {
+            const int lo = std::max(0, m - hw);
+            const int hi = std::min(l - 1, m + hw);
+            count += hi - lo + 1;
+        }
+        for (; m < l; m += p) {
+            const int lo = std::max(0, m - hw);
+            const int hi = std::min(l - 1, m + hw);
+            for (int x = lo; x <= hi; ++x)
+                sum += rectifiedFrame_[x];
+            count += hi - lo + 1;
+        }
+        const float score = sum / static_cast<float>(count);
+        if (best < score) {
+            best = score;
+            row.phaseScore = score;
+            row.phaseIndex = q0 + j;
+        }
+    }
+}
 
 void PitchTracker::choose()
 {

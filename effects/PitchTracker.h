@@ -57,6 +57,7 @@ private:
     void scoreRow(Candidate& row, int s0);
     // The same with the AVX-512 kernel.
     void scoreRowWide(Candidate& row, int s0);
+    void finishLanes(Candidate& row, int t0, int q0, int lanes, int commonMarks, const float* sums, float& best) const;
     void choose();
     void freshGrid();
     void continuedGrid(int carriedMark);
