@@ -1,5 +1,7 @@
 #include "FreqPitchShift.h"
 
+#include "CpuFeatures.h"
+#include "FftStages.h"
 #include "SingleMath.h"
 
 #include <algorithm>
@@ -38,6 +40,8 @@ FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
     , synthesisMagnitude_(blockSize_, 0.0f)
     , synthesisFrequency_(blockSize_, 0.0f)
     , phaseSum_(blockSize_, 0.0f)
+    , cosines_(blockSize_, 0.0f)
+    , sines_(blockSize_, 0.0f)
 {
     for (int k = 0; k < frameSize_; ++k) {
         const float angle = kTwoPi * static_cast<float>(k) / static_cast<float>(frameSize_);
@@ -73,6 +77,14 @@ FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
                 ur = t;
             }
         }
+    }
+
+    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512 && m >= fftstages::minPoints;
+    for (int half = 1, at = 0; wide_ && half < m; at += 2 * half, half <<= 1) {
+        fftstages::appendStage(forwardTwiddles_.data() + at, forwardTwiddles_.data() + at + 1, 2, half,
+                               wideForwardRe_, wideForwardIm_);
+        fftstages::appendStage(inverseTwiddles_.data() + at, inverseTwiddles_.data() + at + 1, 2, half,
+                               wideInverseRe_, wideInverseIm_);
     }
 }
 
@@ -182,10 +194,12 @@ void FreqPitchShift::synthesise()
         const double sum = static_cast<double>(phaseSum_[k]) + static_cast<double>(d);
         const float phase = static_cast<float>(sum - kTwoPiDouble * std::nearbyint(sum / kTwoPiDouble));
         phaseSum_[k] = phase;
-
+    }
+    roundedCosSin(phaseSum_.data(), cosines_.data(), sines_.data(), blockSize_);
+    for (int k = 0; k < blockSize_; ++k) {
         const float magnitude = synthesisMagnitude_[k];
-        work[2 * k] = magnitude * roundedCos(phase);
-        work[2 * k + 1] = magnitude * roundedSin(phase);
+        work[2 * k] = magnitude * cosines_[k];
+        work[2 * k + 1] = magnitude * sines_[k];
     }
 }
 
@@ -199,6 +213,13 @@ void FreqPitchShift::fft(float sign)
         std::swap(data[i + 1], data[j + 1]);
     }
 
+    if (wide_) {
+        if (sign < 0.0f)
+            fftstages::runWide(data, frameSize_, wideForwardRe_.data(), wideForwardIm_.data());
+        else
+            fftstages::runWide(data, frameSize_, wideInverseRe_.data(), wideInverseIm_.data());
+        return;
+    }
     const int length = 2 * frameSize_;
     const float* twiddle = sign < 0.0f ? forwardTwiddles_.data() : inverseTwiddles_.data();
     for (int span = 4; span <= length; span <<= 1) {

@@ -42,10 +42,18 @@ private:
     std::vector<float> synthesisMagnitude_;
     std::vector<float> synthesisFrequency_;
     std::vector<float> phaseSum_;
+    std::vector<float> cosines_;  // per bin, of the synthesis phase
+    std::vector<float> sines_;
 
     // The transform's fixed parts, worked out once: the bit-reversal swaps (pair indices) and, per
     // direction, every stage's twiddles in order as the recurrence produces them.
     std::vector<int> swaps_;
     std::vector<float> forwardTwiddles_;
     std::vector<float> inverseTwiddles_;
+    // The same, doubled for the AVX-512 stages.
+    bool wide_ = false;
+    std::vector<float> wideForwardRe_;
+    std::vector<float> wideForwardIm_;
+    std::vector<float> wideInverseRe_;
+    std::vector<float> wideInverseIm_;
 };

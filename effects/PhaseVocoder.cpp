@@ -1,9 +1,12 @@
 #include "PhaseVocoder.h"
 
+#include "CpuFeatures.h"
+#include "FftStages.h"
 #include "SingleMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +20,239 @@ namespace {
 constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
+constexpr int kWideLanes = 16;
+
+#if defined(__x86_64__)
+// The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
+// reverse order, while the two ranges stay apart; returns the first k left to do.
+TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 minusHalf = _mm512_set1_ps(-0.5f);
+    const __m512 scales = _mm512_set1_ps(scale);
+    // Negation flips the sign bit, also of a zero.
+    const __m512 sign = _mm512_set1_ps(-0.0f);
+    int k = 1;
+    for (; k + kWideLanes <= last; k += kWideLanes) {
+        float* pk = z + 2 * k;
+        float* pm = z + 2 * (points - k - (kWideLanes - 1));
+        const __m512 k0 = _mm512_loadu_ps(pk);
+        const __m512 k1 = _mm512_loadu_ps(pk + kWideLanes);
+        const __m512 m0 = _mm512_loadu_ps(pm);
+        const __m512 m1 = _mm512_loadu_ps(pm + kWideLanes);
+        const __m512 zr = _mm512_permutex2var_ps(k0, even, k1);
+        const __m512 zi = _mm512_permutex2var_ps(k0, odd, k1);
+        const __m512 cr = _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, even, m1));
+        const __m512 ci = _mm512_xor_ps(sign, _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, odd, m1)));
+        const __m512 er = _mm512_mul_ps(half, _mm512_add_ps(zr, cr));
+        const __m512 ei = _mm512_mul_ps(half, _mm512_add_ps(zi, ci));
+        const __m512 orr = _mm512_mul_ps(half, _mm512_sub_ps(zi, ci));
+        const __m512 oi = _mm512_mul_ps(minusHalf, _mm512_sub_ps(zr, cr));
+        const __m512 sr = _mm512_loadu_ps(splitRe + k);
+        const __m512 si = _mm512_loadu_ps(splitIm + k);
+        const __m512 tr = _mm512_sub_ps(_mm512_mul_ps(sr, orr), _mm512_mul_ps(si, oi));
+        const __m512 ti = _mm512_add_ps(_mm512_mul_ps(sr, oi), _mm512_mul_ps(si, orr));
+        const __m512 outKr = _mm512_mul_ps(_mm512_add_ps(er, tr), scales);
+        const __m512 outKi = _mm512_mul_ps(_mm512_add_ps(ei, ti), scales);
+        const __m512 outMr = _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_sub_ps(er, tr), scales));
+        const __m512 outMi =
+            _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_xor_ps(sign, _mm512_sub_ps(ei, ti)), scales));
+        _mm512_storeu_ps(pk, _mm512_permutex2var_ps(outKr, firstHalf, outKi));
+        _mm512_storeu_ps(pk + kWideLanes, _mm512_permutex2var_ps(outKr, secondHalf, outKi));
+        _mm512_storeu_ps(pm, _mm512_permutex2var_ps(outMr, firstHalf, outMi));
+        _mm512_storeu_ps(pm + kWideLanes, _mm512_permutex2var_ps(outMr, secondHalf, outMi));
+    }
+    return k;
+}
+
+// buffer[(a + i) mod n] = 0 + x[i] w[i].
+TREVALIN_AVX512 void wideFold(const float* x, const float* w, float* buffer, int n, int a)
+{
+    const __m512 zero = _mm512_setzero_ps();
+    const int first = n - a;
+    int i = 0;
+    for (; i + kWideLanes <= first; i += kWideLanes)
+        _mm512_storeu_ps(buffer + a + i, _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + i), _mm512_loadu_ps(w + i))));
+    for (; i < first; ++i)
+        buffer[a + i] = 0.0f + x[i] * w[i];
+    for (; i + kWideLanes <= n; i += kWideLanes)
+        _mm512_storeu_ps(buffer + i - first,
+                         _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + i), _mm512_loadu_ps(w + i))));
+    for (; i < n; ++i)
+        buffer[i - first] = 0.0f + x[i] * w[i];
+}
+
+// Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
+// a square root in double, phase difference folded into (-pi, pi], frequency in hertz.
+TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                                 float binHz, float phaseToHz)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
+    const __m512 pi = _mm512_set1_ps(kPi);
+    const __m512 minusPi = _mm512_set1_ps(-kPi);
+    const __m512 twoPi = _mm512_set1_ps(kTwoPi);
+    const __m512 zero = _mm512_setzero_ps();
+    int k = 1;
+    for (; k + kWideLanes <= count + 1; k += kWideLanes) {
+        const __m512 low = _mm512_loadu_ps(x + 2 * k);
+        const __m512 high = _mm512_loadu_ps(x + 2 * k + kWideLanes);
+        const __m512 re = _mm512_permutex2var_ps(low, even, high);
+        const __m512 im = _mm512_permutex2var_ps(low, odd, high);
+        const __m512d r0 = _mm512_cvtps_pd(_mm512_castps512_ps256(re));
+        const __m512d r1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(re, 1));
+        const __m512d i0 = _mm512_cvtps_pd(_mm512_castps512_ps256(im));
+        const __m512d i1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(im, 1));
+        const __m256 a0 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r0, r0), _mm512_mul_pd(i0, i0))));
+        const __m256 a1 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r1, r1), _mm512_mul_pd(i1, i1))));
+        const __m512 amplitude = _mm512_insertf32x8(_mm512_castps256_ps512(a0), a1, 1);
+
+        const __mmask16 sounding = _mm512_cmp_ps_mask(amplitude, zero, _CMP_NEQ_UQ);
+        const __m512 phase = _mm512_xor_ps(_mm512_set1_ps(-0.0f), _mm512_loadu_ps(angle + k));
+        const __m512 previous = _mm512_loadu_ps(lastPhase + k);
+        __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
+        _mm512_storeu_ps(lastPhase + k, _mm512_mask_mov_ps(previous, sounding, phase));
+        for (__mmask16 m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ); m; m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ))
+            d = _mm512_mask_sub_ps(d, m, d, twoPi);
+        for (__mmask16 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ))
+            d = _mm512_mask_add_ps(d, m, d, twoPi);
+        const __m512 bins = _mm512_cvtepi32_ps(
+            _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(k)));
+        const __m512 frequency = _mm512_add_ps(_mm512_mul_ps(bins, _mm512_set1_ps(binHz)),
+                                               _mm512_mul_ps(d, _mm512_set1_ps(phaseToHz)));
+        _mm512_storeu_ps(channels + 2 * k, _mm512_permutex2var_ps(amplitude, firstHalf, frequency));
+        _mm512_storeu_ps(channels + 2 * k + kWideLanes, _mm512_permutex2var_ps(amplitude, secondHalf, frequency));
+    }
+    return k;
+}
+
+// rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
+TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* rows)
+{
+    __m512 t[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(rows[2 * i], rows[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(rows[2 * i], rows[2 * i + 1]);
+    }
+    __m512 u[16];
+    for (int i = 0; i < 4; ++i) {
+        const __m512d a = _mm512_castps_pd(t[4 * i]);
+        const __m512d b = _mm512_castps_pd(t[4 * i + 2]);
+        const __m512d c = _mm512_castps_pd(t[4 * i + 1]);
+        const __m512d d = _mm512_castps_pd(t[4 * i + 3]);
+        u[4 * i] = _mm512_castpd_ps(_mm512_unpacklo_pd(a, b));
+        u[4 * i + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a, b));
+        u[4 * i + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(c, d));
+        u[4 * i + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(c, d));
+    }
+    for (int e = 0; e < 4; ++e) {
+        const __m512 v0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0x88);
+        const __m512 w0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0xDD);
+        const __m512 v1 = _mm512_shuffle_f32x4(u[8 + e], u[12 + e], 0x88);
+        const __m512 w1 = _mm512_shuffle_f32x4(u[8 + e], u[12 + e], 0xDD);
+        rows[e] = _mm512_shuffle_f32x4(v0, v1, 0x88);
+        rows[8 + e] = _mm512_shuffle_f32x4(v0, v1, 0xDD);
+        rows[4 + e] = _mm512_shuffle_f32x4(w0, w1, 0x88);
+        rows[12 + e] = _mm512_shuffle_f32x4(w0, w1, 0xDD);
+    }
+}
+
+// Sixteen oscillators side by side per group, one per lane, with the steps of the one-at-a-time
+// oscillator; the frame receives their samples in channel order. The table positions of all sixteen
+// steps come first, since they do not depend on the samples, for G groups at once so that their
+// position chains overlap; the table is then read by plain loads, which this kind of processor
+// serves far faster than a vector gather.
+// Only the first lastCount lanes take part in the last group.
+template <int G>
+TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement, float threshold,
+                                     float* lastAmplitude, float* lastFrequency, float* oscIndex,
+                                     const float* table, float tableLength, float inv, float* accum,
+                                     int lastCount)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 invs = _mm512_set1_ps(inv);
+    const __m512 length = _mm512_set1_ps(tableLength);
+    __m512 a0[G], ainc[G], f[G], finc[G], x[G];
+    __mmask16 sounding[G];
+    int anySounding = 0;
+    for (int g = 0; g < G; ++g) {
+        const int c = g * kWideLanes;
+        const int count = g == G - 1 ? lastCount : kWideLanes;
+        const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
+        // Channel pairs of the lanes: the first eight lanes' in the low vector, the others' in the high.
+        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(count, 8))) - 1);
+        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(count - 8, 0))) - 1);
+        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, channels + 2 * c);
+        const __m512 high = _mm512_maskz_loadu_ps(highPairs, channels + 2 * c + kWideLanes);
+        __m512 amplitude = _mm512_permutex2var_ps(low, even, high);
+        amplitude = _mm512_mask_mov_ps(
+            amplitude, _mm512_cmp_ps_mask(amplitude, _mm512_set1_ps(threshold), _CMP_LT_OQ), zero);
+        const __m512 target = _mm512_mul_ps(_mm512_permutex2var_ps(low, odd, high), _mm512_set1_ps(pitchIncrement));
+        a0[g] = _mm512_maskz_loadu_ps(lanes, lastAmplitude + c);
+        f[g] = _mm512_maskz_loadu_ps(lanes, lastFrequency + c);
+        x[g] = _mm512_maskz_loadu_ps(lanes, oscIndex + c);
+        finc[g] = _mm512_mul_ps(_mm512_sub_ps(target, f[g]), invs);
+        ainc[g] = _mm512_mul_ps(_mm512_sub_ps(amplitude, a0[g]), invs);
+        // A lane that neither sounds nor ramps adds nothing and keeps its position.
+        sounding[g] = static_cast<__mmask16>(
+            ~(_mm512_cmp_ps_mask(ainc[g], zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0[g], zero, _CMP_EQ_OQ)) & lanes);
+        anySounding |= sounding[g];
+        _mm512_mask_storeu_ps(lastAmplitude + c, lanes, amplitude);
+        _mm512_mask_storeu_ps(lastFrequency + c, lanes, target);
+    }
+    if (anySounding == 0)
+        return;
+    alignas(64) int index[G][kHop * kWideLanes];
+    for (int n = 0; n < kHop; ++n) {
+        for (int g = 0; g < G; ++g) {
+            _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
+            __m512 y = _mm512_add_ps(x[g], f[g]);
+            // One raise where below zero, then one lowering where at or above the length; the loops
+            // finish the rare lanes that need more, in the same order.
+            y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
+            y = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
+            if ((_mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ)) != 0) {
+                for (__mmask16 m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ))
+                    y = _mm512_mask_add_ps(y, m, y, length);
+                for (__mmask16 m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ); m;
+                     m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ))
+                    y = _mm512_mask_sub_ps(y, m, y, length);
+            }
+            x[g] = y;
+            f[g] = _mm512_add_ps(f[g], finc[g]);
+        }
+    }
+    __m512 sum = _mm512_loadu_ps(accum);
+    for (int g = 0; g < G; ++g) {
+        const int c = g * kWideLanes;
+        _mm512_mask_storeu_ps(oscIndex + c, sounding[g], x[g]);
+        if (sounding[g] == 0)
+            continue;
+        alignas(64) float values[kHop * kWideLanes];
+        for (int i = 0; i < kHop * kWideLanes; ++i)
+            values[i] = table[index[g][i]];
+        __m512 out[kHop];
+        __m512 a = a0[g];
+        for (int n = 0; n < kHop; ++n) {
+            out[n] = _mm512_maskz_mul_ps(sounding[g], a, _mm512_load_ps(values + n * kWideLanes));
+            a = _mm512_add_ps(a, ainc[g]);
+        }
+        transpose16(out);
+        for (int k = 0; k < kWideLanes; ++k)
+            sum = _mm512_add_ps(sum, out[k]);
+    }
+    _mm512_storeu_ps(accum, sum);
+}
+#endif
 
 }  // namespace
 
@@ -79,6 +315,13 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
             twiddleIm_.push_back(static_cast<float>(std::sin(angle)));
         }
     }
+#if defined(__x86_64__)
+    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
+#endif
+    wide_ = wide_ && points >= fftstages::minPoints;
+    for (int half = 1; wide_ && half < points; half <<= 1)
+        fftstages::appendStage(twiddleRe_.data() + half - 1, twiddleIm_.data() + half - 1, 1, half, wideTwiddleRe_,
+                               wideTwiddleIm_);
     for (int k = 0; k <= points / 2; ++k) {
         const double angle = kTwoPiDouble * k / fftSize_;
         splitRe_.push_back(static_cast<float>(std::cos(angle)));
@@ -130,6 +373,12 @@ void PhaseVocoder::fold()
     const float* x = inputWindow_.data();
     const float* w = analysisWindow_.data();
     float* buffer = fftBuffer_.data();
+#if defined(__x86_64__)
+    if (wide_) {
+        wideFold(x, w, buffer, n, a);
+        return;
+    }
+#endif
     const int first = n - a;
     for (int i = 0; i < first; ++i)
         buffer[a + i] = 0.0f + x[i] * w[i];
@@ -143,27 +392,36 @@ void PhaseVocoder::realFft()
     // a split step give the spectrum of all N samples.
     float* z = fftBuffer_.data();
     const int points = halfSize_;
+    // A complex value moves as one 64-bit unit.
     for (std::size_t s = 0; s < swaps_.size(); s += 2) {
-        const int i = 2 * swaps_[s];
-        const int j = 2 * swaps_[s + 1];
-        std::swap(z[i], z[j]);
-        std::swap(z[i + 1], z[j + 1]);
+        float* p = z + 2 * swaps_[s];
+        float* q = z + 2 * swaps_[s + 1];
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, p, sizeof a);
+        std::memcpy(&b, q, sizeof b);
+        std::memcpy(p, &b, sizeof b);
+        std::memcpy(q, &a, sizeof a);
     }
-    for (int half = 1; half < points; half <<= 1) {
-        const float* wr = twiddleRe_.data() + (half - 1);
-        const float* wi = twiddleIm_.data() + (half - 1);
-        for (int i = 0; i < points; i += 2 * half) {
-            float* p = z + 2 * i;
-            float* q = p + 2 * half;
-            for (int j = 0; j < half; ++j) {
-                const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
-                const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
-                const float ar = p[2 * j];
-                const float ai = p[2 * j + 1];
-                p[2 * j] = ar + br;
-                p[2 * j + 1] = ai + bi;
-                q[2 * j] = ar - br;
-                q[2 * j + 1] = ai - bi;
+    if (wide_) {
+        fftstages::runWide(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
+    } else {
+        for (int half = 1; half < points; half <<= 1) {
+            const float* wr = twiddleRe_.data() + (half - 1);
+            const float* wi = twiddleIm_.data() + (half - 1);
+            for (int i = 0; i < points; i += 2 * half) {
+                float* p = z + 2 * i;
+                float* q = p + 2 * half;
+                for (int j = 0; j < half; ++j) {
+                    const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
+                    const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
+                    const float ar = p[2 * j];
+                    const float ai = p[2 * j + 1];
+                    p[2 * j] = ar + br;
+                    p[2 * j + 1] = ai + bi;
+                    q[2 * j] = ar - br;
+                    q[2 * j + 1] = ai - bi;
+                }
             }
         }
     }
@@ -173,7 +431,13 @@ void PhaseVocoder::realFft()
     const float i0 = z[1];
     z[0] = (r0 + i0) * scale;
     z[1] = (r0 - i0) * scale;
-    for (int k = 1; k <= points / 2; ++k) {
+    int k = 1;
+#if defined(__x86_64__)
+    // Partners of the k below points / 2 lie above it.
+    if (wide_)
+        k = wideSplit(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
+#endif
+    for (; k <= points / 2; ++k) {
         const int m = points - k;
         const float zr = z[2 * k];
         const float zi = z[2 * k + 1];
@@ -202,7 +466,14 @@ void PhaseVocoder::toChannels()
     angle[0] = roundedAtan2(0.0f, x[0]);
     roundedAngles(x + 2, angle + 1, halfSize_ - 1);
     angle[halfSize_] = roundedAtan2(0.0f, x[1]);
+    int wideEnd = 1;
+#if defined(__x86_64__)
+    if (wide_)
+        wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), halfSize_ - 1, binHz_, phaseToHz_);
+#endif
     for (int k = 0; k <= halfSize_; ++k) {
+        if (k == 1)
+            k = wideEnd;
         const bool edge = k == 0 || k == halfSize_;
         const float re = k == halfSize_ ? x[1] : x[2 * k];
         const float im = edge ? 0.0f : x[2 * k + 1];
@@ -229,13 +500,32 @@ void PhaseVocoder::synthesise(float factor)
 {
     const int active = factor > 1.0f ? static_cast<int>(static_cast<float>(halfSize_) / factor) : halfSize_;
     const float pitchIncrement = factor * static_cast<float>(oscTableLength_) / static_cast<float>(sampleRate_);
-    for (int k = 0; k < active; ++k) {
-        const float target = channels_[2 * k + 1] * pitchIncrement;
-        channels_[2 * k + 1] = target;
-        if (channels_[2 * k] < synthThreshold_)
-            channels_[2 * k] = 0.0f;
-    }
     int k = 0;
+#if defined(__x86_64__)
+    // The wide kernel scales and gates its own channels.
+    if (wide_) {
+        constexpr int kGroups = 4;
+        for (; k < active; k += kGroups * kWideLanes) {
+            const int left = active - k;
+            const int groups = std::min(kGroups, (left + kWideLanes - 1) / kWideLanes);
+            const int lastCount = std::min(kWideLanes, left - (groups - 1) * kWideLanes);
+            auto run = groups == 4 ? wideOscillators<4>
+                       : groups == 3 ? wideOscillators<3>
+                       : groups == 2 ? wideOscillators<2>
+                                     : wideOscillators<1>;
+            run(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
+                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(), static_cast<float>(oscTableLength_),
+                invInterpolation_, synthAccum_.data(), lastCount);
+        }
+        k = active;
+    }
+#endif
+    for (int c = k; c < active; ++c) {
+        const float target = channels_[2 * c + 1] * pitchIncrement;
+        channels_[2 * c + 1] = target;
+        if (channels_[2 * c] < synthThreshold_)
+            channels_[2 * c] = 0.0f;
+    }
 #if defined(__SSE2__)
     for (; k + 4 <= active; k += 4)
         runOscillators(k);

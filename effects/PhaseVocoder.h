@@ -53,4 +53,9 @@ private:
     std::vector<float> twiddleIm_;
     std::vector<float> splitRe_;
     std::vector<float> splitIm_;
+    // The AVX-512 kernels: oscillators sixteen at a time, channels, and the transform's stages with
+    // their doubled twiddle tables.
+    bool wide_ = false;
+    std::vector<float> wideTwiddleRe_;
+    std::vector<float> wideTwiddleIm_;
 };

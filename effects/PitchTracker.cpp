@@ -1,5 +1,7 @@
 #include "PitchTracker.h"
 
+#include "CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,6 +23,31 @@ inline Quad loadQuad(const float* p)
     return q;
 }
 
+#if defined(__x86_64__)
+// Grid phases scored together by the wide kernel.
+constexpr int kWideLanes = 32;
+
+// Window sums of 32 grid phases t0, t0 + 4, ... over the marks t + kP, k < marks, each lane adding
+// its samples in the order of the one-phase-at-a-time loop. classes[c][i] is the rectified frame at
+// 4 i + c - origin, so the 32 phases' samples at one offset are 32 consecutive values of one class.
+TREVALIN_AVX512 void wideWindowSums(const float* const* classes, int origin, int t0, int period, int marks,
+                                    int halfWidth, float* sums)
+{
+    __m512 acc0 = _mm512_setzero_ps();
+    __m512 acc1 = _mm512_setzero_ps();
+    for (int k = 0; k < marks; ++k) {
+        int pos = t0 + k * period - halfWidth + origin;
+        for (int x = 0; x <= 2 * halfWidth; ++x, ++pos) {
+            const float* src = classes[pos & 3] + (pos >> 2);
+            acc0 = _mm512_add_ps(acc0, _mm512_loadu_ps(src));
+            acc1 = _mm512_add_ps(acc1, _mm512_loadu_ps(src + 16));
+        }
+    }
+    _mm512_storeu_ps(sums, acc0);
+    _mm512_storeu_ps(sums + 16, acc1);
+}
+#endif
+
 }  // namespace
 
 PitchTracker::PitchTracker(int blockSize, int sampleRate)
@@ -41,7 +68,19 @@ PitchTracker::PitchTracker(int blockSize, int sampleRate)
     const int pad = shiftPad_ + phaseStep * kLanes;
     rectifiedPadded_.assign(pad + frameLength_ + pad, 0.0f);
     rectifiedFrame_ = rectifiedPadded_.data() + pad;
-    shiftedRows_.assign(static_cast<size_t>(frameLength_ + 2 * shiftPad_) * kLanes, 0.0f);
+#if defined(__x86_64__)
+    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
+#endif
+    if (wide_) {
+        // Windows start at most N/4 + 1 before the frame and the lanes reach 4 * 32 past a window's
+        // end; zeros fill the classes there.
+        classOrigin_ = 4 * (blockSize / 16 + 8);
+        const int length = (classOrigin_ + frameLength_ + blockSize / 4 + 8 + phaseStep * kWideLanes) / 4 + 1;
+        classes_.assign(static_cast<size_t>(4) * length, 0.0f);
+        classLength_ = length;
+    } else {
+        shiftedRows_.assign(static_cast<size_t>(frameLength_ + 2 * shiftPad_) * kLanes, 0.0f);
+    }
 }
 
 void PitchTracker::reset()
@@ -54,6 +93,7 @@ void PitchTracker::reset()
     std::fill(scaledFrame_.begin(), scaledFrame_.end(), 0.0);
     std::fill(rectifiedPadded_.begin(), rectifiedPadded_.end(), 0.0f);
     std::fill(shiftedRows_.begin(), shiftedRows_.end(), 0.0f);
+    std::fill(classes_.begin(), classes_.end(), 0.0f);
     meanLevel_ = 0.0f;
     candidateCount_ = 0;
     std::fill(candidates_, candidates_ + STATSEG::maxCandidates, Candidate());
@@ -136,6 +176,17 @@ void PitchTracker::track(const float* frame, int carriedMark)
 void PitchTracker::scorePhases(int s0)
 {
     const int l = frameLength_;
+#if defined(__x86_64__)
+    if (wide_) {
+        for (int x = 0; x < l; ++x) {
+            const int pos = x + classOrigin_;
+            classes_[static_cast<size_t>(pos & 3) * classLength_ + (pos >> 2)] = rectifiedFrame_[x];
+        }
+        for (int i = 0; i < candidateCount_; ++i)
+            scoreRowWide(candidates_[i], s0);
+        return;
+    }
+#endif
     for (int x = -shiftPad_; x < l + shiftPad_; ++x) {
         float* row = shiftedRows_.data() + static_cast<size_t>(x + shiftPad_) * kLanes;
         for (int j = 0; j < kLanes; ++j)
@@ -176,29 +227,63 @@ void PitchTracker::scoreRow(Candidate& row, int s0)
         std::memcpy(sums + 8, &acc2, sizeof acc2);
         std::memcpy(sums + 12, &acc3, sizeof acc3);
 
-        for (int j = 0; j < lanes; ++j) {
-            const int t = t0 + phaseStep * j;
-            float sum = sums[j];
-            int count = 1;
-            int m = t;
-            for (int k = 0; k < commonMarks; ++k, m += p) {
-                const int lo = std::max(0, m - hw);
-                const int hi = std::min(l - 1, m + hw);
-                count += hi - lo + 1;
-            }
-            for (; m < l; m += p) {
-                const int lo = std::max(0, m - hw);
-                const int hi = std::min(l - 1, m + hw);
-                for (int x = lo; x <= hi; ++x)
-                    sum += rectifiedFrame_[x];
-                count += hi - lo + 1;
-            }
-            const float score = sum / static_cast<float>(count);
-            if (best < score) {
-                best = score;
-                row.phaseScore = score;
-                row.phaseIndex = q0 + j;
-            }
+        finishLanes(row, t0, q0, lanes, commonMarks, sums, best);
+    }
+}
+
+#if defined(__x86_64__)
+void PitchTracker::scoreRowWide(Candidate& row, int s0)
+{
+    const int l = frameLength_;
+    const int p = row.period;
+    const int hw = halfWidth(p);
+    const float* classes[4] = {classes_.data(), classes_.data() + classLength_, classes_.data() + 2 * classLength_,
+                               classes_.data() + 3 * classLength_};
+    float best = 0.0f;
+    int q0 = 0;
+    for (int t0 = s0; t0 < p; t0 += phaseStep * kWideLanes, q0 += kWideLanes) {
+        const int lanes = std::min(kWideLanes, (p - t0 + phaseStep - 1) / phaseStep);
+        // Marks of each lane's grid: t, t + P, ... below L. The last lane has the fewest.
+        const int lastT = t0 + phaseStep * (lanes - 1);
+        const int commonMarks = lastT < l ? (l - 1 - lastT) / p + 1 : 0;
+        float sums[kWideLanes];
+        wideWindowSums(classes, classOrigin_, t0, p, commonMarks, hw, sums);
+
+        finishLanes(row, t0, q0, lanes, commonMarks, sums, best);
+    }
+}
+#endif
+
+// Completes the sums of lanes grid phases from t0 on, whose first commonMarks marks are summed in
+// sums, with the marks left of each lane, and keeps the best score in row.
+void PitchTracker::finishLanes(Candidate& row, int t0, int q0, int lanes, int commonMarks, const float* sums,
+                               float& best) const
+{
+    const int l = frameLength_;
+    const int p = row.period;
+    const int hw = halfWidth(p);
+    for (int j = 0; j < lanes; ++j) {
+        const int t = t0 + phaseStep * j;
+        float sum = sums[j];
+        int count = 1;
+        int m = t;
+        for (int k = 0; k < commonMarks; ++k, m += p) {
+            const int lo = std::max(0, m - hw);
+            const int hi = std::min(l - 1, m + hw);
+            count += hi - lo + 1;
+        }
+        for (; m < l; m += p) {
+            const int lo = std::max(0, m - hw);
+            const int hi = std::min(l - 1, m + hw);
+            for (int x = lo; x <= hi; ++x)
+                sum += rectifiedFrame_[x];
+            count += hi - lo + 1;
+        }
+        const float score = sum / static_cast<float>(count);
+        if (best < score) {
+            best = score;
+            row.phaseScore = score;
+            row.phaseIndex = q0 + j;
         }
     }
 }

@@ -55,6 +55,9 @@ public:
 private:
     void scorePhases(int s0);
     void scoreRow(Candidate& row, int s0);
+    // The same with the AVX-512 kernel.
+    void scoreRowWide(Candidate& row, int s0);
+    void finishLanes(Candidate& row, int t0, int q0, int lanes, int commonMarks, const float* sums, float& best) const;
     void choose();
     void freshGrid();
     void continuedGrid(int carriedMark);
@@ -85,6 +88,12 @@ private:
     // the window sums of several grid phases at once.
     std::vector<float> shiftedRows_;
     int shiftPad_;
+    // For the AVX-512 kernel instead: the rectified frame in four classes by position modulo 4,
+    // classes_[c * classLength_ + i] = rectifiedFrame_[4 i + c - classOrigin_], zero outside the frame.
+    bool wide_ = false;
+    std::vector<float> classes_;
+    int classLength_ = 0;
+    int classOrigin_ = 0;
     float meanLevel_ = 0.0f;
     int candidateCount_ = 0;
     Candidate candidates_[STATSEG::maxCandidates];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include "CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -87,6 +89,153 @@ __m128 atan2Lanes(__m128d y, __m128d x, int& ok)
 }
 #endif
 
+#if defined(__x86_64__)
+// atan2Lanes on eight lanes: sixteen interleaved (x, y) floats in, eight floats out; sets ok to the
+// lanes whose result is certain.
+TREVALIN_AVX512 __m256 atan2Lanes8(const float* pairs, __mmask8& ok)
+{
+    const __m512 both = _mm512_loadu_ps(pairs);
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512d x = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(even, both)));
+    const __m512d y = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odd, both)));
+    const __m512d sign = _mm512_set1_pd(-0.0);
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d ay = _mm512_andnot_pd(sign, y);
+    const __m512d ax = _mm512_andnot_pd(sign, x);
+    const __m512d sum = _mm512_add_pd(ay, ax);
+    const __mmask8 valid = _mm512_cmp_pd_mask(sum, _mm512_set1_pd(HUGE_VAL), _CMP_LT_OQ)
+                           & _mm512_cmp_pd_mask(sum, zero, _CMP_NEQ_UQ);
+
+    const __m512d a = _mm512_min_pd(ay, ax);
+    const __m512d b = _mm512_max_pd(ay, ax);
+    const __m256 ratio = _mm256_div_ps(_mm512_cvtpd_ps(a), _mm512_cvtpd_ps(b));
+    __m256 point = _mm256_add_ps(_mm256_mul_ps(ratio, _mm256_set1_ps(static_cast<float>(kArcPoints))), _mm256_set1_ps(0.5f));
+    point = _mm256_min_ps(_mm256_max_ps(point, _mm256_setzero_ps()), _mm256_set1_ps(kArcPoints + 0.5f));
+    const __m256i j = _mm256_cvttps_epi32(point);
+
+    const __m512d c = _mm512_mul_pd(_mm512_cvtepi32_pd(j), _mm512_set1_pd(1.0 / kArcPoints));
+    const __m512d u = _mm512_div_pd(_mm512_sub_pd(a, _mm512_mul_pd(c, b)), _mm512_add_pd(b, _mm512_mul_pd(c, a)));
+    const __m512d z = _mm512_mul_pd(u, u);
+    __m512d poly = _mm512_add_pd(_mm512_set1_pd(kArc7), _mm512_mul_pd(z, _mm512_set1_pd(kArc9)));
+    poly = _mm512_add_pd(_mm512_set1_pd(kArc5), _mm512_mul_pd(z, poly));
+    poly = _mm512_add_pd(_mm512_set1_pd(kArc3), _mm512_mul_pd(z, poly));
+    const __m512d series = _mm512_add_pd(u, _mm512_mul_pd(_mm512_mul_pd(u, z), poly));
+    // Seventeen table points: two vectors of eight and the last one.
+    const __m512d t0 = _mm512_loadu_pd(kArcTable.data());
+    const __m512d t1 = _mm512_loadu_pd(kArcTable.data() + 8);
+    const __m512i j64 = _mm512_cvtepi32_epi64(j);
+    __m512d point64 = _mm512_permutex2var_pd(t0, j64, t1);
+    point64 = _mm512_mask_mov_pd(point64, _mm512_cmpeq_epi64_mask(j64, _mm512_set1_epi64(kArcPoints)),
+                                 _mm512_set1_pd(kArcTable[kArcPoints]));
+    const __m512d arc = _mm512_add_pd(point64, series);
+
+    const __mmask8 steep = _mm512_cmp_pd_mask(ay, ax, _CMP_GT_OQ);
+    const __mmask8 negative = _mm512_cmp_pd_mask(x, zero, _CMP_LT_OQ);
+    __m512d base = _mm512_maskz_mov_pd(negative, _mm512_set1_pd(kPiDouble));
+    base = _mm512_mask_mov_pd(base, steep, _mm512_set1_pd(kHalfPi));
+    const __m512d turned = _mm512_mask_xor_pd(arc, steep ^ negative, arc, sign);
+    const __m512d r = _mm512_or_pd(_mm512_andnot_pd(sign, _mm512_add_pd(base, turned)), _mm512_and_pd(sign, y));
+
+    const __m256 f = _mm512_cvtpd_ps(r);
+    const __m512d margin = _mm512_mul_pd(_mm512_andnot_pd(sign, r), _mm512_set1_pd(kMargin));
+    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(r, margin));
+    const __m256 high = _mm512_cvtpd_ps(_mm512_add_pd(r, margin));
+    ok = _mm256_cmp_ps_mask(low, f, _CMP_EQ_OQ) & _mm256_cmp_ps_mask(high, f, _CMP_EQ_OQ) & valid;
+    return f;
+}
+
+// pi / 2 in two parts: the first has 33 significant bits, so its product with a quadrant count below
+// 2^20 is exact.
+constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+constexpr double kTwoOverPi = 0.63661977236758134308;
+// Beyond this the two-part reduction is not exact enough; the library takes over.
+constexpr double kReductionLimit = 1000.0;
+// Taylor coefficients of sin(r) / r - 1 and cos(r) - 1 in z = r * r, |r| <= pi / 4: the first term
+// left out is below 1e-19 of the result.
+constexpr double kSin[] = {-1.0 / 6.0,          1.0 / 120.0,           -1.0 / 5040.0,          1.0 / 362880.0,
+                           -1.0 / 39916800.0,   1.0 / 6227020800.0,    -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
+constexpr double kCos[] = {-1.0 / 2.0,           1.0 / 24.0,           -1.0 / 720.0,
+                           1.0 / 40320.0,        -1.0 / 3628800.0,     1.0 / 479001600.0,
+                           -1.0 / 87178291200.0, 1.0 / 20922789888000.0, -1.0 / 6402373705728000.0};
+
+TREVALIN_AVX512 __mmask8 certain(__m512d r, __m256 f)
+{
+    const __m512d margin = _mm512_mul_pd(_mm512_abs_pd(r), _mm512_set1_pd(kMargin));
+    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(r, margin));
+    const __m256 high = _mm512_cvtpd_ps(_mm512_add_pd(r, margin));
+    return _mm256_cmp_ps_mask(low, f, _CMP_EQ_OQ) & _mm256_cmp_ps_mask(high, f, _CMP_EQ_OQ);
+}
+
+// Cosines and sines of eight values in double, reduced to within pi / 4 of a multiple of pi / 2;
+// where both ends of a generous margin round to one float, that float is the library's too. Zero
+// arguments are left to the library for the sign of a zero sine.
+TREVALIN_AVX512 int wideCosSin(const float* x, float* cosines, float* sines, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m512d v = _mm512_cvtps_pd(_mm256_loadu_ps(x + i));
+        const __m512d k = _mm512_roundscale_pd(_mm512_mul_pd(v, _mm512_set1_pd(kTwoOverPi)),
+                                               _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m512d r = _mm512_sub_pd(_mm512_sub_pd(v, _mm512_mul_pd(k, _mm512_set1_pd(kHalfPiHigh))),
+                                        _mm512_mul_pd(k, _mm512_set1_pd(kHalfPiLow)));
+        const __m512d z = _mm512_mul_pd(r, r);
+        __m512d ps = _mm512_set1_pd(kSin[7]);
+        for (int t = 6; t >= 0; --t)
+            ps = _mm512_add_pd(_mm512_set1_pd(kSin[t]), _mm512_mul_pd(z, ps));
+        const __m512d sinR = _mm512_add_pd(r, _mm512_mul_pd(_mm512_mul_pd(r, z), ps));
+        __m512d pc = _mm512_set1_pd(kCos[8]);
+        for (int t = 7; t >= 0; --t)
+            pc = _mm512_add_pd(_mm512_set1_pd(kCos[t]), _mm512_mul_pd(z, pc));
+        const __m512d cosR = _mm512_add_pd(_mm512_set1_pd(1.0), _mm512_mul_pd(z, pc));
+
+        // Quadrant q: sin x is sin r, cos r, -sin r, -cos r and cos x is cos r, -sin r, -cos r, sin r.
+        const __m256i q = _mm512_cvtpd_epi32(k);
+        const __mmask8 odd = _mm256_test_epi32_mask(q, _mm256_set1_epi32(1));
+        const __mmask8 sinNegative = _mm256_test_epi32_mask(q, _mm256_set1_epi32(2));
+        const __mmask8 cosNegative = _mm256_test_epi32_mask(_mm256_add_epi32(q, _mm256_set1_epi32(1)), _mm256_set1_epi32(2));
+        const __m512d sign = _mm512_set1_pd(-0.0);
+        __m512d s = _mm512_mask_mov_pd(sinR, odd, cosR);
+        __m512d c = _mm512_mask_mov_pd(cosR, odd, sinR);
+        s = _mm512_mask_xor_pd(s, sinNegative, s, sign);
+        c = _mm512_mask_xor_pd(c, cosNegative, c, sign);
+
+        const __m256 fs = _mm512_cvtpd_ps(s);
+        const __m256 fc = _mm512_cvtpd_ps(c);
+        _mm256_storeu_ps(sines + i, fs);
+        _mm256_storeu_ps(cosines + i, fc);
+        const __mmask8 inRange = _mm512_cmp_pd_mask(_mm512_abs_pd(v), _mm512_set1_pd(kReductionLimit), _CMP_LT_OQ)
+                                 & _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+        const __mmask8 ok = certain(s, fs) & certain(c, fc) & inRange;
+        if (ok != 0xFF) {
+            for (int l = 0; l < 8; ++l) {
+                if (!(ok & (1 << l))) {
+                    cosines[i + l] = singlemath::roundedCos(x[i + l]);
+                    sines[i + l] = singlemath::roundedSin(x[i + l]);
+                }
+            }
+        }
+    }
+    return i;
+}
+
+TREVALIN_AVX512 int wideAngles(const float* pairs, float* angles, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __mmask8 ok = 0;
+        _mm256_storeu_ps(angles + i, atan2Lanes8(pairs + 2 * i, ok));
+        if (ok != 0xFF) {
+            for (int l = 0; l < 8; ++l)
+                if (!(ok & (1 << l)))
+                    angles[i + l] = singlemath::roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
+        }
+    }
+    return i;
+}
+#endif
+
 }  // namespace
 
 namespace singlemath {
@@ -132,9 +281,26 @@ float roundedAtan2(float y, float x)
     return f;
 }
 
+void roundedCosSin(const float* x, float* cosines, float* sines, int count)
+{
+    int i = 0;
+#if defined(__x86_64__)
+    if (cpufeatures::level() == cpufeatures::Level::Avx512)
+        i = wideCosSin(x, cosines, sines, count);
+#endif
+    for (; i < count; ++i) {
+        cosines[i] = roundedCos(x[i]);
+        sines[i] = roundedSin(x[i]);
+    }
+}
+
 void roundedAngles(const float* pairs, float* angles, int count)
 {
     int i = 0;
+#if defined(__x86_64__)
+    if (cpufeatures::level() == cpufeatures::Level::Avx512)
+        i = wideAngles(pairs, angles, count);
+#endif
 #if defined(__SSE2__)
     for (; i + 2 <= count; i += 2) {
         const __m128 both = _mm_loadu_ps(pairs + 2 * i);

@@ -15,6 +15,8 @@ float roundedSin(float x);
 // The same float as rounding the library's double-precision atan2(y, x), reached in a fraction of
 // its time.
 float roundedAtan2(float y, float x);
+// roundedCos and roundedSin of count values at once, each the same float as the library's.
+void roundedCosSin(const float* x, float* cosines, float* sines, int count);
 // roundedAtan2(im, re) for count interleaved (re, im) pairs: the angle of each complex value.
 void roundedAngles(const float* pairs, float* angles, int count);
 

@@ -1,5 +1,7 @@
 #include "TRANSFORM.h"
 
+#include "CpuFeatures.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,56 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxHalfLength = 1024;
+// Butterflies per wide vector.
+constexpr int kWideLanes = 8;
+
+#if defined(__x86_64__)
+// One forward stage of span at least kWideLanes, eight butterflies at a time, each with the
+// operations of the one-at-a-time loop.
+TREVALIN_AVX512 void wideForwardStage(double* re, double* im, int m, int span, const double* wc, const double* ws)
+{
+    for (int base = 0; base < m; base += 2 * span) {
+        for (int k = 0; k < span; k += kWideLanes) {
+            const int top = base + k;
+            const int bottom = top + span;
+            const __m512d c = _mm512_loadu_pd(wc + k);
+            const __m512d s = _mm512_loadu_pd(ws + k);
+            const __m512d br = _mm512_loadu_pd(re + bottom);
+            const __m512d bi = _mm512_loadu_pd(im + bottom);
+            const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, c), _mm512_mul_pd(bi, s));
+            const __m512d ti = _mm512_add_pd(_mm512_mul_pd(br, s), _mm512_mul_pd(bi, c));
+            const __m512d r = _mm512_loadu_pd(re + top);
+            const __m512d i = _mm512_loadu_pd(im + top);
+            _mm512_storeu_pd(re + bottom, _mm512_sub_pd(r, tr));
+            _mm512_storeu_pd(im + bottom, _mm512_sub_pd(i, ti));
+            _mm512_storeu_pd(re + top, _mm512_add_pd(r, tr));
+            _mm512_storeu_pd(im + top, _mm512_add_pd(i, ti));
+        }
+    }
+}
+
+TREVALIN_AVX512 void wideInverseStage(double* re, double* im, int m, int span, const double* wc, const double* ws)
+{
+    for (int base = 0; base < m; base += 2 * span) {
+        for (int t = 0; t < span; t += kWideLanes) {
+            const int top = base + t;
+            const int bottom = top + span;
+            const __m512d c = _mm512_loadu_pd(wc + t);
+            const __m512d s = _mm512_loadu_pd(ws + t);
+            const __m512d r = _mm512_loadu_pd(re + top);
+            const __m512d i = _mm512_loadu_pd(im + top);
+            const __m512d br = _mm512_loadu_pd(re + bottom);
+            const __m512d bi = _mm512_loadu_pd(im + bottom);
+            const __m512d dr = _mm512_sub_pd(r, br);
+            const __m512d di = _mm512_sub_pd(i, bi);
+            _mm512_storeu_pd(re + top, _mm512_add_pd(r, br));
+            _mm512_storeu_pd(im + top, _mm512_add_pd(i, bi));
+            _mm512_storeu_pd(re + bottom, _mm512_sub_pd(_mm512_mul_pd(dr, c), _mm512_mul_pd(di, s)));
+            _mm512_storeu_pd(im + bottom, _mm512_add_pd(_mm512_mul_pd(dr, s), _mm512_mul_pd(di, c)));
+        }
+    }
+}
+#endif
 
 }  // namespace
 
@@ -45,6 +97,9 @@ void TRANSFORM::init(int length)
         }
     }
     swapCount_ = static_cast<int>(swapFrom_.size());
+#if defined(__x86_64__)
+    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
+#endif
 
     for (int type = 0; type < 2; ++type) {
         Twiddles& f = forward_[type];
@@ -114,6 +169,12 @@ void TRANSFORM::forwardButterflies(double* re, double* im, const Twiddles& w) co
     for (int span = 1; span < m; span *= 2) {
         const double* wc = w.cos.data() + span - 1;
         const double* ws = w.sin.data() + span - 1;
+#if defined(__x86_64__)
+        if (wide_ && span >= kWideLanes) {
+            wideForwardStage(re, im, m, span, wc, ws);
+            continue;
+        }
+#endif
         for (int base = 0; base < m; base += 2 * span) {
             for (int k = 0; k < span; ++k) {
                 const int top = base + k;
@@ -136,6 +197,13 @@ void TRANSFORM::inverseButterflies(double* re, double* im, const Twiddles& w) co
     for (int span = m / 2; span >= 1; span /= 2) {
         const double* wc = w.cos.data() + at;
         const double* ws = w.sin.data() + at;
+#if defined(__x86_64__)
+        if (wide_ && span >= kWideLanes) {
+            wideInverseStage(re, im, m, span, wc, ws);
+            at += span;
+            continue;
+        }
+#endif
         for (int base = 0; base < m; base += 2 * span) {
             for (int t = 0; t < span; ++t) {
                 const int top = base + t;

@@ -45,6 +45,7 @@ private:
     int swapCount_ = 0;
     std::vector<int> swapFrom_;
     std::vector<int> swapTo_;
+    bool wide_ = false;  // stages of eight or more butterflies per group run on AVX-512
     Twiddles forward_[2];  // per type, radix-2 stages stored one after the other
     Twiddles inverse_[2];
     Twiddles split_[2];    // per type, factors that separate the real spectrum from the packed FFT

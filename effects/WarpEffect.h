@@ -22,6 +22,8 @@ private:
     std::vector<float> window_;       // sin^2 window of 2N, sums to one at a hop of N
     std::vector<float> overlap_;      // second half of the previous windowed frame
     std::vector<float> frame_;        // current windowed frame
-    std::vector<float> stageState_;   // delay element of each section (element 0 unused)
+    std::vector<float> stageState_;   // delay element of each section (element 0 unused), then spare places
     std::vector<float> stageOutput_;  // output of each section; element 0 is the newest input
+    std::vector<float> carry_;        // per sample, the value passed from one window of sections to the next
+    bool wide_ = false;               // the chain runs on the AVX-512 kernel
 };

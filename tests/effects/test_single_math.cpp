@@ -1,4 +1,5 @@
-// SingleMath: the fast arc tangents give exactly the float that the library's double result rounds to.
+// SingleMath: the fast arc tangents, cosines and sines give exactly the float that the library's double result rounds to.
+#include "CpuFeatures.h"
 #include "SingleMath.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +83,35 @@ TEST(SingleMath, AnglesOfPairsMatchTheLibraryBitForBit)
             ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
                 << std::hexfloat << "count " << count << " y " << pairs[2 * i + 1] << " x " << pairs[2 * i];
     }
+}
+
+TEST(SingleMath, CosinesAndSinesMatchTheLibraryBitForBitOnEveryKernel)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> x = {0.0f, -0.0f, 3.14159274f, -3.14159274f, 1.57079637f, -1.57079637f, 0.78539819f,
+                            2.3561945f, 1e-30f, -1e-30f, std::numeric_limits<float>::denorm_min(), 999.9f, -999.9f,
+                            1000.0f, 1e6f, -3e38f, inf, -inf, std::nanf("")};
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> phase(-3.5f, 3.5f);
+    std::uniform_real_distribution<float> wide(-2000.0f, 2000.0f);
+    for (int i = 0; i < 300000; ++i)
+        x.push_back(i % 10 == 0 ? wide(rng) : phase(rng));
+    for (cpufeatures::Level level : {cpufeatures::Level::Base, cpufeatures::Level::Avx512}) {
+        cpufeatures::capLevel(level);
+        // Counts that leave a remainder after whole vectors, too.
+        for (int count : {1, 7, 8, 9, static_cast<int>(x.size())}) {
+            std::vector<float> c(count, 99.0f);
+            std::vector<float> s(count, 99.0f);
+            singlemath::roundedCosSin(x.data(), c.data(), s.data(), count);
+            for (int i = 0; i < count; ++i) {
+                const float cosine = static_cast<float>(std::cos(static_cast<double>(x[i])));
+                const float sine = static_cast<float>(std::sin(static_cast<double>(x[i])));
+                ASSERT_TRUE(sameFloat(c[i], cosine) || (std::isnan(c[i]) && std::isnan(cosine)))
+                    << std::hexfloat << "level " << static_cast<int>(level) << " cos " << x[i];
+                ASSERT_TRUE(sameFloat(s[i], sine) || (std::isnan(s[i]) && std::isnan(sine)))
+                    << std::hexfloat << "level " << static_cast<int>(level) << " sin " << x[i];
+            }
+        }
+    }
+    cpufeatures::capLevel(cpufeatures::Level::Avx512);
 }
