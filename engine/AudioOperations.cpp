@@ -280,6 +280,20 @@ bool AudioOperations::prepareStreamRun(int rate)
     return true;
 }
 
+void AudioOperations::sizeQueuesFor(int period)
+{
+    // A period's input beside the block it completes, and as much again of processed samples
+    // waiting to be played.
+    const int needed = 2 * (std::max(period, 0) + std::max(pipe_.block, 0));
+    if (needed > queueLength_) {
+        inputBlock_.reset(new float[static_cast<size_t>(needed)]());
+        outputBlock_.reset(new float[static_cast<size_t>(needed)]());
+        queueLength_ = needed;
+    }
+    pipe_.inputQueue = inputBlock_.get();
+    pipe_.outputQueue = outputBlock_.get();
+}
+
 void AudioOperations::setGainStep(unsigned period)
 {
     gainStep_ = static_cast<float>(period) * 1000.0f / (kRampTime * static_cast<float>(sampleRate_));
@@ -303,8 +317,9 @@ bool AudioOperations::openAndStartStream(bool withInput)
         endRun();
         return false;
     }
-    // One ramp step per period that the library actually chose.
+    // One ramp step per period that the library actually chose, and queues that hold it.
     setGainStep(blockInUse_);
+    sizeQueuesFor(static_cast<int>(blockInUse_));
     runState_.store(Running, std::memory_order_release);
     try {
         audio_->startStream();
@@ -678,8 +693,9 @@ int AudioOperations::process(float* output, const float* input, int frames)
         std::fill(output, output + outputSamples, 0.0f);
         return 0;
     }
-    // Both queues must hold a period plus the blocks in flight.
-    if (2 * (frames + n) > kQueueLength) {
+    // Both queues must hold a period plus the blocks in flight; the library may change the
+    // period after the start.
+    if (2 * (frames + n) > queueLength_) {
         std::fill(output, output + outputSamples, 0.0f);
         errorCode_.store(BadBlockLength);
         emitError();
@@ -748,7 +764,10 @@ void AudioOperations::gatherFromFile(int frames)
 {
     Pipeline& p = pipe_;
     const int n = p.block;
-    while (p.inputFill < frames) {
+    // Only what this period needs beyond what is queued, processed or not: with periods shorter
+    // than a block, reading up to a period of unprocessed input every call would pile up blocks
+    // faster than the device plays them.
+    while (p.inputFill + p.outputFill - p.outputUnwritten < frames) {
         const int r = readInput(p.inputQueue + p.inputFill, n);
         if (r >= n) {
             p.inputFill += n;

@@ -41,7 +41,7 @@ public:
         SameFile = 11
     };
 
-    static constexpr int kQueueLength = 4096;
+    static constexpr int kQueueLength = 4096;  // the queues' least length
     static constexpr float kRampTime = 500.0f;  // ms for a full-scale gain change
 
     explicit AudioOperations(QObject* parent = nullptr);
@@ -103,6 +103,9 @@ public:
     // Sets the effect processor, the gain ramp and the callback's state up for a stream run at
     // rate; the start sequences then open the stream (tests drive the callback directly).
     bool prepareStreamRun(int rate);
+    // Makes both queues hold what periods of `period` frames keep in flight with the run's
+    // blocks; the start sequences call it with the period the library chose, before the stream starts.
+    void sizeQueuesFor(int period);
 
     // Input file: a null buffer closes it (0); the first call of a run opens it (1, or 0 with the
     // error code stored); later calls read up to `frames` frames and return how many.
@@ -203,6 +206,7 @@ private:
     float gainStep_ = 0.0f;
     std::unique_ptr<float[]> inputBlock_;
     std::unique_ptr<float[]> outputBlock_;
+    int queueLength_ = kQueueLength;
     std::atomic<int> errorCode_{0};
     QString libraryError_;
     std::atomic<int> runState_{Stopped};

@@ -94,6 +94,8 @@ private slots:
     void pauseHoldsTheFileAndPlaysSilence();
     void endOfFileSilencesTheRestAndEndsOneCallLater();
     void shortPeriodsStillPlayTheWholeFile();
+    void fileToCardPlaysTheFileAtAnyPeriod_data();
+    void fileToCardPlaysTheFileAtAnyPeriod();
     void zeroBlockLengthIsRefused();
     void plotsReceiveTheNewInputWithTheGain();
     void cardToFileWritesBlocksAndMonitorsThem();
@@ -255,6 +257,42 @@ void TestStreamCallback::shortPeriodsStillPlayTheWholeFile()
         if (v != 0.0f)
             sound.push_back(v);
     QCOMPARE(sound, expected);
+}
+
+void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod_data()
+{
+    QTest::addColumn<int>("period");
+    // Periods far below the block once made the queues overflow; the rest show nothing is lost.
+    for (int period : {kBlock / 8, 100, kBlock / 2, kBlock - 1, kBlock, 3 * kBlock / 2, 2 * kBlock, 4 * kBlock})
+        QTest::addRow("%d", period) << period;
+}
+
+void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod()
+{
+    QFETCH(int, period);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.wav");
+    const int length = 24 * kBlock + 123;
+    std::vector<float> expected;
+    QVERIFY(writeSignalFile(path, length, expected));
+
+    Rig rig;
+    QVERIFY(rig.engine.setInputFile(path));
+    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    rig.engine.sizeQueuesFor(period);
+    std::vector<float> played;
+    const int calls = (length + kBlock) / period + 3;  // the last block is padded to its end
+    int call = 0;
+    while (rig.callWith(nullptr, period, played) == 0)
+        QVERIFY2(++call <= calls, "the run did not end with the file");
+    // Every sample of the file, in order, with nothing before but silence of less than one period.
+    const auto first = std::find_if(played.begin(), played.end(), [](float v) { return v != 0.0f; });
+    QVERIFY(first - played.begin() < period);
+    QVERIFY(static_cast<size_t>(played.end() - first) >= expected.size());
+    QVERIFY(std::equal(expected.begin(), expected.end(), first));
+    QVERIFY(std::all_of(first + static_cast<long>(expected.size()), played.end(), [](float v) { return v == 0.0f; }));
+    QCOMPARE(rig.engine.errorCode(), 0);
 }
 
 void TestStreamCallback::zeroBlockLengthIsRefused()
