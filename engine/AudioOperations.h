@@ -11,6 +11,9 @@
 
 #include <RtAudio.h>
 
+#include "HeaderRefresher.h"
+#include "StreamWatchdog.h"
+
 #include <atomic>
 #include <memory>
 
@@ -92,6 +95,12 @@ public:
     int errorCode() const { return errorCode_.load(std::memory_order_acquire); }
     // The audio library's own words for the last failure to open or start a stream.
     QString libraryError() const { return libraryError_; }
+    // The cause of the last error in the audio library's or the system's words: the library's
+    // message for a failed stream, the system's reason for a failed create or write, the reason a
+    // file's format is refused; empty when unknown.
+    QString errorDetail() const;
+    // The input file's data chunk says it holds more than the file does; it is read to its end.
+    bool inputTruncated() const { return inputTruncated_; }
     float gain() const { return gain_.load(std::memory_order_relaxed); }
     float targetGain() const { return targetGain_.load(std::memory_order_relaxed); }
     bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
@@ -150,10 +159,19 @@ private:
 
     // Signals raised on the audio thread are handed to the GUI thread by the relay timer.
     enum Pending : unsigned { PendingProgress = 1, PendingError = 2, PendingStop = 4 };
+    // Who may touch the run's state: the callback while it runs, nobody once the run is over
+    // (ended by the callback, or taken over by the owning thread from a stream that went silent).
+    enum Gate : int { GateOpen = 0, GateInside = 1, GateClosed = 2 };
 
     int initPipeline();
     int process(float* output, const float* input, int frames);
     void endRunFromCallback();
+    void watchStream();
+    void endSilentRun();
+    void abandonStream();
+    void tick();
+    void removeWrittenFile();
+    void failWrite();
     void gatherFromFile(int frames);
     void playQueue(float* output, int frames, float gain);
     void rampGain();
@@ -209,11 +227,21 @@ private:
     int queueLength_ = kQueueLength;
     std::atomic<int> errorCode_{0};
     QString libraryError_;
+    QString errorDetail_;
+    // System error number of a write that failed on the running side (which cannot build texts).
+    std::atomic<int> writeErrno_{0};
+    bool inputTruncated_ = false;
     std::atomic<int> runState_{Stopped};
 
     std::unique_ptr<WaveStream> reader_;
     std::unique_ptr<WaveStream> writer_;
     QString writerPath_;  // the file this run writes, whatever the window sets meanwhile
+    // What a failed run removes: the regular file the path leads to (never a symbolic link on the
+    // way, never a device), and whether the run created it.
+    QByteArray writerFile_;
+    bool writerCreated_ = false;
+    HeaderRefresher headerRefresher_;
+    long long headerRefreshedAt_ = 0;
     bool inputOpen_ = false;
     bool outputOpen_ = false;
     long long inputFileSize_ = 1;
@@ -224,6 +252,9 @@ private:
     // Steady-clock time (ns) at which a callback ended its run; RtAudio still drains after that.
     std::atomic<long long> streamEndedAt_{0};
     std::atomic<unsigned> pending_{0};
+    std::atomic<int> gate_{GateClosed};
+    std::atomic<unsigned long long> callbackCount_{0};
+    StreamWatchdog watchdog_;
     std::atomic<float> pendingProgress_{0.0f};
     QTimer relay_;
     JackRouting routing_;

@@ -7,7 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -99,6 +104,7 @@ private slots:
     void zeroBlockLengthIsRefused();
     void plotsReceiveTheNewInputWithTheGain();
     void cardToFileWritesBlocksAndMonitorsThem();
+    void failingWriteEndsTheRunAndRemovesTheFile_data();
     void failingWriteEndsTheRunAndRemovesTheFile();
 };
 
@@ -358,23 +364,49 @@ void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
         QCOMPARE(sound[i], signal(static_cast<int>(i - first)) * 0.5f);
 }
 
+void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    // A full device behind the user's link: the link and the device stay.
+    QTest::newRow("link to a full device") << true;
+    // A file the run made, cut short by the file size limit: it goes.
+    QTest::newRow("file over the size limit") << false;
+}
+
 void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile()
 {
+    QFETCH(bool, throughLink);
     QTemporaryDir dir;
     const QString path = dir.filePath("full.wav");
-    QVERIFY(QFile::link("/dev/full", path));
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    if (throughLink) {
+        QVERIFY(QFile::link("/dev/full", path));
+    } else {
+        // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
     Rig rig;
     QVERIFY(rig.engine.setOutputFile(path));
     QVERIFY(rig.engine.prepareStreamRun(kRate));
     QVERIFY(rig.engine.writeOutput(std::vector<float>(1).data(), 0) > 0);
     std::vector<float> played;
     int calls = 0;
-    while (rig.engine.runState() == AudioOperations::Running) {
+    while (rig.engine.runState() == AudioOperations::Running && calls < 1000) {
         QCOMPARE(rig.call(kBlock, played), 0);
-        QVERIFY(++calls < 100);
+        ++calls;
     }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(calls < 1000);
     QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputUnwritable));
-    QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(throughLink ? ENOSPC : EFBIG)));
+    if (throughLink)
+        QVERIFY(QFileInfo(path).isSymLink() && QFileInfo::exists("/dev/full"));
+    else
+        QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(rig.call(kBlock, played), 1);
 }
 
