@@ -169,10 +169,7 @@ void TestEngineServers::everyPeriodCarriesTheEffect()
         // Every whole block of the input the run took in reached the file, and only those.
         const std::vector<float> written = TestWave::read(file.toStdString());
         QCOMPARE(static_cast<long long>(written.size()), frames - frames % n);
-        unsigned riff = 0;
-        unsigned data = 0;
-        QVERIFY(TestWave::headerSizes(file.toStdString(), &riff, &data));
-        QCOMPARE(size_t(data), 2 * written.size());
+        QVERIFY(TestWave::sizesMatchFile(file.toStdString()));
         const QString problem = soundProblem(written, toneRms);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     } else {
@@ -216,11 +213,7 @@ void TestEngineServers::deadServerEndsARecordingWithItsAudio()
     QVERIFY(frames >= kRate / 2);
     const std::vector<float> written = TestWave::read(file.toStdString());
     QCOMPARE(static_cast<long long>(written.size()), frames - frames % n);
-    unsigned riff = 0;
-    unsigned data = 0;
-    QVERIFY(TestWave::headerSizes(file.toStdString(), &riff, &data));
-    QCOMPARE(static_cast<qint64>(data), QFileInfo(file).size() - 44);
-    QCOMPARE(riff, data + 36);
+    QVERIFY(TestWave::sizesMatchFile(file.toStdString()));
 
     // With the server back, the same engine runs again.
     QVERIFY2(server.start(), server.log().c_str());

@@ -51,6 +51,13 @@ public:
         return callWith(in.data(), frames, played);
     }
 
+    // Opens the input file and sets the run up as the file-to-card start does.
+    bool startFile(const QString& path)
+    {
+        return engine.setInputFile(path) && engine.readInput(&scratch, 0) == 1 &&
+               engine.prepareStreamRun(engine.sampleRate());
+    }
+
     // One period with no capture buffer (file to sound card).
     int callWith(const float* in, int frames, std::vector<float>& played)
     {
@@ -72,6 +79,7 @@ public:
     int playbackChannels;
     int position = 0;
     bool channelsDiffer = false;
+    float scratch = 0.0f;
 };
 
 // Writes `length` samples of the test signal to a WAVE file; expected receives them as read back.
@@ -190,9 +198,7 @@ void TestStreamCallback::pauseHoldsTheFileAndPlaysSilence()
     const std::vector<float> expected = TestWave::read(path.toStdString());
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(rig.engine.sampleRate()));
+    QVERIFY(rig.startFile(path));
 
     std::vector<float> played;
     rig.callWith(nullptr, 2 * kBlock, played);
@@ -227,9 +233,7 @@ void TestStreamCallback::endOfFileSilencesTheRestAndEndsOneCallLater()
     QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.startFile(path));
     std::vector<float> played;
     QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
     QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
@@ -251,9 +255,7 @@ void TestStreamCallback::shortPeriodsStillPlayTheWholeFile()
     QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.startFile(path));
     std::vector<float> played;
     int calls = 0;
     while (rig.callWith(nullptr, 200, played) == 0)
@@ -283,9 +285,7 @@ void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod()
     QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.startFile(path));
     rig.engine.sizeQueuesFor(period);
     std::vector<float> played;
     const int calls = (length + kBlock) / period + 3;  // the last block is padded to its end

@@ -76,14 +76,8 @@ void TestCliJack::stopSignalsKeepAValidRecording()
     QTRY_VERIFY_WITH_TIMEOUT(secondsOnDisk(out) > 0.3, 20000);
     ::kill(static_cast<pid_t>(cli.process.processId()), signal);
     QCOMPARE(cli.finish(20000), 128 + signal);
-    const std::vector<float> written = TestWave::read(out.toStdString());
-    QVERIFY(static_cast<double>(written.size()) / kRate > 0.3);
-    unsigned riff = 0;
-    unsigned data = 0;
-    QVERIFY(TestWave::headerSizes(out.toStdString(), &riff, &data));
-    QCOMPARE(size_t(data), written.size() * 2);
-    QCOMPARE(static_cast<qint64>(data), QFileInfo(out).size() - 44);
-    QCOMPARE(riff, data + 36);
+    QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
+    QVERIFY(static_cast<double>(TestWave::read(out.toStdString()).size()) / kRate > 0.3);
 }
 
 void TestCliJack::killedRecordingOpensUpToItsLastSecond()
@@ -124,11 +118,8 @@ void TestCliJack::deadServerEndsTheRecordingWithStatusOne()
     QCOMPARE(cli.finish(), 1);
     QVERIFY2(cli.err.contains(ErrorMessages::text(5)), qPrintable(cli.err));
     QVERIFY2(cli.err.contains("stopped"), qPrintable(cli.err));
-    unsigned riff = 0;
-    unsigned data = 0;
-    QVERIFY(TestWave::headerSizes(out.toStdString(), &riff, &data));
-    QCOMPARE(static_cast<qint64>(data), QFileInfo(out).size() - 44);
-    QVERIFY(data >= 2u * kRate / 2);
+    QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
+    QVERIFY(TestWave::read(out.toStdString()).size() >= size_t(kRate / 2));
 }
 
 QTEST_GUILESS_MAIN(TestCliJack)

@@ -435,11 +435,8 @@ void TestMainWindowJack::deadServerEndsTheRecordingAndTheWindowCloses()
     QTRY_COMPARE(modals_->texts.mid(boxesBefore),
                  QStringList({ErrorMessages::text(AudioOperations::StreamStartFailed)}));
     // The recording holds what came before the server went, with sizes to match.
-    unsigned riff = 0;
-    unsigned data = 0;
-    QVERIFY(TestWave::headerSizes(recording.toStdString(), &riff, &data));
-    QCOMPARE(static_cast<qint64>(data), QFileInfo(recording).size() - 44);
-    QVERIFY(data >= 2u * kRate / 2);
+    QVERIFY(TestWave::sizesMatchFile(recording.toStdString()));
+    QVERIFY(TestWave::read(recording.toStdString()).size() >= size_t(kRate / 2));
 
     // The window stays usable and closes as always.
     QVERIFY(ui.optButton->isEnabled());
