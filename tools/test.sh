@@ -19,8 +19,7 @@ echo "== engine tests, on the card too, under AddressSanitizer and UndefinedBeha
 cmake -S . -B build-asan-engine -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVALIN_BENCH=OFF \
   -DTREVALIN_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan-engine -j "$jobs" --target asan_tests
-LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0 \
-  ctest --test-dir build-asan-engine -L asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan-engine -L asan --output-on-failure -j "$jobs"
 
 echo "== engine tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVALIN_BENCH=OFF \
