@@ -110,6 +110,7 @@ bool AudioOperations::setInputFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    clearErrorDetail();
     if (isSameFile(path, outputPath_)) {
         errorCode_.store(SameFile);
         emit throwErrorSignal();
@@ -128,6 +129,7 @@ bool AudioOperations::setOutputFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    clearErrorDetail();
     if (isSameFile(path, inputPath_)) {
         errorCode_.store(SameFile);
         emit throwErrorSignal();
@@ -147,6 +149,7 @@ bool AudioOperations::checkInputFile(bool report)
     if (inputPath_.isEmpty())
         return false;
     errorCode_.store(NoError);
+    clearErrorDetail();
     runState_.store(Stopped, std::memory_order_release);
     inputNeedsOpen_ = true;
     acquireToken();
@@ -192,9 +195,7 @@ bool AudioOperations::start()
     // What the previous run still had to say reaches the window before this run begins.
     flushPending();
     errorCode_.store(NoError);
-    libraryError_.clear();
-    errorDetail_.clear();
-    writeErrno_.store(0, std::memory_order_relaxed);
+    clearErrorDetail();
 
     bool ok = false;
     if (!effectProcessor_) {
@@ -447,6 +448,7 @@ int AudioOperations::readInput(float* buffer, int frames)
             return readInput(nullptr, 0);
         }
         inputConsumed_ = 0;
+        inputTruncated_ = false;
         inputFileSize_ = std::max<long long>(1, QFileInfo(inputPath_).size());
         reader_ = std::make_unique<WaveStream>();
         const QByteArray path = QFile::encodeName(inputPath_);
@@ -738,6 +740,13 @@ void AudioOperations::abandonStream()
     }
     streamEndedAt_.store(0);
     destroyStream();
+}
+
+void AudioOperations::clearErrorDetail()
+{
+    libraryError_.clear();
+    errorDetail_.clear();
+    writeErrno_.store(0, std::memory_order_relaxed);
 }
 
 void AudioOperations::removeWrittenFile()

@@ -171,7 +171,7 @@ private:
     void abandonStream();
     void tick();
     void removeWrittenFile();
-    void failWrite();
+    void clearErrorDetail();
     void gatherFromFile(int frames);
     void playQueue(float* output, int frames, float gain);
     void rampGain();
