@@ -188,6 +188,12 @@ void AudioOperations::stop()
     runState_.store(Stopped, std::memory_order_release);
 }
 
+void AudioOperations::waitForRunEnd()
+{
+    acquireToken();
+    releaseToken();
+}
+
 bool AudioOperations::start()
 {
     runState_.store(Stopped, std::memory_order_release);

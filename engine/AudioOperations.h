@@ -87,6 +87,9 @@ public:
     void pause();
     void resume();
     void stop();
+    // Waits until the running side has let go of the run (a stopped run ends after its current
+    // block or period); at once when no run holds the token.
+    void waitForRunEnd();
     void setTargetGain(float gain) { targetGain_.store(gain, std::memory_order_relaxed); }
     void setBypass(bool on) { bypass_.store(on, std::memory_order_relaxed); }
 
