@@ -11,9 +11,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +27,10 @@ constexpr int kHeaderBytes = 44;
 // Periods RtAudio may still run after a callback has asked it to stop (it drains on its own thread).
 constexpr int kDrainPeriods = 8;
 constexpr long long kDrainMarginNs = 50'000'000;
+// How long a stream that went silent is given to be closed by the audio library's own thread.
+constexpr long long kLibraryCloseNs = 200'000'000;
+// How often a recording's header sizes are brought up to date on disk.
+constexpr long long kHeaderRefreshNs = 1'000'000'000;
 
 // Signals raised on the audio thread go through the relay instead of being emitted there.
 thread_local bool tInCallback = false;
@@ -47,7 +55,7 @@ AudioOperations::AudioOperations(QObject* parent)
     , outputBlock_(new float[kQueueLength]())
 {
     relay_.setInterval(kRelayIntervalMs);
-    connect(&relay_, &QTimer::timeout, this, &AudioOperations::flushPending);
+    connect(&relay_, &QTimer::timeout, this, &AudioOperations::tick);
 }
 
 AudioOperations::~AudioOperations()
@@ -88,13 +96,21 @@ bool AudioOperations::isSameFile(const QString& a, const QString& b)
         return true;
     // Another spelling of an existing file (relative path, symlink) is the same file too.
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath())
+        return true;
+    // So is another name of it: a hard link, or the file seen through a bind mount.
+    struct stat infoA;
+    struct stat infoB;
+    return ::stat(QFile::encodeName(a).constData(), &infoA) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
+           infoA.st_ino == infoB.st_ino;
 }
 
 bool AudioOperations::setInputFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    clearErrorDetail();
     if (isSameFile(path, outputPath_)) {
         errorCode_.store(SameFile);
         emit throwErrorSignal();
@@ -113,6 +129,7 @@ bool AudioOperations::setOutputFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    clearErrorDetail();
     if (isSameFile(path, inputPath_)) {
         errorCode_.store(SameFile);
         emit throwErrorSignal();
@@ -132,6 +149,7 @@ bool AudioOperations::checkInputFile(bool report)
     if (inputPath_.isEmpty())
         return false;
     errorCode_.store(NoError);
+    clearErrorDetail();
     runState_.store(Stopped, std::memory_order_release);
     inputNeedsOpen_ = true;
     acquireToken();
@@ -170,6 +188,12 @@ void AudioOperations::stop()
     runState_.store(Stopped, std::memory_order_release);
 }
 
+void AudioOperations::waitForRunEnd()
+{
+    acquireToken();
+    releaseToken();
+}
+
 bool AudioOperations::start()
 {
     runState_.store(Stopped, std::memory_order_release);
@@ -177,7 +201,7 @@ bool AudioOperations::start()
     // What the previous run still had to say reaches the window before this run begins.
     flushPending();
     errorCode_.store(NoError);
-    libraryError_.clear();
+    clearErrorDetail();
 
     bool ok = false;
     if (!effectProcessor_) {
@@ -195,8 +219,11 @@ bool AudioOperations::start()
 
     if (errorCode_.load() != NoError)
         emit throwErrorSignal();
-    if (ok && usesStream())
+    if (ok && usesStream()) {
+        watchdog_.arm(callbackCount_.load(std::memory_order_relaxed), steadyNowNs());
+        headerRefreshedAt_ = steadyNowNs();
         relay_.start();
+    }
     return ok;
 }
 
@@ -236,7 +263,13 @@ bool AudioOperations::startCardToFile()
         endRun();
         return false;
     }
-    return startStreamRun(sampleRate_, true);
+    headerRefresher_.attach(writer_->writeDescriptor(), sampleRate_);
+    if (startStreamRun(sampleRate_, true))
+        return true;
+    // Nothing was recorded: an empty file the run made would only mislead.
+    if (writerCreated_)
+        removeWrittenFile();
+    return false;
 }
 
 bool AudioOperations::startFileToFile()
@@ -280,6 +313,20 @@ bool AudioOperations::prepareStreamRun(int rate)
     return true;
 }
 
+void AudioOperations::sizeQueuesFor(int period)
+{
+    // A period's input beside the block it completes, and as much again of processed samples
+    // waiting to be played.
+    const int needed = 2 * (std::max(period, 0) + std::max(pipe_.block, 0));
+    if (needed > queueLength_) {
+        inputBlock_.reset(new float[static_cast<size_t>(needed)]());
+        outputBlock_.reset(new float[static_cast<size_t>(needed)]());
+        queueLength_ = needed;
+    }
+    pipe_.inputQueue = inputBlock_.get();
+    pipe_.outputQueue = outputBlock_.get();
+}
+
 void AudioOperations::setGainStep(unsigned period)
 {
     gainStep_ = static_cast<float>(period) * 1000.0f / (kRampTime * static_cast<float>(sampleRate_));
@@ -303,8 +350,9 @@ bool AudioOperations::openAndStartStream(bool withInput)
         endRun();
         return false;
     }
-    // One ramp step per period that the library actually chose.
+    // One ramp step per period that the library actually chose, and queues that hold it.
     setGainStep(blockInUse_);
+    sizeQueuesFor(static_cast<int>(blockInUse_));
     runState_.store(Running, std::memory_order_release);
     try {
         audio_->startStream();
@@ -406,18 +454,22 @@ int AudioOperations::readInput(float* buffer, int frames)
             return readInput(nullptr, 0);
         }
         inputConsumed_ = 0;
+        inputTruncated_ = false;
         inputFileSize_ = std::max<long long>(1, QFileInfo(inputPath_).size());
         reader_ = std::make_unique<WaveStream>();
         const QByteArray path = QFile::encodeName(inputPath_);
         if (!reader_->openRead(path.constData()) || reader_->sampleRate() == 0) {
             errorCode_.store(InputUnreadable);
+            errorDetail_ = QString::fromLocal8Bit(reader_->failureReason());
             return readInput(nullptr, 0);
         }
+        inputTruncated_ = reader_->dataTruncated();
         inputConsumed_ += kHeaderBytes;
         sampleRate_ = reader_->sampleRate();
         bytesPerFrame_ = reader_->channels() * reader_->bitsPerSample() / 8;
         if (!AudioApi::acceptsRate(apiNumber_, sampleRate_)) {
             errorCode_.store(RateNotSupported);
+            errorDetail_ = QStringLiteral("%1 Hz").arg(sampleRate_);
             return 0;
         }
         emitProgress(static_cast<float>(inputConsumed_) / static_cast<float>(inputFileSize_));
@@ -453,8 +505,13 @@ int AudioOperations::writeOutput(float* buffer, int samples)
         const QByteArray path = QFile::encodeName(writerPath_);
         if (!writer_->openWrite(path.constData(), sampleRate_)) {
             errorCode_.store(OutputUnwritable);
+            errorDetail_ = QString::fromLocal8Bit(writer_->failureReason());
+            writerFile_.clear();
             return writeOutput(nullptr, 0);
         }
+        const QFileInfo written(writerPath_);
+        writerFile_ = written.isFile() ? QFile::encodeName(written.canonicalFilePath()) : QByteArray();
+        writerCreated_ = writer_->createdFile();
         return static_cast<int>(blockInUse_);
     }
     if (samples <= 0 || !outputOpen_ || !writer_)
@@ -463,8 +520,9 @@ int AudioOperations::writeOutput(float* buffer, int samples)
         return samples;
     // The recording is lost: remove the broken file and tell the user.
     errorCode_.store(OutputUnwritable);
+    writeErrno_.store(writer_->writeError(), std::memory_order_release);
     writeOutput(nullptr, 0);
-    QFile::remove(writerPath_);
+    removeWrittenFile();
     emitError();
     return 0;
 }
@@ -476,6 +534,7 @@ void AudioOperations::cleanup()
     closeReader();
     emitProgress(0.0f);
     closeWriter();
+    headerRefresher_.detach();
     outputNeedsOpen_ = true;
 }
 
@@ -523,19 +582,23 @@ void AudioOperations::closeWriter()
         return;
     const bool wasOpen = writer_->isWriteOpen();
     const bool closed = writer_->closeWrite();
+    const int error = writer_->writeError();
     writer_.reset();
     // The last buffered samples or the header never reached the disk: the recording is lost,
     // unless a failed write has already said so.
     if (wasOpen && !closed && errorCode_.load() != OutputUnwritable) {
-        QFile::remove(writerPath_);
+        removeWrittenFile();
         errorCode_.store(OutputUnwritable);
+        writeErrno_.store(error, std::memory_order_release);
         emitError();
     }
 }
 
 void AudioOperations::acquireToken()
 {
-    runToken_.acquire();
+    // A stream that went silent would never give the token back: watch it while waiting.
+    while (!runToken_.tryAcquire(1, kRelayIntervalMs))
+        watchStream();
     // Pairs with releaseToken so that the run's writes are visible here (also to ThreadSanitizer,
     // which cannot see inside QSemaphore).
     tokenHeld_.exchange(true, std::memory_order_acq_rel);
@@ -566,7 +629,7 @@ void AudioOperations::run()
         if (runState() == Stopped) {
             readInput(nullptr, 0);
             writeOutput(nullptr, 0);
-            QFile::remove(writerPath_);
+            removeWrittenFile();
             endRun();
             return;
         }
@@ -613,9 +676,96 @@ void AudioOperations::flushPending()
     if (pending & PendingError)
         emit throwErrorSignal();
     if (pending & PendingStop) {
+        watchdog_.disarm();
+        // The callback has closed the writer: its final header stands.
+        headerRefresher_.detach();
         relay_.stop();
         emit audioStop();
     }
+}
+
+void AudioOperations::tick()
+{
+    flushPending();
+    watchStream();
+    const long long now = steadyNowNs();
+    if (headerRefresher_.attached() && now - headerRefreshedAt_ >= kHeaderRefreshNs) {
+        headerRefresher_.refresh();
+        headerRefreshedAt_ = now;
+    }
+}
+
+void AudioOperations::watchStream()
+{
+    if (!watchdog_.stalled(callbackCount_.load(std::memory_order_relaxed), steadyNowNs()))
+        return;
+    int gate = GateOpen;
+    if (gate_.compare_exchange_strong(gate, GateClosed, std::memory_order_acq_rel))
+        endSilentRun();
+    else if (gate == GateClosed)
+        watchdog_.disarm();  // the callback has ended the run itself
+    // Still inside: one callback has run all this time; it ends, or a later look takes over.
+}
+
+// The stream delivers no more periods (its server died, its device went away): the run ends here,
+// on the owning thread, as the callback would have ended it, and says why.
+void AudioOperations::endSilentRun()
+{
+    watchdog_.disarm();
+    flushPending();
+    runState_.store(Stopped, std::memory_order_release);
+    readInput(nullptr, 0);
+    closeWriter();
+    outputNeedsOpen_ = true;
+    headerRefresher_.detach();
+    abandonStream();
+    relay_.stop();
+    if (errorCode_.load() == NoError) {
+        errorCode_.store(StreamStartFailed);
+        errorDetail_ = QStringLiteral("The audio stream stopped: no audio came for a second "
+                                      "(the sound server or the device has gone away).");
+        emit throwErrorSignal();
+    }
+    endRun();
+}
+
+void AudioOperations::abandonStream()
+{
+    if (!audio_)
+        return;
+    // RtAudio's JACK backend closes the stream of a server that went away from a thread of its
+    // own: let it finish rather than close the stream a second time beside it.
+    const long long deadline = steadyNowNs() + kLibraryCloseNs;
+    while (audio_->isStreamOpen() && steadyNowNs() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRelayIntervalMs));
+    try {
+        // Aborting does not wait for the periods a stop would drain, which will never come.
+        if (audio_->isStreamRunning())
+            audio_->abortStream();
+    } catch (const RtAudioError&) {
+    }
+    streamEndedAt_.store(0);
+    destroyStream();
+}
+
+void AudioOperations::clearErrorDetail()
+{
+    libraryError_.clear();
+    errorDetail_.clear();
+    writeErrno_.store(0, std::memory_order_relaxed);
+}
+
+void AudioOperations::removeWrittenFile()
+{
+    if (!writerFile_.isEmpty())
+        ::unlink(writerFile_.constData());
+}
+
+QString AudioOperations::errorDetail() const
+{
+    if (const int error = writeErrno_.load(std::memory_order_acquire))
+        return QString::fromLocal8Bit(std::strerror(error));
+    return errorDetail_.isEmpty() ? libraryError_ : errorDetail_;
 }
 
 int AudioOperations::streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames,
@@ -630,9 +780,24 @@ int AudioOperations::streamCallback(void* outputBuffer, void* inputBuffer, unsig
             return 1;
         }
     }
-    CallbackScope scope;
-    return self->process(static_cast<float*>(outputBuffer), static_cast<const float*>(inputBuffer),
-                         static_cast<int>(frames));
+    int open = GateOpen;
+    if (!self->gate_.compare_exchange_strong(open, GateInside, std::memory_order_acquire,
+                                             std::memory_order_relaxed)) {
+        // The run is over; the library may still play this period's buffer.
+        if (outputBuffer)
+            std::fill_n(static_cast<float*>(outputBuffer), frames * static_cast<unsigned>(self->pipe_.playbackChannels),
+                        0.0f);
+        return 1;
+    }
+    self->callbackCount_.fetch_add(1, std::memory_order_relaxed);
+    int result = 0;
+    {
+        CallbackScope scope;
+        result = self->process(static_cast<float*>(outputBuffer), static_cast<const float*>(inputBuffer),
+                               static_cast<int>(frames));
+    }
+    self->gate_.store(result == 0 ? GateOpen : GateClosed, std::memory_order_release);
+    return result;
 }
 
 int AudioOperations::initPipeline()
@@ -659,6 +824,7 @@ int AudioOperations::initPipeline()
         runState_.store(Running, std::memory_order_release);
     else
         errorCode_.store(BadBlockLength);
+    gate_.store(GateOpen, std::memory_order_release);
     return 1;
 }
 
@@ -678,8 +844,9 @@ int AudioOperations::process(float* output, const float* input, int frames)
         std::fill(output, output + outputSamples, 0.0f);
         return 0;
     }
-    // Both queues must hold a period plus the blocks in flight.
-    if (2 * (frames + n) > kQueueLength) {
+    // Both queues must hold a period plus the blocks in flight; the library may change the
+    // period after the start.
+    if (2 * (frames + n) > queueLength_) {
         std::fill(output, output + outputSamples, 0.0f);
         errorCode_.store(BadBlockLength);
         emitError();
@@ -748,7 +915,10 @@ void AudioOperations::gatherFromFile(int frames)
 {
     Pipeline& p = pipe_;
     const int n = p.block;
-    while (p.inputFill < frames) {
+    // Only what this period needs beyond what is queued, processed or not: with periods shorter
+    // than a block, reading up to a period of unprocessed input every call would pile up blocks
+    // faster than the device plays them.
+    while (p.inputFill + p.outputFill - p.outputUnwritten < frames) {
         const int r = readInput(p.inputQueue + p.inputFill, n);
         if (r >= n) {
             p.inputFill += n;

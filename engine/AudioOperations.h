@@ -11,6 +11,9 @@
 
 #include <RtAudio.h>
 
+#include "HeaderRefresher.h"
+#include "StreamWatchdog.h"
+
 #include <atomic>
 #include <memory>
 
@@ -41,7 +44,7 @@ public:
         SameFile = 11
     };
 
-    static constexpr int kQueueLength = 4096;
+    static constexpr int kQueueLength = 4096;  // the queues' least length
     static constexpr float kRampTime = 500.0f;  // ms for a full-scale gain change
 
     explicit AudioOperations(QObject* parent = nullptr);
@@ -84,6 +87,9 @@ public:
     void pause();
     void resume();
     void stop();
+    // Waits until the running side has let go of the run (a stopped run ends after its current
+    // block or period); at once when no run holds the token.
+    void waitForRunEnd();
     void setTargetGain(float gain) { targetGain_.store(gain, std::memory_order_relaxed); }
     void setBypass(bool on) { bypass_.store(on, std::memory_order_relaxed); }
 
@@ -92,6 +98,12 @@ public:
     int errorCode() const { return errorCode_.load(std::memory_order_acquire); }
     // The audio library's own words for the last failure to open or start a stream.
     QString libraryError() const { return libraryError_; }
+    // The cause of the last error in the audio library's or the system's words: the library's
+    // message for a failed stream, the system's reason for a failed create or write, the reason a
+    // file's format is refused; empty when unknown.
+    QString errorDetail() const;
+    // The input file's data chunk says it holds more than the file does; it is read to its end.
+    bool inputTruncated() const { return inputTruncated_; }
     float gain() const { return gain_.load(std::memory_order_relaxed); }
     float targetGain() const { return targetGain_.load(std::memory_order_relaxed); }
     bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
@@ -103,6 +115,9 @@ public:
     // Sets the effect processor, the gain ramp and the callback's state up for a stream run at
     // rate; the start sequences then open the stream (tests drive the callback directly).
     bool prepareStreamRun(int rate);
+    // Makes both queues hold what periods of `period` frames keep in flight with the run's
+    // blocks; the start sequences call it with the period the library chose, before the stream starts.
+    void sizeQueuesFor(int period);
 
     // Input file: a null buffer closes it (0); the first call of a run opens it (1, or 0 with the
     // error code stored); later calls read up to `frames` frames and return how many.
@@ -147,10 +162,19 @@ private:
 
     // Signals raised on the audio thread are handed to the GUI thread by the relay timer.
     enum Pending : unsigned { PendingProgress = 1, PendingError = 2, PendingStop = 4 };
+    // Who may touch the run's state: the callback while it runs, nobody once the run is over
+    // (ended by the callback, or taken over by the owning thread from a stream that went silent).
+    enum Gate : int { GateOpen = 0, GateInside = 1, GateClosed = 2 };
 
     int initPipeline();
     int process(float* output, const float* input, int frames);
     void endRunFromCallback();
+    void watchStream();
+    void endSilentRun();
+    void abandonStream();
+    void tick();
+    void removeWrittenFile();
+    void clearErrorDetail();
     void gatherFromFile(int frames);
     void playQueue(float* output, int frames, float gain);
     void rampGain();
@@ -203,13 +227,24 @@ private:
     float gainStep_ = 0.0f;
     std::unique_ptr<float[]> inputBlock_;
     std::unique_ptr<float[]> outputBlock_;
+    int queueLength_ = kQueueLength;
     std::atomic<int> errorCode_{0};
     QString libraryError_;
+    QString errorDetail_;
+    // System error number of a write that failed on the running side (which cannot build texts).
+    std::atomic<int> writeErrno_{0};
+    bool inputTruncated_ = false;
     std::atomic<int> runState_{Stopped};
 
     std::unique_ptr<WaveStream> reader_;
     std::unique_ptr<WaveStream> writer_;
     QString writerPath_;  // the file this run writes, whatever the window sets meanwhile
+    // What a failed run removes: the regular file the path leads to (never a symbolic link on the
+    // way, never a device), and whether the run created it.
+    QByteArray writerFile_;
+    bool writerCreated_ = false;
+    HeaderRefresher headerRefresher_;
+    long long headerRefreshedAt_ = 0;
     bool inputOpen_ = false;
     bool outputOpen_ = false;
     long long inputFileSize_ = 1;
@@ -220,6 +255,9 @@ private:
     // Steady-clock time (ns) at which a callback ended its run; RtAudio still drains after that.
     std::atomic<long long> streamEndedAt_{0};
     std::atomic<unsigned> pending_{0};
+    std::atomic<int> gate_{GateClosed};
+    std::atomic<unsigned long long> callbackCount_{0};
+    StreamWatchdog watchdog_;
     std::atomic<float> pendingProgress_{0.0f};
     QTimer relay_;
     JackRouting routing_;

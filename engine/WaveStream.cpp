@@ -1,14 +1,19 @@
 // WaveStream: reads PCM WAVE files as float frames and writes float samples as 16-bit mono WAVE.
 #include "WaveStream.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr int kHeaderBytes = 44;
+constexpr int kHeaderBytes = WaveStream::kHeaderBytes;
 constexpr int kRiffPreambleBytes = 12;  // "RIFF", size, "WAVE"
 constexpr int kChunkHeaderBytes = 8;
 constexpr std::uint32_t kFmtPcmBytes = 16;
@@ -52,10 +57,34 @@ void putLe32(unsigned char* p, std::uint32_t v)
     putLe16(p + 2, v >> 16);
 }
 
-// The 44-byte header of a 16-bit mono PCM file.
 bool writeHeader(std::FILE* file, int sampleRate, std::uint32_t riffSize, std::uint32_t dataSize)
 {
     unsigned char h[kHeaderBytes];
+    WaveStream::encodeHeader(h, sampleRate, riffSize, dataSize);
+    return std::fwrite(h, 1, kHeaderBytes, file) == kHeaderBytes;
+}
+
+// Opens without waiting (a FIFO would block until its other end opens), then makes the descriptor
+// blocking again for stdio; -1 with errno set on failure.
+int openNonBlocking(const char* path, int flags)
+{
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void WaveStream::encodeHeader(unsigned char* h, int sampleRate, std::uint32_t riffSize, std::uint32_t dataSize)
+{
     const std::uint32_t rate = static_cast<std::uint32_t>(sampleRate);
     std::memcpy(h, "RIFF", 4);
     putLe32(h + 4, riffSize);
@@ -69,10 +98,7 @@ bool writeHeader(std::FILE* file, int sampleRate, std::uint32_t riffSize, std::u
     putLe16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     putLe32(h + 40, dataSize);
-    return std::fwrite(h, 1, kHeaderBytes, file) == kHeaderBytes;
 }
-
-}  // namespace
 
 WaveStream::~WaveStream()
 {
@@ -88,12 +114,30 @@ bool WaveStream::openRead(const char* path)
         return false;
     if (readFile_)
         closeRead();
-    readFile_ = std::fopen(path, "rb");
-    if (!readFile_)
+    reason_[0] = '\0';
+    dataTruncated_ = false;
+    const int fd = openNonBlocking(path, O_RDONLY);
+    if (fd < 0) {
+        refuseErrno(errno);
         return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuse("not a regular file");
+        return false;
+    }
+    readFile_ = ::fdopen(fd, "rb");
+    if (!readFile_) {
+        ::close(fd);
+        refuseErrno(errno);
+        return false;
+    }
     bufferFile(readFile_, readFileBuffer_);
     if (findSampleData())
         return true;
+    if (!reason_[0])
+        refuse("no format and sample data chunks that can be read");
     std::fclose(readFile_);
     readFile_ = nullptr;
     readFileBuffer_.reset();
@@ -113,8 +157,10 @@ bool WaveStream::findSampleData()
 
     unsigned char preamble[kRiffPreambleBytes];
     if (std::fread(preamble, 1, kRiffPreambleBytes, readFile_) != kRiffPreambleBytes ||
-        std::memcmp(preamble, "RIFF", 4) != 0 || std::memcmp(preamble + 8, "WAVE", 4) != 0)
+        std::memcmp(preamble, "RIFF", 4) != 0 || std::memcmp(preamble + 8, "WAVE", 4) != 0) {
+        refuse("not a RIFF WAVE file");
         return false;
+    }
 
     bool haveFormat = false;
     std::uint64_t pos = kRiffPreambleBytes;
@@ -126,18 +172,23 @@ bool WaveStream::findSampleData()
         const std::uint32_t size = le32(chunk + 4);
         const std::uint64_t body = pos + kChunkHeaderBytes;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < kFmtPcmBytes)
+            if (size < kFmtPcmBytes) {
+                refuse("a format chunk of only %u bytes", size);
                 return false;
+            }
             unsigned char fmt[kFmtExtensibleBytes];
             const std::uint32_t wanted = size < kFmtExtensibleBytes ? size : kFmtExtensibleBytes;
             if (std::fread(fmt, 1, wanted, readFile_) != wanted || !acceptFormat(fmt, size))
                 return false;
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat)
+            if (!haveFormat) {
+                refuse("sample data before the format chunk");
                 return false;
+            }
             // A writer that never closed its file leaves the size 0 or larger than what was written.
             const std::uint64_t available = fileSize - body;
+            dataTruncated_ = size > available;
             readRemaining_ = (size == 0 || size > available) ? available : size;
             return std::fseek(readFile_, static_cast<long>(body), SEEK_SET) == 0;
         }
@@ -154,14 +205,24 @@ bool WaveStream::acceptFormat(const unsigned char* fmt, std::uint32_t size)
         format = kFormatPcm;
     if (format != kFormatPcm) {
         std::fprintf(stderr, "Formato de audio nao suportado: %i\n", static_cast<int>(format));
+        refuse("audio format %u; only PCM (1) is read", format);
         return false;
     }
     const unsigned channels = le16(fmt + 2);
     const std::uint32_t rate = le32(fmt + 4);
     const unsigned bits = le16(fmt + 14);
-    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 ||
-        rate > static_cast<std::uint32_t>(INT_MAX))
+    if (channels != 1 && channels != 2) {
+        refuse("%u channels; only 1 or 2 are read", channels);
         return false;
+    }
+    if (bits != 8 && bits != 16) {
+        refuse("%u bits per sample; only 8 or 16 are read", bits);
+        return false;
+    }
+    if (rate == 0 || rate > static_cast<std::uint32_t>(INT_MAX)) {
+        refuse("a sample rate of %u Hz", rate);
+        return false;
+    }
     readChannels_ = static_cast<int>(channels);
     readRate_ = static_cast<int>(rate);
     readBits_ = static_cast<int>(bits);
@@ -214,15 +275,40 @@ bool WaveStream::openWrite(const char* path, int sampleRate)
 {
     if (writeFile_)
         closeWrite();
+    reason_[0] = '\0';
+    writeErrno_ = 0;
+    createdFile_ = false;
     if (!path || sampleRate <= 0)
         return false;
-    writeFile_ = std::fopen(path, "wb");
-    if (!writeFile_)
+    // Through a symbolic link too: whether the file it leads to is there yet.
+    struct stat existing;
+    const bool existed = ::stat(path, &existing) == 0;
+    const int fd = openNonBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
+    createdFile_ = fd >= 0 && !existed;
+    if (fd < 0) {
+        writeErrno_ = errno;
+        refuseErrno(errno);
         return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        ::close(fd);
+        refuse("not a regular file");
+        return false;
+    }
+    writeFile_ = ::fdopen(fd, "wb");
+    if (!writeFile_) {
+        writeErrno_ = errno;
+        ::close(fd);
+        refuseErrno(writeErrno_);
+        return false;
+    }
     writeRate_ = sampleRate;
     writeDataSize_ = 0;
     if (writeHeader(writeFile_, writeRate_, 0, 0))
         return true;
+    writeErrno_ = errno;
+    refuseErrno(writeErrno_);
     std::fclose(writeFile_);
     writeFile_ = nullptr;
     writeFileBuffer_.reset();
@@ -248,8 +334,10 @@ bool WaveStream::writeSamples(float* samples, int n)
     unsigned char* p = buffer_.get();
     for (int i = 0; i < n; ++i, p += 2)
         putLe16(p, static_cast<std::uint16_t>(static_cast<std::int16_t>(samples[i] * kFullScale16)));
-    if (std::fwrite(buffer_.get(), 1, bytes, writeFile_) != bytes)
+    if (std::fwrite(buffer_.get(), 1, bytes, writeFile_) != bytes) {
+        writeErrno_ = errno;
         return false;
+    }
     writeDataSize_ += static_cast<std::uint32_t>(bytes);
     return true;
 }
@@ -258,10 +346,14 @@ bool WaveStream::closeWrite()
 {
     if (!writeFile_)
         return false;
-    const std::uint32_t riffSize = writeDataSize_ + (kHeaderBytes - 8);
     bool ok = std::fseek(writeFile_, 0, SEEK_SET) == 0 &&
-              writeHeader(writeFile_, writeRate_, riffSize, writeDataSize_);
-    ok = std::fclose(writeFile_) == 0 && ok;
+              writeHeader(writeFile_, writeRate_, writeDataSize_ + (kHeaderBytes - 8), writeDataSize_);
+    if (!ok)
+        writeErrno_ = errno;
+    if (std::fclose(writeFile_) != 0) {
+        writeErrno_ = errno;
+        ok = false;
+    }
     writeFile_ = nullptr;
     writeFileBuffer_.reset();
     return ok;
@@ -289,6 +381,22 @@ void WaveStream::bufferFile(std::FILE* file, std::unique_ptr<char[]>& buffer)
     buffer.reset(new (std::nothrow) char[kFileBufferBytes]);
     if (buffer)
         std::setvbuf(file, buffer.get(), _IOFBF, kFileBufferBytes);
+}
+
+int WaveStream::writeDescriptor() const
+{
+    return writeFile_ ? ::fileno(writeFile_) : -1;
+}
+
+// Keeps the reason in a fixed buffer: a refusal allocates nothing.
+void WaveStream::refuse(const char* format, unsigned value)
+{
+    std::snprintf(reason_, sizeof reason_, format, value);
+}
+
+void WaveStream::refuseErrno(int error)
+{
+    std::snprintf(reason_, sizeof reason_, "%s", std::strerror(error));
 }
 
 void WaveStream::forgetReadHeader()

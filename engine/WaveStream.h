@@ -14,14 +14,16 @@ public:
     WaveStream(const WaveStream&) = delete;
     WaveStream& operator=(const WaveStream&) = delete;
 
-    // Opens a PCM file of 8 or 16 bits and 1 or 2 channels and positions it at its sample data.
+    // Opens a regular PCM file of 8 or 16 bits and 1 or 2 channels and positions it at its sample
+    // data; anything else (a FIFO too) is refused at once, with failureReason() saying why.
     bool openRead(const char* path);
     // Fills out with n frames of the first channel; frames past the end of the data are 0.0.
     // Returns the frames actually read.
     int readFrames(float* out, int n);
     bool closeRead();
 
-    // Creates a 16-bit mono file whose header sizes stay 0 until closeWrite.
+    // Creates a 16-bit mono file whose header sizes stay 0 until closeWrite; refuses a FIFO or
+    // socket at once instead of waiting for a reader.
     bool openWrite(const char* path, int sampleRate);
     // Clips samples to [-1, 1] in place and appends them; false unless all n were written.
     bool writeSamples(float* samples, int n);
@@ -36,11 +38,28 @@ public:
     bool isReadOpen() const { return readFile_ != nullptr; }
     bool isWriteOpen() const { return writeFile_ != nullptr; }
 
+    // Why the last openRead or openWrite failed, in words; empty after a success.
+    const char* failureReason() const { return reason_; }
+    // The system's error number of the last failed open, write or close of the written file; 0 if none.
+    int writeError() const { return writeErrno_; }
+    // The open file's data chunk says it holds more than the file does (it is read to its end).
+    bool dataTruncated() const { return dataTruncated_; }
+    // openWrite made a new file rather than overwriting one that was there.
+    bool createdFile() const { return createdFile_; }
+    // Descriptor of the file open for writing, or -1; for rewriting its header from elsewhere.
+    int writeDescriptor() const;
+
+    static constexpr int kHeaderBytes = 44;
+    // The 44-byte header of a 16-bit mono PCM file with these RIFF and data sizes.
+    static void encodeHeader(unsigned char* header, int sampleRate, std::uint32_t riffSize, std::uint32_t dataSize);
+
 private:
     bool findSampleData();
     bool acceptFormat(const unsigned char* fmt, std::uint32_t size);
     bool ensureBuffer(std::size_t bytes);
     void forgetReadHeader();
+    void refuse(const char* format, unsigned value = 0);
+    void refuseErrno(int error);
     static void bufferFile(std::FILE* file, std::unique_ptr<char[]>& buffer);
 
     std::FILE* readFile_ = nullptr;
@@ -51,6 +70,11 @@ private:
     int readBits_ = 0;
     // Sample bytes left in the data chunk.
     std::uint64_t readRemaining_ = 0;
+
+    char reason_[96] = {};
+    int writeErrno_ = 0;
+    bool dataTruncated_ = false;
+    bool createdFile_ = false;
 
     int writeRate_ = 0;
     std::uint32_t writeDataSize_ = 0;

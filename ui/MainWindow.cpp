@@ -794,6 +794,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     if (engine->runState() != AudioOperations::Stopped) {
         engine->stop();
+        // The stopped state rebuilds the effect, which the run uses until its current block is done.
+        engine->waitForRunEnd();
         updateTransport();
     }
     settings->timeVis = !ui.timePlotBox->isHidden();

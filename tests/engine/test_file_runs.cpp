@@ -7,7 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,11 @@ private slots:
     void stopMidRunLeavesNoOutput();
     void pathErrorsAreReportedAtOnce_data();
     void pathErrorsAreReportedAtOnce();
+    void otherNamesOfTheSourceAreTheSameFile_data();
+    void otherNamesOfTheSourceAreTheSameFile();
+    void fifoSourceIsRefusedWithoutWaiting();
+    void failedRecordingStartRemovesOnlyWhatItCreated_data();
+    void failedRecordingStartRemovesOnlyWhatItCreated();
     void unsupportedRateIsRefused();
     void missingOutputFolderFailsTheStart();
     void failingWriteMidRunRemovesTheFileAndReports_data();
@@ -149,6 +159,87 @@ void TestFileRuns::pathErrorsAreReportedAtOnce()
     QTRY_COMPARE(log.errors, 1);
 }
 
+void TestFileRuns::otherNamesOfTheSourceAreTheSameFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("hard link") << "hard";
+    QTest::newRow("symbolic link") << "symbolic";
+}
+
+void TestFileRuns::otherNamesOfTheSourceAreTheSameFile()
+{
+    QFETCH(QString, kind);
+    Rig rig;
+    const QString in = rig.makeInput(1000);
+    const QString other = rig.path("other.wav");
+    if (kind == "hard")
+        QCOMPARE(::link(qPrintable(in), qPrintable(other)), 0);
+    else
+        QVERIFY(QFile::link(in, other));
+    EngineSignals log(&rig.engine);
+    QVERIFY(rig.engine.setInputFile(in));
+    QVERIFY(!rig.engine.setOutputFile(other));
+    QCOMPARE(rig.engine.errorCode(), 11);
+    rig.engine.clearInputFile();
+    QVERIFY(rig.engine.setOutputFile(other));
+    QVERIFY(!rig.engine.setInputFile(in));
+    QCOMPARE(rig.engine.errorCode(), 11);
+    QTRY_COMPARE(log.errors, 2);
+    QCOMPARE(TestWave::read(in.toStdString()).size(), size_t(1000));
+}
+
+void TestFileRuns::fifoSourceIsRefusedWithoutWaiting()
+{
+    Rig rig;
+    const QString fifo = rig.path("pipe.wav");
+    QCOMPARE(::mkfifo(qPrintable(fifo), 0600), 0);
+    QVERIFY(rig.engine.setInputFile(fifo));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    EngineSignals log(&rig.engine);
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    QVERIFY(!rig.engine.checkInputFile(true));
+    QCOMPARE(rig.engine.errorCode(), 2);
+    QCOMPARE(rig.engine.errorDetail(), QStringLiteral("not a regular file"));
+    QVERIFY(!rig.engine.start());
+    QCOMPARE(rig.engine.errorCode(), 2);
+    QTRY_COMPARE(log.stops, 1);
+    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+}
+
+void TestFileRuns::failedRecordingStartRemovesOnlyWhatItCreated_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("new file") << "nothing";
+    QTest::newRow("through a link to a new file") << "link";
+    QTest::newRow("over an existing file") << "file";
+}
+
+void TestFileRuns::failedRecordingStartRemovesOnlyWhatItCreated()
+{
+    QFETCH(QString, before);
+    Rig rig;
+    const QString out = rig.path("rec.wav");
+    const QString target = rig.path("target.wav");
+    if (before == "link")
+        QVERIFY(QFile::link(target, out));
+    else if (before == "file")
+        QVERIFY(TestWave::write(out.toStdString(), speechLike(100), kRate));
+    // An audio API this build lacks: the stream cannot open after the file was made.
+    rig.engine.setApiNumber(99);
+    QVERIFY(rig.engine.setOutputFile(out));
+    QVERIFY(!rig.engine.start());
+    QCOMPARE(rig.engine.errorCode(), 4);
+    QVERIFY(!rig.engine.errorDetail().isEmpty());
+    if (before == "nothing") {
+        QVERIFY(!QFileInfo::exists(out));
+    } else if (before == "link") {
+        QVERIFY(QFileInfo(out).isSymLink());
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QVERIFY(QFileInfo::exists(out));
+    }
+}
+
 void TestFileRuns::unsupportedRateIsRefused()
 {
     Rig rig;
@@ -212,7 +303,10 @@ void TestFileRuns::failingWriteMidRunRemovesTheFileAndReports()
     QVERIFY(log.waitForStops(1));
     QCOMPARE(rig.engine.errorCode(), 3);
     QTRY_COMPARE(log.errors, 1);
-    QVERIFY(!QFileInfo(out).exists() && !QFileInfo(out).isSymLink());
+    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    // The user's link and the device stay: the run created neither.
+    QVERIFY(QFileInfo(out).isSymLink());
+    QVERIFY(QFileInfo::exists("/dev/full"));
 }
 
 void TestFileRuns::startWaitsForTheRunningRun()

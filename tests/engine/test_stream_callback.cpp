@@ -7,7 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +51,13 @@ public:
         return callWith(in.data(), frames, played);
     }
 
+    // Opens the input file and sets the run up as the file-to-card start does.
+    bool startFile(const QString& path)
+    {
+        return engine.setInputFile(path) && engine.readInput(&scratch, 0) == 1 &&
+               engine.prepareStreamRun(engine.sampleRate());
+    }
+
     // One period with no capture buffer (file to sound card).
     int callWith(const float* in, int frames, std::vector<float>& played)
     {
@@ -67,6 +79,7 @@ public:
     int playbackChannels;
     int position = 0;
     bool channelsDiffer = false;
+    float scratch = 0.0f;
 };
 
 // Writes `length` samples of the test signal to a WAVE file; expected receives them as read back.
@@ -94,9 +107,12 @@ private slots:
     void pauseHoldsTheFileAndPlaysSilence();
     void endOfFileSilencesTheRestAndEndsOneCallLater();
     void shortPeriodsStillPlayTheWholeFile();
+    void fileToCardPlaysTheFileAtAnyPeriod_data();
+    void fileToCardPlaysTheFileAtAnyPeriod();
     void zeroBlockLengthIsRefused();
     void plotsReceiveTheNewInputWithTheGain();
     void cardToFileWritesBlocksAndMonitorsThem();
+    void failingWriteEndsTheRunAndRemovesTheFile_data();
     void failingWriteEndsTheRunAndRemovesTheFile();
 };
 
@@ -182,9 +198,7 @@ void TestStreamCallback::pauseHoldsTheFileAndPlaysSilence()
     const std::vector<float> expected = TestWave::read(path.toStdString());
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(samples.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(rig.engine.sampleRate()));
+    QVERIFY(rig.startFile(path));
 
     std::vector<float> played;
     rig.callWith(nullptr, 2 * kBlock, played);
@@ -219,9 +233,7 @@ void TestStreamCallback::endOfFileSilencesTheRestAndEndsOneCallLater()
     QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.startFile(path));
     std::vector<float> played;
     QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
     QCOMPARE(rig.callWith(nullptr, 2 * kBlock, played), 0);
@@ -243,9 +255,7 @@ void TestStreamCallback::shortPeriodsStillPlayTheWholeFile()
     QVERIFY(writeSignalFile(path, length, expected));
 
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(path));
-    QCOMPARE(rig.engine.readInput(expected.data(), 0), 1);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.startFile(path));
     std::vector<float> played;
     int calls = 0;
     while (rig.callWith(nullptr, 200, played) == 0)
@@ -255,6 +265,40 @@ void TestStreamCallback::shortPeriodsStillPlayTheWholeFile()
         if (v != 0.0f)
             sound.push_back(v);
     QCOMPARE(sound, expected);
+}
+
+void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod_data()
+{
+    QTest::addColumn<int>("period");
+    // Periods far below the block once made the queues overflow; the rest show nothing is lost.
+    for (int period : {kBlock / 8, 100, kBlock / 2, kBlock - 1, kBlock, 3 * kBlock / 2, 2 * kBlock, 4 * kBlock})
+        QTest::addRow("%d", period) << period;
+}
+
+void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod()
+{
+    QFETCH(int, period);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.wav");
+    const int length = 24 * kBlock + 123;
+    std::vector<float> expected;
+    QVERIFY(writeSignalFile(path, length, expected));
+
+    Rig rig;
+    QVERIFY(rig.startFile(path));
+    rig.engine.sizeQueuesFor(period);
+    std::vector<float> played;
+    const int calls = (length + kBlock) / period + 3;  // the last block is padded to its end
+    int call = 0;
+    while (rig.callWith(nullptr, period, played) == 0)
+        QVERIFY2(++call <= calls, "the run did not end with the file");
+    // Every sample of the file, in order, with nothing before but silence of less than one period.
+    const auto first = std::find_if(played.begin(), played.end(), [](float v) { return v != 0.0f; });
+    QVERIFY(first - played.begin() < period);
+    QVERIFY(static_cast<size_t>(played.end() - first) >= expected.size());
+    QVERIFY(std::equal(expected.begin(), expected.end(), first));
+    QVERIFY(std::all_of(first + static_cast<long>(expected.size()), played.end(), [](float v) { return v == 0.0f; }));
+    QCOMPARE(rig.engine.errorCode(), 0);
 }
 
 void TestStreamCallback::zeroBlockLengthIsRefused()
@@ -320,23 +364,49 @@ void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
         QCOMPARE(sound[i], signal(static_cast<int>(i - first)) * 0.5f);
 }
 
+void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    // A full device behind the user's link: the link and the device stay.
+    QTest::newRow("link to a full device") << true;
+    // A file the run made, cut short by the file size limit: it goes.
+    QTest::newRow("file over the size limit") << false;
+}
+
 void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile()
 {
+    QFETCH(bool, throughLink);
     QTemporaryDir dir;
     const QString path = dir.filePath("full.wav");
-    QVERIFY(QFile::link("/dev/full", path));
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    if (throughLink) {
+        QVERIFY(QFile::link("/dev/full", path));
+    } else {
+        // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+        std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
     Rig rig;
     QVERIFY(rig.engine.setOutputFile(path));
     QVERIFY(rig.engine.prepareStreamRun(kRate));
     QVERIFY(rig.engine.writeOutput(std::vector<float>(1).data(), 0) > 0);
     std::vector<float> played;
     int calls = 0;
-    while (rig.engine.runState() == AudioOperations::Running) {
+    while (rig.engine.runState() == AudioOperations::Running && calls < 1000) {
         QCOMPARE(rig.call(kBlock, played), 0);
-        QVERIFY(++calls < 100);
+        ++calls;
     }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(calls < 1000);
     QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputUnwritable));
-    QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(throughLink ? ENOSPC : EFBIG)));
+    if (throughLink)
+        QVERIFY(QFileInfo(path).isSymLink() && QFileInfo::exists("/dev/full"));
+    else
+        QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(rig.call(kBlock, played), 1);
 }
 

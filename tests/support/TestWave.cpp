@@ -52,6 +52,22 @@ bool TestWave::headerSizes(const std::string& path, unsigned* riffSize, unsigned
     return true;
 }
 
+bool TestWave::sizesMatchFile(const std::string& path)
+{
+    unsigned riff = 0;
+    unsigned data = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f || !headerSizes(path, &riff, &data)) {
+        if (f)
+            std::fclose(f);
+        return false;
+    }
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return size >= 44 && data == static_cast<unsigned long>(size - 44) && riff == data + 36;
+}
+
 float TestWave::quantised(float v)
 {
     v = std::clamp(v, -1.0f, 1.0f);

@@ -12,6 +12,8 @@ public:
     static std::vector<float> read(const std::string& path, int* rate = nullptr);
     // The 44-byte header's RIFF and data sizes, as stored in the file.
     static bool headerSizes(const std::string& path, unsigned* riffSize, unsigned* dataSize);
+    // The header's sizes describe exactly the samples the file holds, as a properly closed file's do.
+    static bool sizesMatchFile(const std::string& path);
     // Samples quantised as the 16-bit writer stores them and the reader gives them back.
     static float quantised(float v);
 };

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Starts or stops the JACK server that the JACK tests use: dummy backend, 44100 Hz, 1024-frame periods,
-# no realtime scheduling, no D-Bus, and a client timeout that a busy test machine does not reach. Usage: jack_server.sh start|stop STATE_DIR SERVER_NAME
+# Starts or stops the JACK server that the JACK tests use: dummy backend, no realtime scheduling, no
+# D-Bus, and a client timeout that a busy test machine does not reach; RATE (default 44100 Hz) and
+# PERIOD (default 1024 frames) as given.
+# Usage: jack_server.sh start|stop STATE_DIR SERVER_NAME [RATE [PERIOD]]
 set -u
 action=$1
 dir=$2
 name=${3:?server name}
+rate=${4:-44100}
+period=${5:-1024}
 pidfile=$dir/jackd.pid
 log=$dir/jackd.log
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER=$name
@@ -29,7 +33,7 @@ start)
   mkdir -p "$dir"
   stop_server
   # Detached from the test's pipes, or ctest would wait for the server to exit.
-  setsid jackd --no-realtime -t 5000 -n "$name" -d dummy -r 44100 -p 1024 >"$log" 2>&1 </dev/null &
+  setsid jackd --no-realtime -t 5000 -n "$name" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 </dev/null &
   echo $! >"$pidfile"
   for _ in $(seq 100); do
     if jack_lsp >/dev/null 2>&1; then
@@ -47,7 +51,7 @@ stop)
   stop_server
   ;;
 *)
-  echo "usage: $0 start|stop STATE_DIR SERVER_NAME" >&2
+  echo "usage: $0 start|stop STATE_DIR SERVER_NAME [RATE [PERIOD]]" >&2
   exit 2
   ;;
 esac

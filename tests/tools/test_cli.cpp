@@ -1,4 +1,5 @@
-// trevalin-cli end to end on files: usage errors, engine errors, a bypassed run and Ctrl-C.
+// trevalin-cli end to end on files: usage errors, engine errors with their causes, a bypassed run,
+// a short file and the stop signals.
 #include "CliProcess.h"
 #include "ErrorMessages.h"
 #include "TestWave.h"
@@ -8,6 +9,9 @@
 #include <csignal>
 #include <cmath>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::vector<float> tone(int frames, float step = 0.05f)
@@ -16,6 +20,18 @@ std::vector<float> tone(int frames, float step = 0.05f)
     for (int i = 0; i < frames; ++i)
         s[static_cast<size_t>(i)] = 0.7f * std::sin(step * i) * std::cos(0.001f * i);
     return s;
+}
+
+// Overwrites `bytes` little-endian bytes of the file at offset with value.
+bool patch(const QString& path, qint64 offset, quint32 value, int bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset))
+        return false;
+    char le[4];
+    for (int i = 0; i < 4; ++i)
+        le[i] = static_cast<char>(value >> (8 * i));
+    return f.write(le, bytes) == bytes;
 }
 
 }  // namespace
@@ -31,7 +47,9 @@ private slots:
     void engineErrorsExitWithOne();
     void bypassReproducesTheInput();
     void effectRunKeepsTheLength();
-    void interruptStopsAndRemovesTheOutput();
+    void stopSignalsStopAndRemoveTheOutput_data();
+    void stopSignalsStopAndRemoveTheOutput();
+    void shortFileIsReadToItsEndWithAWarning();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -43,6 +61,19 @@ void TestCli::initTestCase()
     QVERIFY(TestWave::write(path("in.wav").toStdString(), tone(20000), 22050));
     QVERIFY(TestWave::write(path("fast.wav").toStdString(), tone(2000), 48000));
     QVERIFY(QFile::link("/dev/full", path("full.wav")));
+    QCOMPARE(::link(qPrintable(path("in.wav")), qPrintable(path("hard-link.wav"))), 0);
+    QCOMPARE(::mkfifo(qPrintable(path("fifo.wav")), 0600), 0);
+    // Formats the reader refuses: 24 bits, 8 channels, a rate of 0.
+    const struct {
+        const char* name;
+        qint64 offset;
+        quint32 value;
+        int bytes;
+    } refused[] = {{"bits24.wav", 34, 24, 2}, {"channels8.wav", 22, 8, 2}, {"rate0.wav", 24, 0, 4}};
+    for (const auto& r : refused) {
+        QVERIFY(TestWave::write(path(r.name).toStdString(), tone(1000), 22050));
+        QVERIFY(patch(path(r.name), r.offset, r.value, r.bytes));
+    }
 }
 
 void TestCli::badUsageExitsWithTwo_data()
@@ -83,28 +114,42 @@ void TestCli::engineErrorsExitWithOne_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("detail");  // the second line, the cause in the system's words
     const QString in = path("in.wav");
-    QTest::newRow("input not wave") << QStringList{path("in.mp3"), path("out.wav")} << 7;
-    QTest::newRow("output not wave") << QStringList{in, path("out.flac")} << 8;
-    QTest::newRow("same file") << QStringList{in, path("IN.WAV")} << 11;
-    QTest::newRow("missing input") << QStringList{path("none.wav"), path("out.wav")} << 2;
-    QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), path("out.wav")} << 10;
-    QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3;
-    QTest::newRow("disk full") << QStringList{in, path("full.wav")} << 3;
-    QTest::newRow("API not built in") << QStringList{"--seconds", "1", "card", "card"} << 4;
+    const QString out = path("out.wav");
+    QTest::newRow("input not wave") << QStringList{path("in.mp3"), out} << 7 << "";
+    QTest::newRow("output not wave") << QStringList{in, path("out.flac")} << 8 << "";
+    QTest::newRow("same file") << QStringList{in, path("IN.WAV")} << 11 << "";
+    QTest::newRow("same file, hard link") << QStringList{in, path("hard-link.wav")} << 11 << "";
+    QTest::newRow("missing input") << QStringList{path("none.wav"), out} << 2 << "No such file or directory";
+    QTest::newRow("FIFO input") << QStringList{path("fifo.wav"), out} << 2 << "not a regular file";
+    QTest::newRow("24 bits") << QStringList{path("bits24.wav"), out} << 2 << "24 bits per sample";
+    QTest::newRow("8 channels") << QStringList{path("channels8.wav"), out} << 2 << "8 channels";
+    QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
+    QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "48000 Hz";
+    QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3 << "No such file or directory";
+    QTest::newRow("disk full") << QStringList{in, path("full.wav")} << 3 << "No space left on device";
+    QTest::newRow("API not built in") << QStringList{"--seconds", "1", "card", "card"} << 4
+                                      << "RtAudio was built without this audio API";
 }
 
 void TestCli::engineErrorsExitWithOne()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
+    QFETCH(QString, detail);
     CliProcess cli;
-    QCOMPARE(cli.run(arguments), 1);
-    QVERIFY2(cli.err.contains(ErrorMessages::text(code)), qPrintable(cli.err));
+    // A FIFO would block the open for ever: every refusal is prompt.
+    QCOMPARE(cli.run(arguments, 10000), 1);
+    const QStringList lines = cli.err.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty() && lines.first() == ErrorMessages::text(code).split('\n').first(), qPrintable(cli.err));
+    if (!detail.isEmpty())
+        QVERIFY2(lines.last().contains(detail), qPrintable(cli.err));
     QVERIFY(!QFileInfo::exists(path("out.wav")));
-    // The full disk's file is gone, not left half written.
-    if (arguments.last() == path("full.wav"))
-        QVERIFY(!QFileInfo(path("full.wav")).isSymLink());
+    // Neither the source behind another name nor the user's link to the full disk is touched.
+    QCOMPARE(TestWave::read(path("in.wav").toStdString()).size(), size_t(20000));
+    QVERIFY(QFileInfo(path("full.wav")).isSymLink());
+    QVERIFY(QFileInfo::exists("/dev/full"));
 }
 
 void TestCli::bypassReproducesTheInput()
@@ -132,17 +177,41 @@ void TestCli::effectRunKeepsTheLength()
     QVERIFY(written != expected);
 }
 
-void TestCli::interruptStopsAndRemovesTheOutput()
+void TestCli::stopSignalsStopAndRemoveTheOutput_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestCli::stopSignalsStopAndRemoveTheOutput()
+{
+    QFETCH(int, signal);
     const QString in = path("long.wav");
-    QVERIFY(TestWave::write(in.toStdString(), tone(44100 * 60), 44100));
+    if (!QFileInfo::exists(in))
+        QVERIFY(TestWave::write(in.toStdString(), tone(44100 * 60), 44100));
     const QString out = path("long-out.wav");
     CliProcess cli;
     cli.start({"--quiet", "--effect", "Warp", in, out});
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 20000);
-    ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
-    QCOMPARE(cli.finish(), 130);
+    ::kill(static_cast<pid_t>(cli.process.processId()), signal);
+    QCOMPARE(cli.finish(), 128 + signal);
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestCli::shortFileIsReadToItsEndWithAWarning()
+{
+    const QString in = path("short.wav");
+    QVERIFY(TestWave::write(in.toStdString(), tone(3000), 22050));
+    QVERIFY(patch(in, 40, 2 * 5000, 4));  // the data chunk claims 5000 samples
+    const QString out = path("short-out.wav");
+    CliProcess cli;
+    QCOMPARE(cli.run({"--quiet", "--bypass", in, out}), 0);
+    QCOMPARE(TestWave::read(out.toStdString()).size(), size_t(3000));
+    const QStringList lines = cli.err.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("warning") && lines.first().contains(in), qPrintable(cli.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,15 +1,43 @@
-// trevalin-cli recording from the card of the test JACK server.
+// trevalin-cli recording from the card of a test JACK server: a set length, the stop signals, a
+// killed program and a server that dies under it.
 #include "CliProcess.h"
+#include "ErrorMessages.h"
+#include "TestJackServer.h"
 #include "TestWave.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+QStringList recordArguments(const QString& out)
+{
+    return {"--api", "jack", "--rate", "44100", "--buffer", "256", "--effect", "Freq Pitch Shift",
+            "--input-device", "0", "--output-device", "0", "card", out};
+}
+
+// Seconds of samples the file holds on disk by now.
+double secondsOnDisk(const QString& path)
+{
+    return static_cast<double>(QFileInfo(path).size() - 44) / (2.0 * kRate);
+}
+
+}  // namespace
 
 class TestCliJack : public QObject {
     Q_OBJECT
 
 private slots:
     void cardToFileRecordsTheRequestedLength();
+    void stopSignalsKeepAValidRecording_data();
+    void stopSignalsKeepAValidRecording();
+    void killedRecordingOpensUpToItsLastSecond();
+    void deadServerEndsTheRecordingWithStatusOne();
 };
 
 void TestCliJack::cardToFileRecordsTheRequestedLength()
@@ -17,9 +45,7 @@ void TestCliJack::cardToFileRecordsTheRequestedLength()
     QTemporaryDir dir;
     const QString out = dir.filePath("rec.wav");
     CliProcess cli;
-    QCOMPARE(cli.run({"--api", "jack", "--rate", "44100", "--buffer", "256", "--effect", "Freq Pitch Shift",
-                      "--input-device", "0", "--output-device", "0", "--seconds", "1.5", "card", out}),
-             0);
+    QCOMPARE(cli.run(QStringList{"--seconds", "1.5"} + recordArguments(out)), 0);
     int rate = 0;
     const std::vector<float> written = TestWave::read(out.toStdString(), &rate);
     QCOMPARE(rate, 44100);
@@ -30,6 +56,70 @@ void TestCliJack::cardToFileRecordsTheRequestedLength()
     QVERIFY(TestWave::headerSizes(out.toStdString(), &riff, &data));
     QCOMPARE(size_t(data), written.size() * 2);
     QCOMPARE(riff, data + 36);
+}
+
+void TestCliJack::stopSignalsKeepAValidRecording_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestCliJack::stopSignalsKeepAValidRecording()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("rec.wav");
+    CliProcess cli;
+    cli.start(recordArguments(out));
+    QTRY_VERIFY_WITH_TIMEOUT(secondsOnDisk(out) > 0.3, 20000);
+    ::kill(static_cast<pid_t>(cli.process.processId()), signal);
+    QCOMPARE(cli.finish(20000), 128 + signal);
+    QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
+    QVERIFY(static_cast<double>(TestWave::read(out.toStdString()).size()) / kRate > 0.3);
+}
+
+void TestCliJack::killedRecordingOpensUpToItsLastSecond()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("rec.wav");
+    CliProcess cli;
+    cli.start(recordArguments(out));
+    QTRY_VERIFY_WITH_TIMEOUT(secondsOnDisk(out) > 2.5, 20000);
+    ::kill(static_cast<pid_t>(cli.process.processId()), SIGKILL);
+    cli.finish();
+    // The header was brought up to date as the recording went: it covers all but its last second.
+    unsigned riff = 0;
+    unsigned data = 0;
+    QVERIFY(TestWave::headerSizes(out.toStdString(), &riff, &data));
+    const double onDisk = secondsOnDisk(out);
+    const double described = data / (2.0 * kRate);
+    QVERIFY2(described <= onDisk && described >= onDisk - 1.2,
+             qPrintable(QStringLiteral("%1 s described of %2 s").arg(described).arg(onDisk)));
+    QCOMPARE(riff, data + 36);
+    QCOMPARE(TestWave::read(out.toStdString()).size(), size_t(data / 2));
+}
+
+void TestCliJack::deadServerEndsTheRecordingWithStatusOne()
+{
+    TestJackServer server(TestJackServer::nameFor("cli-dying"), kRate, 512);
+    QVERIFY2(server.start(), server.log().c_str());
+    QTemporaryDir dir;
+    const QString out = dir.filePath("rec.wav");
+    CliProcess cli;
+    cli.start(recordArguments(out));
+    QTRY_VERIFY_WITH_TIMEOUT(secondsOnDisk(out) > 0.5, 20000);
+    server.kill();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(cli.process.waitForFinished(3000));
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(cli.finish(), 1);
+    QVERIFY2(cli.err.contains(ErrorMessages::text(5)), qPrintable(cli.err));
+    QVERIFY2(cli.err.contains("stopped"), qPrintable(cli.err));
+    QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
+    QVERIFY(TestWave::read(out.toStdString()).size() >= size_t(kRate / 2));
 }
 
 QTEST_GUILESS_MAIN(TestCliJack)

@@ -1,5 +1,6 @@
 // The main window against the test JACK server, as a person uses it: the first start chooses the JACK
-// devices, a card-to-card run with both plots, a file played to its end, and the next start.
+// devices, a card-to-card run with both plots, a file played to its end, the next start, and a
+// recording whose server dies under it.
 #include "ActionButton.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
@@ -10,11 +11,14 @@
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "ProgressGraph.h"
+#include "ErrorMessages.h"
 #include "TestJackClient.h"
+#include "TestJackServer.h"
 #include "TestWave.h"
 #include "ToneProbe.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -119,6 +123,7 @@ private slots:
     void cardToCardWithBothPlots();
     void fileToCardPlaysToItsEnd();
     void closeSavesAndTheNextStartIsReady();
+    void deadServerEndsTheRecordingAndTheWindowCloses();
 
 private:
     bool ready() const { return window_ && !window_->appSettings()->devicesInvalid; }
@@ -401,6 +406,47 @@ void TestMainWindowJack::closeSavesAndTheNextStartIsReady()
     click(w->transportButton(2));
     QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 10000);
     QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
+}
+
+void TestMainWindowJack::deadServerEndsTheRecordingAndTheWindowCloses()
+{
+    QVERIFY2(ready(), "the first start left no usable devices");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    // A server of this test's own at the saved rate, which it kills in the middle of a recording.
+    TestJackServer server(TestJackServer::nameFor("window-dying"), kRate, 1024);
+    QVERIFY2(server.start(), server.log().c_str());
+    const int boxesBefore = modals_->texts.size();
+
+    const QString recording = files_.filePath("cut.wav");
+    ui.rad_orig_card->click();
+    chooseInFileDialog(recording);
+    ui.rad_dest_file->click();
+    QTRY_COMPARE_WITH_TIMEOUT(w->currentMode(), int(MainWindow::CardToFile), 10000);
+    click(w->transportButton(0));
+    QTRY_COMPARE(w->audioEngine()->runState(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(w->audioEngine()->streamFrames() > kRate / 2, 10000);
+
+    server.kill();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 2000);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(modals_->texts.mid(boxesBefore),
+                 QStringList({ErrorMessages::text(AudioOperations::StreamStartFailed)}));
+    // The recording holds what came before the server went, with sizes to match.
+    QVERIFY(TestWave::sizesMatchFile(recording.toStdString()));
+    QVERIFY(TestWave::read(recording.toStdString()).size() >= size_t(kRate / 2));
+
+    // The window stays usable and closes as always.
+    QVERIFY(ui.optButton->isEnabled());
+    window_->closeConfirmed = true;
+    QElapsedTimer closing;
+    closing.start();
+    QVERIFY(window_->close());
+    delete window_;
+    window_ = nullptr;
+    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
 }
 
 QTEST_MAIN(TestMainWindowJack)

@@ -45,7 +45,9 @@ QString CliOptions::usage()
                "  --help                 show this text\n"
                "  --version              show the version\n"
                "\n"
-               "Exit status: 0 done, 1 processing error, 2 bad usage, 130 interrupted.\n")
+               "Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.\n"
+               "Exit status: 0 done, 1 processing error, 2 bad usage, 128+N stopped by signal N\n"
+               "(130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n")
         .arg(names);
 }
 

@@ -16,13 +16,22 @@ namespace {
 constexpr int kPollMs = 10;
 constexpr int kProgressWidth = 40;
 
+// Ctrl-C, a closed terminal and a polite kill all end a run the same way.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t gInterrupted = 0;
 
-void onInterrupt(int)
+void onInterrupt(int signal)
 {
-    gInterrupted = 1;
-    // A second Ctrl-C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
+    gInterrupted = signal;
+    // A second one ends the program at once.
+    std::signal(signal, SIG_DFL);
+}
+
+void catchStopSignals(void (*handler)(int))
+{
+    for (int signal : kStopSignals)
+        std::signal(signal, handler);
 }
 
 void printLine(const QString& text)
@@ -63,8 +72,8 @@ int CliRunner::fail(int code)
 {
     const QString message = ErrorMessages::text(code);
     printLine(message.isEmpty() ? ErrorMessages::text(AudioOperations::StreamOpenFailed) : message);
-    if (!engine_.libraryError().isEmpty())
-        printLine(engine_.libraryError());
+    if (!engine_.errorDetail().isEmpty())
+        printLine(engine_.errorDetail());
     return EngineError;
 }
 
@@ -100,21 +109,24 @@ int CliRunner::run()
         connect(&engine_, &AudioOperations::percentageChanged, this, &CliRunner::showProgress,
                 Qt::QueuedConnection);
 
-    std::signal(SIGINT, onInterrupt);
+    catchStopSignals(onInterrupt);
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &CliRunner::poll);
     poll_.start();
 
     if (!engine_.start())
         return fail(engine_.errorCode());
+    if (engine_.inputTruncated())
+        printLine(QStringLiteral("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
+                      .arg(options_.source));
     QCoreApplication::exec();
-    std::signal(SIGINT, SIG_DFL);
+    catchStopSignals(SIG_DFL);
     if (progressShown_)
         std::fputc('\n', stderr);
 
     if (engine_.errorCode() != AudioOperations::NoError)
         return fail(engine_.errorCode());
-    return interrupted_ ? Interrupted : Done;
+    return interrupted_ ? kSignalExitBase + static_cast<int>(gInterrupted) : Done;
 }
 
 void CliRunner::poll()

@@ -13,7 +13,9 @@ class CliRunner : public QObject {
     Q_OBJECT
 
 public:
-    enum ExitStatus { Done = 0, EngineError = 1, BadUsage = 2, Interrupted = 130 };
+    enum ExitStatus { Done = 0, EngineError = 1, BadUsage = 2 };
+    // A run ended by signal N exits with this plus N, as shells report it.
+    static constexpr int kSignalExitBase = 128;
 
     explicit CliRunner(const CliOptions& options);
 
@@ -32,7 +34,7 @@ private:
     AppSettings settings_;
     EffectProcessor processor_;
     AudioOperations engine_;
-    QTimer poll_;  // Ctrl-C and the --seconds limit
+    QTimer poll_;  // stop signals and the --seconds limit
     bool interrupted_ = false;
     bool progressShown_ = false;
     int shownPercent_ = -1;
