@@ -202,6 +202,8 @@ void TestCliBatch::interruptLeavesOnlyCompleteFiles_data()
     QTest::addColumn<bool>("afterAFile");
     QTest::newRow("Ctrl-C while the first files run") << int(SIGINT) << false;
     QTest::newRow("Ctrl-C after a file is done") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM after a file is done") << int(SIGTERM) << true;
+    QTest::newRow("SIGHUP while the first files run") << int(SIGHUP) << false;
 }
 
 void TestCliBatch::interruptLeavesOnlyCompleteFiles()
@@ -210,7 +212,7 @@ void TestCliBatch::interruptLeavesOnlyCompleteFiles()
     QFETCH(bool, afterAFile);
     constexpr int kLong = 6;
     constexpr int kLongFrames = 8 * 44100;
-    const QString out = path(QStringLiteral("out-stopped-%1").arg(afterAFile));
+    const QString out = path(QStringLiteral("out-stopped-%1-%2").arg(signal).arg(afterAFile));
     QStringList sources;
     for (int i = 0; i < kLong; ++i) {
         sources << path(QStringLiteral("long%1.wav").arg(i));
@@ -224,7 +226,8 @@ void TestCliBatch::interruptLeavesOnlyCompleteFiles()
     else
         QTRY_VERIFY_WITH_TIMEOUT(!CliFiles::names(out).filter(QRegularExpression("^\\.")).isEmpty(), 30000);
     ::kill(static_cast<pid_t>(cli.process.processId()), signal);
-    QCOMPARE(cli.finish(), 130);
+    // Stopped by the signal, as a shell reports it.
+    QCOMPARE(cli.finish(), 128 + signal);
 
     // Whatever is in the folder is whole: no hidden partial file, every output as long as its source.
     const QStringList names = CliFiles::names(out);

@@ -44,6 +44,7 @@ private slots:
     void standardInputIsReadToItsEnd();
     void standardOutputToAPipeCarriesThePlaceholder();
     void standardOutputToAFileGetsItsSizes();
+    void interruptWhileInputWaitsRemovesTheOutput_data();
     void interruptWhileInputWaitsRemovesTheOutput();
 
 private:
@@ -122,8 +123,16 @@ void TestCliPipe::standardOutputToAFileGetsItsSizes()
     QCOMPARE(CliFiles::bytes(out), reference_);
 }
 
+void TestCliPipe::interruptWhileInputWaitsRemovesTheOutput_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
 void TestCliPipe::interruptWhileInputWaitsRemovesTheOutput()
 {
+    QFETCH(int, signal);
     const QString out = path("waiting.wav");
     CliProcess cli;
     cli.start(kEffect + QStringList{"-", out});
@@ -132,8 +141,8 @@ void TestCliPipe::interruptWhileInputWaitsRemovesTheOutput()
     cli.process.write(stream.left(stream.size() / 2));
     QVERIFY(cli.process.waitForBytesWritten(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > kHeaderBytes, 20000);
-    ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
-    QCOMPARE(cli.finish(10000), 130);
+    ::kill(static_cast<pid_t>(cli.process.processId()), signal);
+    QCOMPARE(cli.finish(10000), 128 + signal);
     QVERIFY(!QFileInfo::exists(out));
 }
 

@@ -74,7 +74,7 @@ int BatchRunner::run()
 
     summarise();
     if (interrupted_)
-        return CliRunner::Interrupted;
+        return CliInterrupt::exitStatus();
     return failed_ > 0 ? CliRunner::EngineError : CliRunner::Done;
 }
 

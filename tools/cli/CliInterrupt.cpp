@@ -1,4 +1,4 @@
-// CliInterrupt: Ctrl-C as a flag that trevalin-cli's runs look at between blocks.
+// CliInterrupt: Ctrl-C, SIGTERM and SIGHUP as a flag that trevalin-cli's runs look at between blocks.
 #include "CliInterrupt.h"
 
 #include <csignal>
@@ -7,13 +7,17 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Ctrl-C, a closed terminal and a polite kill all end a run the same way.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalExitBase = 128;
 
-void onInterrupt(int)
+volatile std::sig_atomic_t gSignal = 0;
+
+void onStopSignal(int signal)
 {
-    gInterrupted = 1;
-    // A second Ctrl-C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
+    gSignal = signal;
+    // A second one ends the program at once.
+    std::signal(signal, SIG_DFL);
 }
 
 }  // namespace
@@ -21,18 +25,25 @@ void onInterrupt(int)
 void CliInterrupt::install(bool breakWaits)
 {
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = breakWaits ? 0 : SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : kStopSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 void CliInterrupt::uninstall()
 {
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : kStopSignals)
+        std::signal(signal, SIG_DFL);
 }
 
 bool CliInterrupt::requested()
 {
-    return gInterrupted != 0;
+    return gSignal != 0;
+}
+
+int CliInterrupt::exitStatus()
+{
+    return kSignalExitBase + static_cast<int>(gSignal);
 }

@@ -80,8 +80,9 @@ QString CliOptions::usage()
                "  --quiet                no progress bar\n"
                "  --help                 show this text\n"
                "\n"
+               "Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.\n"
                "Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,\n"
-               "130 interrupted.\n")
+               "128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n")
         .arg(names);
 }
 

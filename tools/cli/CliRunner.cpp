@@ -104,7 +104,7 @@ int CliRunner::run()
 
     if (engine_.errorCode() != AudioOperations::NoError)
         return fail(engine_.errorCode());
-    return interrupted_ ? Interrupted : Done;
+    return interrupted_ ? CliInterrupt::exitStatus() : Done;
 }
 
 void CliRunner::poll()

@@ -13,7 +13,7 @@ class CliRunner : public QObject {
     Q_OBJECT
 
 public:
-    enum ExitStatus { Done = 0, EngineError = 1, BadUsage = 2, Interrupted = 130 };
+    enum ExitStatus { Done = 0, EngineError = 1, BadUsage = 2 };
 
     explicit CliRunner(const CliOptions& options);
 

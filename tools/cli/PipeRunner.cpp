@@ -100,7 +100,7 @@ int PipeRunner::run()
     written = writer_.closeWrite() && written;
     if (interrupted) {
         removeOutput();
-        return CliRunner::Interrupted;
+        return CliInterrupt::exitStatus();
     }
     if (!written) {
         removeOutput();
