@@ -26,6 +26,14 @@ constexpr unsigned char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
 constexpr int kSubFormatOffset = 24;
 // A RIFF file cannot describe more than this many bytes after its first eight.
 constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFu;
+// Sizes in the header of a stream that cannot be rewound: the placeholder sox writes to a pipe,
+// which sox, ffmpeg and libsndfile take as "read to the end" without a warning.
+constexpr std::uint32_t kStreamDataSize = 0x7FFFF000u;
+constexpr std::uint32_t kStreamRiffSize = kStreamDataSize + (kHeaderBytes - 8);
+// A stream is read up to its end, whatever its data chunk claims.
+constexpr std::uint64_t kToTheEnd = ~std::uint64_t(0);
+// Chunks before the sample data of a stream are read past in pieces of this size.
+constexpr std::size_t kSkipPieceBytes = 4096;
 
 // stdio's default buffer costs a system call every few blocks; this one every few dozen.
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
@@ -133,8 +141,9 @@ bool WaveStream::openRead(const char* path)
         refuseErrno(errno);
         return false;
     }
+    ownsReadFile_ = true;
     bufferFile(readFile_, readFileBuffer_);
-    if (findSampleData())
+    if (findSampleData(true))
         return true;
     if (!reason_[0])
         refuse("no format and sample data chunks that can be read");
@@ -145,15 +154,39 @@ bool WaveStream::openRead(const char* path)
     return false;
 }
 
-// Walks the RIFF chunks to the format and then the sample data, leaving the file at the first sample.
-bool WaveStream::findSampleData()
+bool WaveStream::openReadStream(std::FILE* stream)
 {
-    if (std::fseek(readFile_, 0, SEEK_END) != 0)
+    if (!stream)
         return false;
-    const long end = std::ftell(readFile_);
-    if (end < 0 || std::fseek(readFile_, 0, SEEK_SET) != 0)
-        return false;
-    const std::uint64_t fileSize = static_cast<std::uint64_t>(end);
+    if (readFile_)
+        closeRead();
+    reason_[0] = '\0';
+    dataTruncated_ = false;
+    readFile_ = stream;
+    ownsReadFile_ = false;
+    if (findSampleData(false))
+        return true;
+    if (!reason_[0])
+        refuse("the stream ends before its sample data");
+    readFile_ = nullptr;
+    ownsReadFile_ = true;
+    forgetReadHeader();
+    return false;
+}
+
+// Walks the RIFF chunks to the format and then the sample data, leaving the file at the first
+// sample. A file that cannot seek is read through in order instead.
+bool WaveStream::findSampleData(bool seekable)
+{
+    std::uint64_t fileSize = 0;
+    if (seekable) {
+        if (std::fseek(readFile_, 0, SEEK_END) != 0)
+            return false;
+        const long end = std::ftell(readFile_);
+        if (end < 0 || std::fseek(readFile_, 0, SEEK_SET) != 0)
+            return false;
+        fileSize = static_cast<std::uint64_t>(end);
+    }
 
     unsigned char preamble[kRiffPreambleBytes];
     if (std::fread(preamble, 1, kRiffPreambleBytes, readFile_) != kRiffPreambleBytes ||
@@ -164,13 +197,14 @@ bool WaveStream::findSampleData()
 
     bool haveFormat = false;
     std::uint64_t pos = kRiffPreambleBytes;
-    while (pos + kChunkHeaderBytes <= fileSize) {
+    while (!seekable || pos + kChunkHeaderBytes <= fileSize) {
         unsigned char chunk[kChunkHeaderBytes];
-        if (std::fseek(readFile_, static_cast<long>(pos), SEEK_SET) != 0 ||
+        if ((seekable && std::fseek(readFile_, static_cast<long>(pos), SEEK_SET) != 0) ||
             std::fread(chunk, 1, kChunkHeaderBytes, readFile_) != kChunkHeaderBytes)
             return false;
         const std::uint32_t size = le32(chunk + 4);
         const std::uint64_t body = pos + kChunkHeaderBytes;
+        std::uint32_t bodyRead = 0;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < kFmtPcmBytes) {
                 refuse("a format chunk of only %u bytes", size);
@@ -181,10 +215,16 @@ bool WaveStream::findSampleData()
             if (std::fread(fmt, 1, wanted, readFile_) != wanted || !acceptFormat(fmt, size))
                 return false;
             haveFormat = true;
+            bodyRead = wanted;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {
                 refuse("sample data before the format chunk");
                 return false;
+            }
+            // A writer into a pipe cannot know the size it stores.
+            if (!seekable) {
+                readRemaining_ = kToTheEnd;
+                return true;
             }
             // A writer that never closed its file leaves the size 0 or larger than what was written.
             const std::uint64_t available = fileSize - body;
@@ -192,9 +232,24 @@ bool WaveStream::findSampleData()
             readRemaining_ = (size == 0 || size > available) ? available : size;
             return std::fseek(readFile_, static_cast<long>(body), SEEK_SET) == 0;
         }
-        pos = body + size + (size & 1u);
+        const std::uint64_t padded = size + (size & 1u);
+        pos = body + padded;
+        if (!seekable && !skipBytes(padded - bodyRead))
+            return false;
     }
     return false;
+}
+
+bool WaveStream::skipBytes(std::uint64_t bytes)
+{
+    unsigned char piece[kSkipPieceBytes];
+    while (bytes > 0) {
+        const std::size_t n = bytes < kSkipPieceBytes ? static_cast<std::size_t>(bytes) : kSkipPieceBytes;
+        if (std::fread(piece, 1, n, readFile_) != n)
+            return false;
+        bytes -= n;
+    }
+    return true;
 }
 
 bool WaveStream::acceptFormat(const unsigned char* fmt, std::uint32_t size)
@@ -264,8 +319,9 @@ bool WaveStream::closeRead()
 {
     if (!readFile_)
         return false;
-    const bool closed = std::fclose(readFile_) == 0;
+    const bool closed = !ownsReadFile_ || std::fclose(readFile_) == 0;
     readFile_ = nullptr;
+    ownsReadFile_ = true;
     readFileBuffer_.reset();
     forgetReadHeader();
     return closed;
@@ -303,6 +359,7 @@ bool WaveStream::openWrite(const char* path, int sampleRate)
         refuseErrno(writeErrno_);
         return false;
     }
+    ownsWriteFile_ = true;
     writeRate_ = sampleRate;
     writeDataSize_ = 0;
     if (writeHeader(writeFile_, writeRate_, 0, 0))
@@ -312,6 +369,33 @@ bool WaveStream::openWrite(const char* path, int sampleRate)
     std::fclose(writeFile_);
     writeFile_ = nullptr;
     writeFileBuffer_.reset();
+    return false;
+}
+
+bool WaveStream::openWriteStream(std::FILE* stream, int sampleRate)
+{
+    if (writeFile_)
+        closeWrite();
+    reason_[0] = '\0';
+    writeErrno_ = 0;
+    createdFile_ = false;
+    if (!stream || sampleRate <= 0)
+        return false;
+    // Only a regular file not opened for appending can take its header again at the end.
+    const int fd = ::fileno(stream);
+    struct stat info {};
+    const bool rewindable = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                            (::fcntl(fd, F_GETFL) & O_APPEND) == 0;
+    writeHeaderAt_ = rewindable ? std::ftell(stream) : -1;
+    writeRate_ = sampleRate;
+    writeDataSize_ = 0;
+    if (writeHeader(stream, writeRate_, kStreamRiffSize, kStreamDataSize)) {
+        writeFile_ = stream;
+        ownsWriteFile_ = false;
+        return true;
+    }
+    writeErrno_ = errno;
+    refuseErrno(writeErrno_);
     return false;
 }
 
@@ -346,15 +430,20 @@ bool WaveStream::closeWrite()
 {
     if (!writeFile_)
         return false;
-    bool ok = std::fseek(writeFile_, 0, SEEK_SET) == 0 &&
-              writeHeader(writeFile_, writeRate_, writeDataSize_ + (kHeaderBytes - 8), writeDataSize_);
+    const std::uint32_t riffSize = writeDataSize_ + (kHeaderBytes - 8);
+    // A handed-over stream gets its real sizes only where it can be rewound, and is flushed, not closed.
+    const long headerAt = ownsWriteFile_ ? 0 : writeHeaderAt_;
+    bool ok = headerAt < 0 || (std::fseek(writeFile_, headerAt, SEEK_SET) == 0 &&
+                               writeHeader(writeFile_, writeRate_, riffSize, writeDataSize_) &&
+                               (ownsWriteFile_ || std::fseek(writeFile_, 0, SEEK_END) == 0));
     if (!ok)
         writeErrno_ = errno;
-    if (std::fclose(writeFile_) != 0) {
+    if ((ownsWriteFile_ ? std::fclose(writeFile_) : std::fflush(writeFile_)) != 0) {
         writeErrno_ = errno;
         ok = false;
     }
     writeFile_ = nullptr;
+    ownsWriteFile_ = true;
     writeFileBuffer_.reset();
     return ok;
 }

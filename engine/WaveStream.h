@@ -20,11 +20,19 @@ public:
     // Fills out with n frames of the first channel; frames past the end of the data are 0.0.
     // Returns the frames actually read.
     int readFrames(float* out, int n);
+    // Reads a stream the caller opened (a pipe, standard input) without seeking: its chunks are
+    // walked in order and samples are read up to the end of the stream, whatever the data size says.
+    // The stream stays open and the caller's after closeRead.
+    bool openReadStream(std::FILE* stream);
     bool closeRead();
 
     // Creates a 16-bit mono file whose header sizes stay 0 until closeWrite; refuses a FIFO or
     // socket at once instead of waiting for a reader.
     bool openWrite(const char* path, int sampleRate);
+    // Writes to a stream the caller opened (a pipe, standard output). A pipe cannot be rewound, so
+    // its header carries the placeholder sizes that stream readers take as "up to the end"; a
+    // regular file behind the stream gets its real sizes at closeWrite. The stream stays open.
+    bool openWriteStream(std::FILE* stream, int sampleRate);
     // Clips samples to [-1, 1] in place and appends them; false unless all n were written.
     bool writeSamples(float* samples, int n);
     // Stores the final sizes in the header and closes the file.
@@ -54,7 +62,8 @@ public:
     static void encodeHeader(unsigned char* header, int sampleRate, std::uint32_t riffSize, std::uint32_t dataSize);
 
 private:
-    bool findSampleData();
+    bool findSampleData(bool seekable);
+    bool skipBytes(std::uint64_t bytes);
     bool acceptFormat(const unsigned char* fmt, std::uint32_t size);
     bool ensureBuffer(std::size_t bytes);
     void forgetReadHeader();
@@ -64,6 +73,9 @@ private:
 
     std::FILE* readFile_ = nullptr;
     std::FILE* writeFile_ = nullptr;
+    // False for a stream the caller handed over: it is never closed here.
+    bool ownsReadFile_ = true;
+    bool ownsWriteFile_ = true;
 
     int readRate_ = 0;
     int readChannels_ = 0;
@@ -78,6 +90,8 @@ private:
 
     int writeRate_ = 0;
     std::uint32_t writeDataSize_ = 0;
+    // Where the header of a handed-over stream starts when its header can be rewritten, else -1.
+    long writeHeaderAt_ = 0;
 
     // stdio buffers of the open files, set when each is opened and freed once it is closed.
     std::unique_ptr<char[]> readFileBuffer_;

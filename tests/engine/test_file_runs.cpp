@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,7 @@ private slots:
     void failingWriteMidRunRemovesTheFileAndReports();
     void startWaitsForTheRunningRun();
     void destructionWaitsForTheRun();
+    void enginesRunFilesSideBySide();
 };
 
 void TestFileRuns::runWritesOneSamplePerInputFrame()
@@ -345,6 +347,39 @@ void TestFileRuns::destructionWaitsForTheRun()
     delete engine;
     // The stopped run removed its output before the engine went away.
     QVERIFY(!QFileInfo::exists(out));
+}
+
+// Engines with their own effect processors share nothing: running at once, each writes what it
+// writes alone (under ThreadSanitizer too).
+void TestFileRuns::enginesRunFilesSideBySide()
+{
+    constexpr int kEngines = 3;
+    Rig rigs[kEngines];
+    std::unique_ptr<EngineSignals> logs[kEngines];
+    std::vector<QByteArray> alone;
+    for (int i = 0; i < kEngines; ++i) {
+        Rig& rig = rigs[i];
+        rig.processor.setFactorFromSlider(-40 + 40 * i);
+        QVERIFY(rig.engine.setInputFile(rig.makeInput(30000 + 1000 * i)));
+        QVERIFY(rig.engine.setOutputFile(rig.path("alone.wav")));
+        logs[i] = std::make_unique<EngineSignals>(&rig.engine);
+        QVERIFY(rig.engine.start());
+        QVERIFY(logs[i]->waitForStops(1));
+        QFile f(rig.path("alone.wav"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        alone.push_back(f.readAll());
+        rig.engine.clearOutputFile();
+        QVERIFY(rig.engine.setOutputFile(rig.path("together.wav")));
+    }
+    for (Rig& rig : rigs)
+        QVERIFY(rig.engine.start());
+    for (int i = 0; i < kEngines; ++i) {
+        QVERIFY(logs[i]->waitForStops(2));
+        QCOMPARE(rigs[i].engine.errorCode(), 0);
+        QFile f(rigs[i].path("together.wav"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), alone[static_cast<size_t>(i)]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileRuns)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -397,6 +398,143 @@ TEST_F(WaveStreamTest, ReopeningReadsTheNewFile)
     EXPECT_FALSE(r.isReadOpen());
     EXPECT_EQ(r.readFrames(out, 2), 0);
     EXPECT_FALSE(r.closeRead());
+}
+
+// Bytes waiting in a pipe whose writer has finished, as a stdio stream that cannot seek.
+class PipedBytes {
+public:
+    explicit PipedBytes(const Bytes& bytes)
+    {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        // Small enough for the pipe's buffer, so the write never waits for the reader.
+        EXPECT_LT(bytes.size(), std::size_t(60000));
+        EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fds[1]);
+        stream = fdopen(fds[0], "rb");
+    }
+    ~PipedBytes() { std::fclose(stream); }
+    std::FILE* stream;
+};
+
+TEST_F(WaveStreamTest, StreamIsReadToItsEndWhateverTheSizesSay)
+{
+    Bytes info;
+    appendId(info, "INFO");
+    info.resize(25, 'x');
+    const Bytes data = pcm16(ramp(300));
+    struct Case {
+        const char* name;
+        std::vector<Bytes> chunks;
+        unsigned channels;
+    };
+    const std::vector<Case> cases = {
+        {"exact-size", {fmtChunk(), chunk("data", data)}, 1},
+        {"size-zero", {fmtChunk(), chunk("data", data, 0)}, 1},
+        {"pipe-placeholder", {fmtChunk(), chunk("data", data, 0x7FFFF000)}, 1},
+        {"all-ones", {fmtChunk(), chunk("data", data, 0xFFFFFFFF)}, 1},
+        {"size-too-small", {fmtChunk(), chunk("data", data, 8)}, 1},
+        {"chunks-before-data", {chunk("JUNK", Bytes(5000, 0xEE)), fmtChunk(), chunk("LIST", info), chunk("data", data)}, 1},
+        {"stereo", {fmtChunk(2), chunk("data", data, 0)}, 2},
+    };
+    for (const Case& c : cases) {
+        PipedBytes pipe(riff(c.chunks));
+        WaveStream r;
+        ASSERT_TRUE(r.openReadStream(pipe.stream)) << c.name;
+        EXPECT_EQ(r.channels(), static_cast<int>(c.channels)) << c.name;
+        std::vector<float> want;
+        for (int v = 1; v <= 300; v += static_cast<int>(c.channels))
+            want.push_back(static_cast<float>(v) * (1.0f / 32767.0f));
+        EXPECT_EQ(readAll(r), want) << c.name;
+        EXPECT_TRUE(r.closeRead()) << c.name;
+        // The stream is the caller's: still open after closeRead.
+        EXPECT_NE(fcntl(fileno(pipe.stream), F_GETFD), -1) << c.name;
+    }
+}
+
+TEST_F(WaveStreamTest, StreamWithoutSampleDataIsRefused)
+{
+    const Bytes data = pcm16(ramp(4));
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"data-before-fmt", riff({chunk("data", data), fmtChunk()})},
+        {"no-data", riff({fmtChunk()})},
+        {"float-format", riff({chunk("fmt ", fmtBody(3, 1, 8000, 32)), chunk("data", data)})},
+        {"not-riff", Bytes(64, 0x41)},
+        {"cut-in-a-chunk", [&] { Bytes b = riff({chunk("LIST", Bytes(200, 1)), fmtChunk(), chunk("data", data)}); b.resize(100); return b; }()},
+        {"empty", Bytes()},
+    };
+    for (const auto& c : cases) {
+        PipedBytes pipe(c.second);
+        WaveStream r;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(r.openReadStream(pipe.stream)) << c.first;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(r.isReadOpen()) << c.first;
+        float out[4];
+        EXPECT_EQ(r.readFrames(out, 4), 0) << c.first;
+    }
+    WaveStream r;
+    EXPECT_FALSE(r.openReadStream(nullptr));
+}
+
+// What a stream's header says once written: a pipe and an appending file keep the placeholder
+// that readers take as "to the end"; a regular file gets its real sizes back.
+TEST_F(WaveStreamTest, StreamHeaderSizesFitWhatTheStreamCanDo)
+{
+    struct Case {
+        const char* name;
+        const char* mode;  // fopen mode of a file; null for a pipe
+        std::uint32_t dataSize;
+    };
+    const std::vector<Case> cases = {
+        {"pipe", nullptr, 0x7FFFF000u},
+        {"regular-file", "wb", 6u},
+        {"appending-file", "ab", 0x7FFFF000u},
+    };
+    for (const Case& c : cases) {
+        int fds[2] = {-1, -1};
+        std::FILE* stream = nullptr;
+        const std::string p = path(std::string(c.name) + ".wav");
+        if (c.mode) {
+            stream = std::fopen(p.c_str(), c.mode);
+        } else {
+            ASSERT_EQ(pipe(fds), 0);
+            stream = fdopen(fds[1], "wb");
+        }
+        ASSERT_NE(stream, nullptr) << c.name;
+        WaveStream w;
+        ASSERT_TRUE(w.openWriteStream(stream, 16000)) << c.name;
+        float samples[3] = {0.5f, -0.25f, 1.5f};
+        ASSERT_TRUE(w.writeSamples(samples, 3)) << c.name;
+        ASSERT_TRUE(w.closeWrite()) << c.name;
+        // Still the caller's to write to and close.
+        EXPECT_EQ(std::fputc(0, stream), 0) << c.name;
+        std::fclose(stream);
+
+        Bytes bytes;
+        if (c.mode) {
+            bytes = load(p);
+        } else {
+            unsigned char buffer[256];
+            const ssize_t got = read(fds[0], buffer, sizeof buffer);
+            close(fds[0]);
+            ASSERT_GT(got, 0) << c.name;
+            bytes.assign(buffer, buffer + got);
+        }
+        ASSERT_EQ(bytes.size(), std::size_t(44 + 6 + 1)) << c.name;
+        EXPECT_EQ(read32(bytes, 40), c.dataSize) << c.name;
+        EXPECT_EQ(read32(bytes, 4), c.dataSize + 36) << c.name;
+        EXPECT_EQ(read32(bytes, 24), 16000u) << c.name;
+
+        bytes.pop_back();
+        PipedBytes back(bytes);
+        WaveStream r;
+        ASSERT_TRUE(r.openReadStream(back.stream)) << c.name;
+        EXPECT_EQ(readAll(r), (std::vector<float>{16383 * (1.0f / 32767.0f), -8191 * (1.0f / 32767.0f), 32767 * (1.0f / 32767.0f)})) << c.name;
+    }
+    WaveStream w;
+    EXPECT_FALSE(w.openWriteStream(nullptr, 16000));
+    EXPECT_FALSE(w.openWriteStream(stdout, 0));
 }
 
 // Each file of the corpus is refused or read to its expected length, under the sanitizers too.

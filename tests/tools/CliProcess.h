@@ -14,6 +14,10 @@ public:
     void start(const QStringList& arguments);
     int run(const QStringList& arguments, int timeoutMs = 60000);
     int finish(int timeoutMs = 60000);
+    // Runs a bash pipeline (with pipefail) in which $CLI is the program; its exit status.
+    int runShell(const QString& script, int timeoutMs = 60000);
+    // Waits until what the program has printed on standard output so far contains text.
+    bool waitForOutput(const QString& text, int timeoutMs = 60000);
 
     QProcess process;
     QString out;

@@ -97,6 +97,12 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("missing value") << QStringList{in, out, "--effect"} << "needs a value";
     QTest::newRow("unknown option") << QStringList{"--loud", in, out} << "unknown option";
     QTest::newRow("one path") << QStringList{in} << "SOURCE";
+    QTest::newRow("stream to the card") << QStringList{"-", "card"} << "not the card";
+    QTest::newRow("card into a batch") << QStringList{"--output-dir", path("batch"), in, "card"} << "not \"card\"";
+    QTest::newRow("stream into a batch") << QStringList{"--output-dir", path("batch"), "-"} << "not \"-\"";
+    QTest::newRow("batch without sources") << QStringList{"--output-dir", path("batch")} << "SOURCE files";
+    QTest::newRow("jobs without a batch") << QStringList{"--jobs", "2", in, out} << "--output-dir";
+    QTest::newRow("no jobs") << QStringList{"--jobs", "0", "--output-dir", path("batch"), in} << "--jobs";
 }
 
 void TestCli::badUsageExitsWithTwo()

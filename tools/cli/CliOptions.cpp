@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "AudioApi.h"
+#include "CliPreset.h"
 #include "EffectProcessor.h"
 
 #include <algorithm>
@@ -11,11 +12,37 @@ const char* const CliOptions::kEffectNames[] = {
     "Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder", "Phase Vocoder", "SBB Modulation", "Cher",
 };
 
+const QString CliOptions::kStream = QStringLiteral("-");
+
 namespace {
 
 const QString kCard = QStringLiteral("card");
+constexpr int kMaxJobs = 1024;
 
 }  // namespace
+
+bool CliOptions::effectIndex(const QString& text, unsigned& kind)
+{
+    bool isIndex = false;
+    const int index = text.toInt(&isIndex);
+    const auto* names = std::begin(kEffectNames);
+    const auto* named = std::find_if(names, std::end(kEffectNames), [&](const char* n) {
+        return text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    });
+    if (isIndex && index >= 0 && index < int(EffectProcessor::KindCount))
+        kind = static_cast<unsigned>(index);
+    else if (named != std::end(kEffectNames))
+        kind = static_cast<unsigned>(named - names);
+    else
+        return false;
+    return true;
+}
+
+bool CliOptions::isOfferedBuffer(int size)
+{
+    const auto& sizes = AppSettings::kBufferSizes;
+    return std::find(std::begin(sizes), std::end(sizes), size) != std::end(sizes);
+}
 
 QString CliOptions::usage()
 {
@@ -24,8 +51,11 @@ QString CliOptions::usage()
         names += QStringLiteral("                         %1 \"%2\"\n").arg(k).arg(QLatin1String(kEffectNames[k]));
     return QStringLiteral(
                "Usage: trevalin-cli [options] SOURCE DESTINATION\n"
-               "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file or\n"
-               "the word \"card\" (the sound card of the settings file).\n"
+               "  or:  trevalin-cli [options] SOURCE... --output-dir DIR\n"
+               "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,\n"
+               "the word \"card\" (the sound card of the settings file) or \"-\" (a WAVE stream on\n"
+               "standard input or output). With --output-dir every SOURCE file is processed into DIR\n"
+               "under its own name.\n"
                "\n"
                "Options:\n"
                "  --effect NAME|INDEX    the effect (default 0):\n"
@@ -40,14 +70,20 @@ QString CliOptions::usage()
                "  --input-device N       capture device index (default: settings file)\n"
                "  --output-device N      playback device index (default: settings file)\n"
                "  --rate HZ              card sample rate, 8000-44100 (default: SampleRate setting)\n"
+               "  --preset FILE          effect, strength, bypass and buffer from the [Preset] group\n"
+               "                         of an INI file; options on the command line win over it\n"
+               "  --print-preset         write the effect options as a preset and exit\n"
+               "  --output-dir DIR       process every SOURCE into DIR (created when missing)\n"
+               "  --jobs N               files processed at once (default: one per core)\n"
+               "  --force                replace files that already exist in DIR\n"
                "  --list-devices         list the devices of the API and exit\n"
                "  --quiet                no progress bar\n"
                "  --help                 show this text\n"
                "  --version              show the version\n"
                "\n"
                "Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.\n"
-               "Exit status: 0 done, 1 processing error, 2 bad usage, 128+N stopped by signal N\n"
-               "(130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n")
+               "Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,\n"
+               "128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n")
         .arg(names);
 }
 
@@ -91,6 +127,8 @@ bool CliOptions::takeInt(const QStringList& arguments, int& i, int low, int high
 bool CliOptions::parse(const QStringList& arguments)
 {
     QStringList positional;
+    QString presetPath;
+    bool effectGiven = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         QString text;
@@ -106,21 +144,27 @@ bool CliOptions::parse(const QStringList& arguments)
             quiet = true;
         } else if (a == QLatin1String("--bypass")) {
             bypass = true;
+        } else if (a == QLatin1String("--print-preset")) {
+            printPreset = true;
+        } else if (a == QLatin1String("--force")) {
+            force = true;
+        } else if (a == QLatin1String("--preset")) {
+            if (!takeValue(arguments, i, presetPath))
+                return false;
+        } else if (a == QLatin1String("--output-dir")) {
+            if (!takeValue(arguments, i, outputDir))
+                return false;
+            if (outputDir.isEmpty())
+                return fail(QStringLiteral("--output-dir needs a folder"));
+        } else if (a == QLatin1String("--jobs")) {
+            if (!takeInt(arguments, i, 1, kMaxJobs, jobs))
+                return false;
         } else if (a == QLatin1String("--effect")) {
             if (!takeValue(arguments, i, text))
                 return false;
-            bool isIndex = false;
-            const int index = text.toInt(&isIndex);
-            const auto* names = std::begin(kEffectNames);
-            const auto* named = std::find_if(names, std::end(kEffectNames), [&](const char* n) {
-                return text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
-            });
-            if (isIndex && index >= 0 && index < int(EffectProcessor::KindCount))
-                effect = static_cast<unsigned>(index);
-            else if (named != std::end(kEffectNames))
-                effect = static_cast<unsigned>(named - names);
-            else
+            if (!effectIndex(text, effect))
                 return fail(QStringLiteral("--effect: unknown effect \"%1\"").arg(text));
+            effectGiven = true;
         } else if (a == QLatin1String("--strength")) {
             // Checked against the effect's own range once the effect is known.
             if (!takeInt(arguments, i, INT_MIN, INT_MAX, strength))
@@ -128,8 +172,7 @@ bool CliOptions::parse(const QStringList& arguments)
         } else if (a == QLatin1String("--buffer")) {
             if (!takeInt(arguments, i, INT_MIN, INT_MAX, buffer))
                 return false;
-            const auto& sizes = AppSettings::kBufferSizes;
-            if (std::find(std::begin(sizes), std::end(sizes), *buffer) == std::end(sizes))
+            if (!isOfferedBuffer(*buffer))
                 return fail(QStringLiteral("--buffer: %1 is not 128, 256, 512 or 1024").arg(*buffer));
         } else if (a == QLatin1String("--volume")) {
             if (!takeInt(arguments, i, 0, AppSettings::kMaxVolume, volume))
@@ -165,12 +208,45 @@ bool CliOptions::parse(const QStringList& arguments)
             positional << a;
         }
     }
-    if (help || listDevices)
+    if (!presetPath.isEmpty()) {
+        CliPreset preset;
+        if (!preset.read(presetPath))
+            return fail(preset.error());
+        if (!effectGiven && preset.effect)
+            effect = *preset.effect;
+        if (!strength)
+            strength = preset.strength;
+        bypass = bypass || preset.bypass.value_or(false);
+        if (!buffer)
+            buffer = preset.buffer;
+    }
+    if (help || listDevices || printPreset)
         return true;
+    return takePaths(positional);
+}
+
+bool CliOptions::takePaths(const QStringList& positional)
+{
+    if (isBatch()) {
+        if (positional.isEmpty())
+            return fail(QStringLiteral("give the SOURCE files that go into --output-dir"));
+        for (const QString& p : positional) {
+            if (p == kCard || p == kStream)
+                return fail(QStringLiteral("--output-dir takes WAVE files, not \"%1\"").arg(p));
+        }
+        if (seconds > 0.0)
+            return fail(QStringLiteral("--seconds applies to a card source only"));
+        sources = positional;
+        return true;
+    }
+    if (jobs > 0)
+        return fail(QStringLiteral("--jobs applies to a batch with --output-dir"));
     if (positional.size() != 2)
         return fail(QStringLiteral("give a SOURCE and a DESTINATION"));
     source = positional[0] == kCard ? QString() : positional[0];
     destination = positional[1] == kCard ? QString() : positional[1];
+    if (isPipe() && (source.isEmpty() || destination.isEmpty()))
+        return fail(QStringLiteral("\"-\" streams WAVE between files and pipes, not the card"));
     if (seconds > 0.0 && !source.isEmpty())
         return fail(QStringLiteral("--seconds applies to a card source only"));
     return true;

@@ -19,6 +19,7 @@ public:
     bool listDevices = false;
     bool quiet = false;
     bool bypass = false;
+    bool printPreset = false;
     unsigned effect = 0;
     // Unset values come from the settings file (the strength: the kind's initial value).
     std::optional<int> strength;  // the effect slider's value
@@ -29,16 +30,29 @@ public:
     std::optional<int> inputDevice;
     std::optional<int> outputDevice;
     std::optional<int> rate;
-    QString source;         // a ".wav" path, or empty for the card
-    QString destination;
+    QString source;         // a ".wav" path, "-" for standard input, or empty for the card
+    QString destination;    // the same, "-" for standard output
+    // A batch: every source into outputDir under its own name.
+    QStringList sources;
+    QString outputDir;
+    int jobs = 0;           // workers of a batch; 0: one per core
+    bool force = false;     // a batch replaces existing files
+
+    static const QString kStream;  // "-": standard input or output
+    bool isBatch() const { return !outputDir.isEmpty(); }
+    bool isPipe() const { return source == kStream || destination == kStream; }
 
     static const char* const kEffectNames[];
+    // The effect of a name (any letter case) or an index; false when there is none.
+    static bool effectIndex(const QString& text, unsigned& kind);
+    static bool isOfferedBuffer(int size);
 
 private:
     bool fail(const QString& message);
     bool takeValue(const QStringList& arguments, int& i, QString& value);
     bool takeInt(const QStringList& arguments, int& i, int low, int high, int& value);
     bool takeInt(const QStringList& arguments, int& i, int low, int high, std::optional<int>& value);
+    bool takePaths(const QStringList& positional);
 
     QString error_;
 };

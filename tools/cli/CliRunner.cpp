@@ -1,13 +1,16 @@
 #include "CliRunner.h"
 
 #include "AudioApi.h"
+#include "BatchRunner.h"
+#include "CliEffect.h"
+#include "CliInterrupt.h"
 #include "ErrorMessages.h"
+#include "PipeRunner.h"
 
 #include <QCoreApplication>
 
 #include <RtAudio.h>
 
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -15,24 +18,6 @@ namespace {
 
 constexpr int kPollMs = 10;
 constexpr int kProgressWidth = 40;
-
-// Ctrl-C, a closed terminal and a polite kill all end a run the same way.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void onInterrupt(int signal)
-{
-    gInterrupted = signal;
-    // A second one ends the program at once.
-    std::signal(signal, SIG_DFL);
-}
-
-void catchStopSignals(void (*handler)(int))
-{
-    for (int signal : kStopSignals)
-        std::signal(signal, handler);
-}
 
 void printLine(const QString& text)
 {
@@ -62,10 +47,7 @@ void CliRunner::configure()
                                 static_cast<unsigned>(settings_.RecordDeviceChannels));
     if (options_.rate)
         engine_.setCardSampleRate(*options_.rate);
-    if (options_.buffer)
-        engine_.setRequestedBlockSize(*options_.buffer);
     engine_.setTargetGain(static_cast<float>(options_.volume) / 100.0f);
-    engine_.setBypass(options_.bypass);
 }
 
 int CliRunner::fail(int code)
@@ -79,24 +61,23 @@ int CliRunner::fail(int code)
 
 int CliRunner::run()
 {
-    configure();
-    processor_.setKind(options_.effect);
-    processor_.configure(options_.buffer.value_or(settings_.BufferSize), AppSettings::kMaxSampleRate);
-    const int strength = options_.strength.value_or(processor_.sliderInitial());
-    if (options_.strength) {
-        if (strength < processor_.sliderMin() || strength > processor_.sliderMax()) {
-            printLine(QStringLiteral("trevalin-cli: --strength: %1 is outside %2..%3 for %4\n")
-                          .arg(strength)
-                          .arg(processor_.sliderMin())
-                          .arg(processor_.sliderMax())
-                          .arg(QLatin1String(CliOptions::kEffectNames[options_.effect])));
-            std::fprintf(stderr, "%s", qPrintable(CliOptions::usage()));
-            return BadUsage;
-        }
+    const CliEffect effect(options_, settings_.BufferSize);
+    if (!effect.error().isEmpty()) {
+        printLine(QStringLiteral("trevalin-cli: %1\n").arg(effect.error()));
+        std::fprintf(stderr, "%s", qPrintable(CliOptions::usage()));
+        return BadUsage;
     }
-    // The rate is known only when the run starts: the engine's configure then recomputes the factor
-    // from this slider value at the run's rate.
-    processor_.setFactorFromSlider(strength);
+    if (options_.printPreset) {
+        std::printf("%s", qPrintable(effect.preset().text()));
+        return Done;
+    }
+    if (options_.isBatch())
+        return BatchRunner(options_, settings_, effect).run();
+    if (options_.isPipe())
+        return PipeRunner(options_, effect, engine_.apiNumber()).run();
+    configure();
+    effect.apply(processor_);
+    effect.apply(engine_);
 
     if (!options_.source.isEmpty() && !engine_.setInputFile(options_.source))
         return fail(engine_.errorCode());
@@ -109,7 +90,7 @@ int CliRunner::run()
         connect(&engine_, &AudioOperations::percentageChanged, this, &CliRunner::showProgress,
                 Qt::QueuedConnection);
 
-    catchStopSignals(onInterrupt);
+    CliInterrupt::install();
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &CliRunner::poll);
     poll_.start();
@@ -120,18 +101,18 @@ int CliRunner::run()
         printLine(QStringLiteral("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                       .arg(options_.source));
     QCoreApplication::exec();
-    catchStopSignals(SIG_DFL);
+    CliInterrupt::uninstall();
     if (progressShown_)
         std::fputc('\n', stderr);
 
     if (engine_.errorCode() != AudioOperations::NoError)
         return fail(engine_.errorCode());
-    return interrupted_ ? kSignalExitBase + static_cast<int>(gInterrupted) : Done;
+    return interrupted_ ? CliInterrupt::exitStatus() : Done;
 }
 
 void CliRunner::poll()
 {
-    if (gInterrupted && !interrupted_) {
+    if (CliInterrupt::requested() && !interrupted_) {
         interrupted_ = true;
         engine_.stop();
     }

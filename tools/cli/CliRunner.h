@@ -14,8 +14,6 @@ class CliRunner : public QObject {
 
 public:
     enum ExitStatus { Done = 0, EngineError = 1, BadUsage = 2 };
-    // A run ended by signal N exits with this plus N, as shells report it.
-    static constexpr int kSignalExitBase = 128;
 
     explicit CliRunner(const CliOptions& options);
 

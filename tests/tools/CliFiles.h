@@ -1,0 +1,17 @@
+// CliFiles: the small sources and the file contents that the trevalin-cli tests compare.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CliFiles {
+public:
+    // A voiced-speech-like signal; each seed gives another pitch and vowel.
+    static std::vector<float> voice(int frames, int seed);
+    static QByteArray bytes(const QString& path);
+    // The names of the files in dir, hidden ones too.
+    static QStringList names(const QString& dir);
+};

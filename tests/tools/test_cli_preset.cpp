@@ -1,0 +1,114 @@
+// trevalin-cli presets: --print-preset writes the options in full, a preset repeats a run exactly,
+// the command line wins over it, and a preset that is not understood is refused.
+#include "CliFiles.h"
+#include "CliProcess.h"
+#include "TestWave.h"
+
+#include <QtTest>
+
+class TestCliPreset : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void printedPresetHoldsEveryValue_data();
+    void printedPresetHoldsEveryValue();
+    void presetRepeatsTheRun();
+    void badPresetIsRefused_data();
+    void badPresetIsRefused();
+
+private:
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString store(const QString& name, const QByteArray& text) const;
+    QTemporaryDir dir_;
+};
+
+QString TestCliPreset::store(const QString& name, const QByteArray& text) const
+{
+    QFile f(path(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return QString();
+    return f.fileName();
+}
+
+void TestCliPreset::initTestCase()
+{
+    QVERIFY(TestWave::write(path("in.wav").toStdString(), CliFiles::voice(12000, 5), 16000));
+    QVERIFY(!store("warp.ini", "[Preset]\neffect=Warp\nstrength=60\nbuffer=1024\n").isEmpty());
+    QVERIFY(!store("bypass.ini", "[Preset]\nbypass=true\n").isEmpty());
+}
+
+void TestCliPreset::printedPresetHoldsEveryValue_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("preset");
+    // Unset values are written as a run would use them: the kind's start value, the BufferSize setting.
+    QTest::newRow("defaults") << QStringList{}
+                              << "[Preset]\neffect=Time Pitch Shift\nstrength=0\nbypass=false\nbuffer=512\n";
+    QTest::newRow("Cher starts at 1") << QStringList{"--effect", "cher"}
+                                      << "[Preset]\neffect=Cher\nstrength=1\nbypass=false\nbuffer=512\n";
+    QTest::newRow("every option") << QStringList{"--effect", "5", "--strength", "-30", "--bypass", "--buffer", "128"}
+                                  << "[Preset]\neffect=SBB Modulation\nstrength=-30\nbypass=true\nbuffer=128\n";
+    QTest::newRow("from a preset") << QStringList{"--preset", path("warp.ini")}
+                                   << "[Preset]\neffect=Warp\nstrength=60\nbypass=false\nbuffer=1024\n";
+    QTest::newRow("options win, before or after") << QStringList{"--strength", "-20", "--preset", path("warp.ini"), "--buffer", "256"}
+                                                  << "[Preset]\neffect=Warp\nstrength=-20\nbypass=false\nbuffer=256\n";
+    QTest::newRow("another effect keeps the preset's strength") << QStringList{"--preset", path("warp.ini"), "--effect", "Schroeder"}
+                                                                << "[Preset]\neffect=Schroeder\nstrength=60\nbypass=false\nbuffer=1024\n";
+    QTest::newRow("bypass from a preset") << QStringList{"--preset", path("bypass.ini"), "--effect", "Warp"}
+                                          << "[Preset]\neffect=Warp\nstrength=0\nbypass=true\nbuffer=512\n";
+}
+
+void TestCliPreset::printedPresetHoldsEveryValue()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, preset);
+    CliProcess cli;
+    QCOMPARE(cli.run(arguments + QStringList{"--print-preset"}), 0);
+    QCOMPARE(cli.out, preset);
+}
+
+void TestCliPreset::presetRepeatsTheRun()
+{
+    const QStringList options = {"--effect", "Phase Vocoder", "--strength", "-45", "--buffer", "256"};
+    CliProcess cli;
+    QCOMPARE(cli.run(options + QStringList{"--print-preset"}), 0);
+    const QString preset = store("printed.ini", cli.out.toUtf8());
+    QVERIFY(!preset.isEmpty());
+
+    QCOMPARE(cli.run(options + QStringList{"--quiet", path("in.wav"), path("explicit.wav")}), 0);
+    QCOMPARE(cli.run({"--quiet", "--preset", preset, path("in.wav"), path("preset.wav")}), 0);
+    QCOMPARE(cli.run({"--quiet", path("in.wav"), path("default.wav")}), 0);
+    const QByteArray explicitRun = CliFiles::bytes(path("explicit.wav"));
+    QVERIFY(!explicitRun.isEmpty());
+    QCOMPARE(CliFiles::bytes(path("preset.wav")), explicitRun);
+    QVERIFY(CliFiles::bytes(path("default.wav")) != explicitRun);
+}
+
+void TestCliPreset::badPresetIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("no group") << QByteArray("effect=Warp\n") << "no [Preset] group";
+    QTest::newRow("unknown key") << QByteArray("[Preset]\nefect=Warp\n") << "unknown key";
+    QTest::newRow("unknown effect") << QByteArray("[Preset]\neffect=Chorus\n") << "unknown effect";
+    QTest::newRow("strength text") << QByteArray("[Preset]\nstrength=lots\n") << "not a number";
+    QTest::newRow("strength outside the effect") << QByteArray("[Preset]\neffect=Cher\nstrength=50\n") << "1..12";
+    QTest::newRow("bypass") << QByteArray("[Preset]\nbypass=maybe\n") << "not true or false";
+    QTest::newRow("buffer") << QByteArray("[Preset]\nbuffer=300\n") << "not 128, 256, 512 or 1024";
+    QTest::newRow("missing file") << QByteArray() << "cannot read";
+}
+
+void TestCliPreset::badPresetIsRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, complaint);
+    const QString preset = text.isEmpty() ? path("none.ini") : store("bad.ini", text);
+    CliProcess cli;
+    QCOMPARE(cli.run({"--preset", preset, path("in.wav"), path("bad.wav")}), 2);
+    QVERIFY2(cli.err.contains(complaint), qPrintable(cli.err));
+    QVERIFY(!QFileInfo::exists(path("bad.wav")));
+}
+
+QTEST_GUILESS_MAIN(TestCliPreset)
+#include "test_cli_preset.moc"

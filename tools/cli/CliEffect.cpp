@@ -1,0 +1,51 @@
+// CliEffect: the effect settings of one trevalin-cli invocation, checked once and given alike to
+// every engine and effect processor it runs.
+#include "CliEffect.h"
+
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "CliOptions.h"
+#include "EffectProcessor.h"
+
+CliEffect::CliEffect(const CliOptions& options, int settingsBuffer)
+    : kind_(options.effect)
+    , buffer_(options.buffer.value_or(settingsBuffer))
+    , bypass_(options.bypass)
+{
+    // The slider's range and start value come from the kind's scale.
+    EffectProcessor scale;
+    scale.setKind(kind_);
+    scale.configure(buffer_, AppSettings::kMaxSampleRate);
+    strength_ = options.strength.value_or(scale.sliderInitial());
+    if (strength_ < scale.sliderMin() || strength_ > scale.sliderMax())
+        error_ = QStringLiteral("--strength: %1 is outside %2..%3 for %4")
+                     .arg(strength_)
+                     .arg(scale.sliderMin())
+                     .arg(scale.sliderMax())
+                     .arg(QLatin1String(CliOptions::kEffectNames[kind_]));
+}
+
+void CliEffect::apply(EffectProcessor& processor) const
+{
+    processor.setKind(kind_);
+    processor.configure(buffer_, AppSettings::kMaxSampleRate);
+    // The rate is known only when the run starts: the engine's configure then recomputes the factor
+    // from this slider value at the run's rate.
+    processor.setFactorFromSlider(strength_);
+}
+
+void CliEffect::apply(AudioOperations& engine) const
+{
+    engine.setRequestedBlockSize(buffer_);
+    engine.setBypass(bypass_);
+}
+
+CliPreset CliEffect::preset() const
+{
+    CliPreset preset;
+    preset.effect = kind_;
+    preset.strength = strength_;
+    preset.bypass = bypass_;
+    preset.buffer = buffer_;
+    return preset;
+}

@@ -1,0 +1,36 @@
+// CliEffect: the effect settings of one trevalin-cli invocation, checked once and given alike to
+// every engine and effect processor it runs.
+#pragma once
+
+#include "CliPreset.h"
+
+#include <QString>
+
+class AudioOperations;
+class CliOptions;
+class EffectProcessor;
+
+class CliEffect {
+public:
+    // settingsBuffer: the BufferSize setting, used when the options name no buffer.
+    CliEffect(const CliOptions& options, int settingsBuffer);
+
+    // Empty when the settings can be used; else why not (the strength is outside the effect's range).
+    QString error() const { return error_; }
+
+    // The effect's kind and factor; the engine's block size and bypass.
+    void apply(EffectProcessor& processor) const;
+    void apply(AudioOperations& engine) const;
+
+    int buffer() const { return buffer_; }
+    bool bypass() const { return bypass_; }
+    // The settings as a preset file that gives them back exactly.
+    CliPreset preset() const;
+
+private:
+    unsigned kind_;
+    int strength_;
+    int buffer_;
+    bool bypass_;
+    QString error_;
+};

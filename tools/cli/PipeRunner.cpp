@@ -1,0 +1,112 @@
+// PipeRunner: trevalin-cli between WAVE streams: standard input or a file in, standard output or a
+// file out, block by block as the engine's file-to-file loop does.
+#include "PipeRunner.h"
+
+#include "AudioApi.h"
+#include "AudioOperations.h"
+#include "CliEffect.h"
+#include "CliInterrupt.h"
+#include "CliOptions.h"
+#include "CliRunner.h"
+#include "ErrorMessages.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber)
+    : options_(options)
+    , effect_(effect)
+    , apiNumber_(apiNumber)
+{
+}
+
+int PipeRunner::fail(int code, const QString& detail)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(ErrorMessages::text(code)));
+    if (!detail.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(detail));
+    return CliRunner::EngineError;
+}
+
+bool PipeRunner::openInput()
+{
+    if (options_.source == CliOptions::kStream)
+        return reader_.openReadStream(stdin);
+    return reader_.openRead(QFile::encodeName(options_.source).constData());
+}
+
+bool PipeRunner::openOutput(int rate)
+{
+    if (options_.destination == CliOptions::kStream)
+        return writer_.openWriteStream(stdout, rate);
+    return writer_.openWrite(QFile::encodeName(options_.destination).constData(), rate);
+}
+
+void PipeRunner::removeOutput()
+{
+    if (options_.destination != CliOptions::kStream)
+        QFile::remove(options_.destination);
+}
+
+int PipeRunner::run()
+{
+    const bool fromStdin = options_.source == CliOptions::kStream;
+    const bool toStdout = options_.destination == CliOptions::kStream;
+    // Sound as bytes on a terminal helps nobody; a terminal as the source would wait for a typed WAVE.
+    if (toStdout && isatty(STDOUT_FILENO))
+        return fail(AudioOperations::OutputUnwritable, QStringLiteral("standard output is a terminal"));
+    if (fromStdin && isatty(STDIN_FILENO))
+        return fail(AudioOperations::InputUnreadable, QStringLiteral("standard input is a terminal"));
+    if (!fromStdin && !AudioOperations::isWavePath(options_.source))
+        return fail(AudioOperations::InputNotWave);
+    if (!toStdout && !AudioOperations::isWavePath(options_.destination))
+        return fail(AudioOperations::OutputMustBeWave);
+
+    if (!openInput())
+        return fail(AudioOperations::InputUnreadable, QString::fromLocal8Bit(reader_.failureReason()));
+    const int rate = reader_.sampleRate();
+    if (!AudioApi::acceptsRate(apiNumber_, rate))
+        return fail(AudioOperations::RateNotSupported);
+    if (!openOutput(rate))
+        return fail(AudioOperations::OutputUnwritable, QString::fromLocal8Bit(writer_.failureReason()));
+
+    // The engine's start of a file-to-file run, then its loop.
+    effect_.apply(processor_);
+    processor_.configure(effect_.buffer(), rate);
+    processor_.prime();
+    const int block = processor_.blockSize();
+    std::vector<float> in(static_cast<size_t>(block));
+    std::vector<float> out(static_cast<size_t>(block));
+
+    // A pipe that waits for its other end must not hold Ctrl-C back.
+    CliInterrupt::install(true);
+    bool written = true;
+    for (;;) {
+        // Frames past the end of the input come back as silence.
+        const int read = std::max(reader_.readFrames(in.data(), block), 0);
+        processor_.processBlock(in.data(), out.data(), effect_.bypass());
+        written = read == 0 || writer_.writeSamples(out.data(), read);
+        if (!written || read < block || CliInterrupt::requested())
+            break;
+    }
+    const bool interrupted = CliInterrupt::requested();
+    CliInterrupt::uninstall();
+    reader_.closeRead();
+    written = writer_.closeWrite() && written;
+    if (interrupted) {
+        removeOutput();
+        return CliInterrupt::exitStatus();
+    }
+    if (!written) {
+        removeOutput();
+        const int error = writer_.writeError();
+        return fail(AudioOperations::OutputUnwritable, error ? QString::fromLocal8Bit(std::strerror(error)) : QString());
+    }
+    return CliRunner::Done;
+}

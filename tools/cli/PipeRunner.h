@@ -1,0 +1,32 @@
+// PipeRunner: trevalin-cli between WAVE streams: standard input or a file in, standard output or a
+// file out, block by block as the engine's file-to-file loop does.
+#pragma once
+
+#include "EffectProcessor.h"
+#include "WaveStream.h"
+
+#include <QString>
+
+class CliEffect;
+class CliOptions;
+
+class PipeRunner {
+public:
+    PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber);
+
+    // Runs to the end of the input; the exit status.
+    int run();
+
+private:
+    bool openInput();
+    bool openOutput(int rate);
+    int fail(int code, const QString& detail = QString());
+    void removeOutput();
+
+    const CliOptions& options_;
+    const CliEffect& effect_;
+    const unsigned apiNumber_;
+    EffectProcessor processor_;
+    WaveStream reader_;
+    WaveStream writer_;
+};
