@@ -40,7 +40,9 @@ bool JackRouting::open()
 
 void JackRouting::close()
 {
-    if (jack_)
+    // A client whose server has died cannot be closed any more (the library crashes on it): the
+    // handle is only let go.
+    if (jack_ && !serverGone_.load())
         jack_client_close(jack_);
     jack_ = nullptr;
 }

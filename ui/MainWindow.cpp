@@ -763,9 +763,7 @@ void MainWindow::decode_error_message()
     const QString message = ErrorMessages::text(code);
     if (message.isEmpty())
         return;
-    // The library's words belong to the stream failures only.
-    const bool streamFailure = code == AudioOperations::StreamOpenFailed || code == AudioOperations::StreamStartFailed;
-    showWarning(message, streamFailure ? engine->libraryError() : QString());
+    showWarning(message, engine->errorDetail());
 }
 
 void MainWindow::showWarning(const QString& message, const QString& cause)

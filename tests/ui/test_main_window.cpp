@@ -69,6 +69,7 @@ private slots:
     void volumeIcons();
     void plotsResizeTheWindow();
     void sourcesAndDestinations();
+    void refusedSourceSaysWhy();
     void sbbFactorFollowsTheRateInUse();
     void errorMessages();
     void streamFailureShowsTheLibrarysWords();
@@ -405,6 +406,38 @@ void TestMainWindow::sourcesAndDestinations()
     ui.rad_orig_card->click();
     QCOMPARE(w->currentMode(), int(MainWindow::CardToFile));
     QCOMPARE(ui.fsEdit->text(), QString("22050 Hz"));
+}
+
+void TestMainWindow::refusedSourceSaysWhy()
+{
+    // A 24-bit WAVE file: refused when chosen, with the reason as the box's details.
+    const QString source = files_.filePath("deep.wav");
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream out(&f);
+        out.setByteOrder(QDataStream::LittleEndian);
+        const quint32 dataBytes = 300;
+        out.writeRawData("RIFF", 4);
+        out << quint32(36 + dataBytes);
+        out.writeRawData("WAVEfmt ", 8);
+        out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(48000) << quint16(3)
+            << quint16(24);
+        out.writeRawData("data", 4);
+        out << dataBytes;
+        out.writeRawData(QByteArray(int(dataBytes), '\0').constData(), int(dataBytes));
+    }
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    SeenMessage seen;
+    answerMessageBox(&seen);
+    chooseInFileDialog(source);
+    w->form().rad_orig_file->click();
+    QTRY_COMPARE(seen.count, 1);
+    QCOMPARE(seen.text, ErrorMessages::text(w->audioEngine()->errorCode()));
+    QVERIFY(!seen.text.isEmpty());
+    QVERIFY2(seen.detail.contains(QStringLiteral("24")), qPrintable(seen.detail));
+    QTRY_VERIFY(w->form().rad_orig_card->isChecked());
 }
 
 void TestMainWindow::sbbFactorFollowsTheRateInUse()
