@@ -552,8 +552,8 @@ void AppOptions::confirmOptions()
         ok = false;
     }
 
-    // ASIO cannot play files below 44100 Hz. Elsewhere the card keeps the rate chosen here: a file
-    // source runs at its own rate, and the card rate is what the next start-up opens.
+    // ASIO runs only from 44100 Hz up: a file source must not leave it a lower rate. Elsewhere the
+    // card keeps the rate chosen here, and a file source is converted to it as it is read.
     if (fileSource && apiNumber == AppSettings::ApiWindowsAsio && engine->effectiveSampleRate() < 44100) {
         QMessageBox::information(this, optionsTitle(),
                                  tr("O dispositivo de àudio seleccionado não suporta a reprodução do ficheiro "

@@ -26,7 +26,7 @@ public:
 
     // Limits that load() checks.
     static constexpr int kMinSampleRate = 8000;
-    static constexpr int kMaxSampleRate = 44100;
+    static constexpr int kMaxSampleRate = 48000;
     static constexpr int kBufferSizes[] = {128, 256, 512, 1024};
     static constexpr int kMinBuffers = 2;
     static constexpr int kMaxBuffers = 8;

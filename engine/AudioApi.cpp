@@ -7,6 +7,9 @@
 
 namespace {
 
+// ASIO drivers run only at the professional rates.
+constexpr int kAsioMinRate = 44100;
+
 // Indexed by the settings file's API number.
 const RtAudio::Api kRtAudioApis[AppSettings::kApiCount] = {
     RtAudio::UNSPECIFIED, RtAudio::LINUX_ALSA, RtAudio::LINUX_OSS, RtAudio::UNIX_JACK,
@@ -31,7 +34,7 @@ bool AudioApi::acceptsRate(unsigned number, int rate)
 {
     const bool listed = std::find(std::begin(kRates), std::end(kRates), rate) != std::end(kRates);
     switch (number) {
-    case AppSettings::ApiWindowsAsio: return rate == 44100;
+    case AppSettings::ApiWindowsAsio: return listed && rate >= kAsioMinRate;
     case AppSettings::ApiLinuxAlsa:
     case AppSettings::ApiUnixJack:
     case AppSettings::ApiWindowsDs: return listed;

@@ -7,7 +7,7 @@
 class AudioApi {
 public:
     // The sample rates the engine processes, in increasing order.
-    static constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100};
+    static constexpr int kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
     // RtAudio's own value for a settings-file number (AppSettings::Api); false when the number is
     // unknown or this build of RtAudio lacks the API (RtAudio would silently open another one).

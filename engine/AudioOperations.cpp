@@ -4,6 +4,7 @@
 #include "AudioApi.h"
 #include "EffectProcessor.h"
 #include "PlotFeed.h"
+#include "RateConverter.h"
 #include "WaveStream.h"
 
 #include <QFile>
@@ -167,7 +168,9 @@ bool AudioOperations::checkInputFile(bool report)
 
 int AudioOperations::effectiveSampleRate() const
 {
-    return isWavePath(inputPath_) ? sampleRate_ : cardSampleRate_;
+    if (!isWavePath(inputPath_) || (outputPath_.isEmpty() && cardSampleRate_ > 0))
+        return cardSampleRate_;
+    return sampleRate_;
 }
 
 void AudioOperations::pause()
@@ -248,7 +251,33 @@ bool AudioOperations::startFileToCard()
         endRun();
         return false;
     }
-    return startStreamRun(sampleRate_, false);
+    // The card keeps its own rate; the file is converted to it as it is read.
+    return startStreamRun(cardSampleRate_ > 0 ? cardSampleRate_ : sampleRate_, false);
+}
+
+bool AudioOperations::prepareConversion(int fileRate, int cardRate)
+{
+    converting_ = fileRate != cardRate;
+    if (!converting_)
+        return true;
+    if (!converter_ || converter_->inputRate() != fileRate || converter_->outputRate() != cardRate)
+        converter_ = std::make_unique<RateConverter>(fileRate, cardRate, kQueueLength);
+    // Starting reads the first frames of the file already: the converter looks ahead.
+    if (converter_->start(&AudioOperations::readFileInput, this))
+        return true;
+    libraryError_ = QString::fromStdString(converter_->error());
+    converting_ = false;
+    return false;
+}
+
+int AudioOperations::readFileInput(void* self, float* buffer, int frames)
+{
+    return static_cast<AudioOperations*>(self)->readInput(buffer, frames);
+}
+
+int AudioOperations::readRunInput(float* buffer, int frames)
+{
+    return converting_ ? converter_->pull(buffer, frames) : readInput(buffer, frames);
 }
 
 bool AudioOperations::startCardToFile()
@@ -301,6 +330,12 @@ bool AudioOperations::startFileToFile()
 
 bool AudioOperations::prepareStreamRun(int rate)
 {
+    // Up to here sampleRate_ is the open input file's rate.
+    const bool fileToCard = !inputPath_.isEmpty() && outputPath_.isEmpty();
+    if (!prepareConversion(fileToCard ? sampleRate_ : rate, rate)) {
+        errorCode_.store(StreamOpenFailed);
+        return false;
+    }
     sampleRate_ = rate;
     effectProcessor_->configure(requestedBlockSize_, sampleRate_);
     gain_.store(targetGain_.load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -919,7 +954,7 @@ void AudioOperations::gatherFromFile(int frames)
     // than a block, reading up to a period of unprocessed input every call would pile up blocks
     // faster than the device plays them.
     while (p.inputFill + p.outputFill - p.outputUnwritten < frames) {
-        const int r = readInput(p.inputQueue + p.inputFill, n);
+        const int r = readRunInput(p.inputQueue + p.inputFill, n);
         if (r >= n) {
             p.inputFill += n;
             continue;

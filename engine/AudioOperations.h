@@ -21,6 +21,7 @@ class AppOptions;
 class AppSettings;
 class EffectProcessor;
 class PlotFeed;
+class RateConverter;
 class WaveStream;
 
 class AudioOperations : public QThread {
@@ -74,6 +75,8 @@ public:
     QString inputPath() const { return inputPath_; }
     QString outputPath() const { return outputPath_; }
     bool checkInputFile(bool report);
+    // The rate the effect runs at: the input file's from file to file, else the card's (a file
+    // played to the card is converted to the card's rate as it is read).
     int effectiveSampleRate() const;
 
     // Begins a run in the mode the paths give; waits while an earlier run still holds the token.
@@ -113,7 +116,8 @@ public:
     int sampleRate() const { return sampleRate_; }
 
     // Sets the effect processor, the gain ramp and the callback's state up for a stream run at
-    // rate; the start sequences then open the stream (tests drive the callback directly).
+    // rate, with an open input file of another rate converted to it; the start sequences then open
+    // the stream (tests drive the callback directly).
     bool prepareStreamRun(int rate);
     // Makes both queues hold what periods of `period` frames keep in flight with the run's
     // blocks; the start sequences call it with the period the library chose, before the stream starts.
@@ -176,6 +180,10 @@ private:
     void removeWrittenFile();
     void clearErrorDetail();
     void gatherFromFile(int frames);
+    // The file's next frames at the rate of the run: converted when the card runs at another rate.
+    int readRunInput(float* buffer, int frames);
+    static int readFileInput(void* self, float* buffer, int frames);
+    bool prepareConversion(int fileRate, int cardRate);
     void playQueue(float* output, int frames, float gain);
     void rampGain();
     static bool isSameFile(const QString& a, const QString& b);
@@ -237,6 +245,9 @@ private:
     std::atomic<int> runState_{Stopped};
 
     std::unique_ptr<WaveStream> reader_;
+    // Built and started on the GUI thread when a run starts; kept for the next run at the same rates.
+    std::unique_ptr<RateConverter> converter_;
+    bool converting_ = false;
     std::unique_ptr<WaveStream> writer_;
     QString writerPath_;  // the file this run writes, whatever the window sets meanwhile
     // What a failed run removes: the regular file the path leads to (never a symbolic link on the

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ccache ninja-build libgtest-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools qt5-style-plugins
-  libqwt-qt5-dev librtaudio-dev
+  libqwt-qt5-dev librtaudio-dev libsoxr-dev
   jackd2 libjack-jackd2-dev
   libbenchmark-dev
   libqt5svg5-dev help2man desktop-file-utils appstream

@@ -54,7 +54,7 @@ private slots:
     void formLayout();
     void bufferBoxes();
     void sampleRatesOfTwoDirectSoundDevices();
-    void asioInputOffersOnly44100();
+    void asioInputOffersOnlyTheHighRates();
     void headerPressClearsInformation();
     void unprobedDeviceKeepsChoice();
     void libraryErrorWhileListing();
@@ -208,7 +208,7 @@ void TestAppOptions::sampleRatesOfTwoDirectSoundDevices()
     });
 }
 
-void TestAppOptions::asioInputOffersOnly44100()
+void TestAppOptions::asioInputOffersOnlyTheHighRates()
 {
     ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {8000, 48000}), fakeDevice("Microphone", 2, 0, 0, {8000, 48000})};
     asio_.devices = {fakeDevice("Interface", 2, 0, 0, {8000, 11025, 22050, 44100, 48000})};
@@ -216,12 +216,13 @@ void TestAppOptions::asioInputOffersOnly44100()
     settings_->RecordDeviceId = 0;
     settings_->PlayBackDeviceId = 1;
     runDialog(false, [&] {
-        QCOMPARE(dialog_->ui.sampleRateBox->count(), 8);
+        QCOMPARE(dialog_->ui.sampleRateBox->count(), 9);
         QTreeWidgetItem* asioInput = entryNamed(dialog_->ui.audioDeviceInpList, "Interface");
         QVERIFY(asioInput);
         QCOMPARE(asioInput->parent()->text(0), QString("ASIO"));
         dialog_->inpDevicePressed(asioInput);
-        QCOMPARE(boxTexts(dialog_->ui.sampleRateBox), QStringList({"44100 Hz"}));
+        // ASIO takes only the table's rates from 44100 Hz up.
+        QCOMPARE(boxTexts(dialog_->ui.sampleRateBox), QStringList({"44100 Hz", "48000 Hz"}));
     });
 }
 

@@ -3,7 +3,9 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "ModalAnswer.h"
+#include "TestJackServer.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -38,6 +40,8 @@ private slots:
     void initTestCase();
     void jackDeviceIsListedAndStored();
     void fullDuplexInputTakesTheOtherApisOutput();
+    void serverRateIsOfferedAndStored_data();
+    void serverRateIsOfferedAndStored();
 
 private:
     QTemporaryDir configDir_;
@@ -152,6 +156,52 @@ void TestAppOptionsJack::fullDuplexInputTakesTheOtherApisOutput()
     QCOMPARE(settings.RecordDeviceName, jackName);
     QCOMPARE(settings.RecordDeviceId, settings.PlayBackDeviceId);
     QCOMPARE(engine.apiNumber(), 3u);
+}
+
+void TestAppOptionsJack::serverRateIsOfferedAndStored_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::newRow("48000 Hz server") << 48000;
+    QTest::newRow("44100 Hz server") << 44100;
+}
+
+// A first start on a server of today's rates: the box offers the server's rate and the confirmation
+// stores it, for the settings and for the engine.
+void TestAppOptionsJack::serverRateIsOfferedAndStored()
+{
+    QFETCH(int, rate);
+    TestJackServer server(TestJackServer::nameFor("options" + std::to_string(rate)), rate, 1024);
+    QVERIFY2(server.start(), server.log().c_str());
+    QWidget window;
+    AppSettings settings;
+    settings.load();
+    settings.firstExecution = true;
+    settings.devicesInvalid = true;
+    settings.SampleRate = 22050;
+    AudioOperations engine;
+    AppOptions dialog(&window, &engine, &settings);
+
+    QStringList offered;
+    whenModal("AppOptions", [&](QWidget*) {
+        [&] {
+            const auto in = dialog.ui.audioDeviceInpList->findItems("JACK", Qt::MatchExactly, 0);
+            const auto out = dialog.ui.audioDeviceOutList->findItems("JACK", Qt::MatchExactly, 0);
+            QCOMPARE(in.size(), 1);
+            QCOMPARE(out.size(), 1);
+            dialog.inpDevicePressed(in.first()->child(0));
+            dialog.outDevicePressed(out.first()->child(0));
+            for (int i = 0; i < dialog.ui.sampleRateBox->count(); ++i)
+                offered << dialog.ui.sampleRateBox->itemText(i);
+            dialog.ui.okBtn->click();
+        }();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    QVERIFY(dialog.execOptions(false));
+    QCOMPARE(offered, QStringList(QString("%1 Hz").arg(rate)));
+    QCOMPARE(settings.SampleRate, rate);
+    QCOMPARE(settings.APINumber, 3);
+    QCOMPARE(engine.effectiveSampleRate(), rate);
 }
 
 QTEST_MAIN(TestAppOptionsJack)

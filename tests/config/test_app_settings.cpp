@@ -199,7 +199,8 @@ void TestAppSettings::loadChecksEveryRule_data()
     row("9 buffers of 128", {{"AudioIO/BufferSize", 128}, {"AudioIO/NmrBuffers", 9}}, false);
     row("sample rate 8000", {{"AudioIO/SampleRate", 8000}}, true);
     row("sample rate 44100", {{"AudioIO/SampleRate", 44100}}, true);
-    row("sample rate 44101", {{"AudioIO/SampleRate", 44101}}, false);
+    row("sample rate 48000", {{"AudioIO/SampleRate", 48000}}, true);
+    row("sample rate 48001", {{"AudioIO/SampleRate", 48001}}, false);
     row("sample rate 7999", {{"AudioIO/SampleRate", 7999}}, false);
     row("sample rate not a number", {{"AudioIO/SampleRate", "fast"}}, false);
     row("3 input channels", {{"AudioIO/PlayBackDeviceChannels", 3}}, false);

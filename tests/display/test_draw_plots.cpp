@@ -96,6 +96,7 @@ private slots:
         QTest::addColumn<float>("gain");
         QTest::addColumn<int>("range");
         QTest::addColumn<int>("stride");
+        QTest::newRow("48000 Hz") << 48000 << 160.0 << 0.9f << 500 << 3;
         QTest::newRow("44100 Hz") << 44100 << 147.3 << 0.8f << 500 << 3;
         QTest::newRow("22050 Hz") << 22050 << 73.7 << 1.0f << 250 << 2;
         QTest::newRow("8000 Hz") << 8000 << 53.3 << 0.5f << 125 << 1;

@@ -102,6 +102,10 @@ void TestEscalaFreq::labelsForEndValue_data()
         << QStringList{"0", "2.4", "5.2", "8.0", "10.8", "13.6", "16.5", "19.3", "22"};
     QTest::newRow("time at 44100 Hz") << 11.61f
         << QStringList{"0", "1.1", "2.6", "4.1", "5.6", "7.1", "8.6", "10.1", "11"};
+    QTest::newRow("spectrum at 48000 Hz") << 24.0f
+        << QStringList{"0", "2.6", "5.7", "8.7", "11.8", "14.9", "17.9", "21.0", "24"};
+    QTest::newRow("time at 48000 Hz") << 512.0f / 48000.0f * 1000.0f
+        << QStringList{"0", "0.9", "2.3", "3.7", "5.1", "6.5", "7.9", "9.3", "10"};
     QTest::newRow("spectrum at 8000 Hz") << 4.0f
         << QStringList{"0", "0.1", "0.7", "1.2", "1.8", "2.4", "2.9", "3.5", "4"};
     QTest::newRow("time at 8000 Hz") << 64.0f

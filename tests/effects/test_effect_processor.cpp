@@ -33,6 +33,10 @@ const BlockCase kBlockCases[] = {
     {44100, 256, 1024, 256, 256, 256},
     {44100, 512, 1024, 512, 256, 512},
     {32000, 1024, 1024, 1024, 512, 512},
+    // 48000 Hz falls in the top band of every rule.
+    {48000, 128, 1024, 256, 256, 256},
+    {48000, 512, 1024, 512, 256, 512},
+    {48000, 1024, 1024, 1024, 256, 512},
 };
 
 }  // namespace
@@ -134,6 +138,7 @@ TEST(EffectProcessor, FactorFromSlider)
         {5, 44100, 100, static_cast<float>(100 * static_cast<double>(44.1f) / 100.0)},
         {5, 44100, -20, static_cast<float>(-20 * static_cast<double>(44.1f) / 100.0)},
         {5, 11025, 100, static_cast<float>(100 * static_cast<double>(11.02f) / 100.0)},
+        {5, 48000, 100, 48.0f},
         {6, 22050, 1, 12.0f},
         {6, 22050, 5, static_cast<float>(12.0 / 5)},
         {6, 22050, 12, 1.0f},

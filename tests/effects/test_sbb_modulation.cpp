@@ -49,6 +49,8 @@ TEST(SbbModulation, TableLengthIsTheRateOverTenTruncated)
     EXPECT_EQ(SbbModulation::tableLengthFor(44100), 4410);
     EXPECT_EQ(SbbModulation::tableLengthFor(11025), 1102);
     EXPECT_EQ(SbbModulation::tableLengthFor(8000), 800);
+    EXPECT_EQ(SbbModulation::tableLengthFor(48000), 4800);
+    EXPECT_EQ(SbbModulation::maxShiftStepsFor(48000), 48.0f);
     EXPECT_EQ(SbbModulation::maxShiftStepsFor(44100), 44.1f);
     EXPECT_EQ(SbbModulation::maxShiftStepsFor(11025), 11.02f);
     EXPECT_EQ(SbbModulation(256, 22050).maxShiftSteps, 22.05f);
@@ -67,6 +69,7 @@ TEST(SbbModulation, ShiftsASineByWholeTableSteps)
         {44100, 256, 20.0f, 21},  {44100, 256, -20.0f, 21}, {44100, 512, 0.0f, 1},
         {44100, 512, 0.9f, 1},    {44100, 512, -0.5f, 1},   {44100, 1024, 44.1f, 45},
         {11025, 512, 0.0f, 1},    {11025, 1024, -5.0f, 6},  {8000, 128, 8.0f, 9},
+        {48000, 512, 48.0f, 49},  {48000, 256, -20.0f, 21},
     };
     for (const Case& c : cases) {
         const int length = c.n * (24000 / c.n);

@@ -235,5 +235,5 @@ TEST_P(LongSpeech, CherPutsEachVoiceOnTheNearestOctaveOf440Hz)
 }
 
 // One row per rate.
-constexpr int kLongSpeechRates[] = {16000, 22050, 32000, 44100};
+constexpr int kLongSpeechRates[] = {16000, 22050, 32000, 44100, 48000};
 INSTANTIATE_TEST_SUITE_P(Rates, LongSpeech, ::testing::ValuesIn(kLongSpeechRates));

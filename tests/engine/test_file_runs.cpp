@@ -245,7 +245,7 @@ void TestFileRuns::failedRecordingStartRemovesOnlyWhatItCreated()
 void TestFileRuns::unsupportedRateIsRefused()
 {
     Rig rig;
-    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 48000)));
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 96000)));
     QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
     EngineSignals log(&rig.engine);
     QVERIFY(!rig.engine.checkInputFile(true));

@@ -1,5 +1,7 @@
-// Counts heap allocations made through operator new, for tests that require none on a hot path.
+// Counts heap allocations made through operator new or the C allocator, for tests that require none
+// on a hot path.
 #pragma once
 
-// Link AllocationCounter.cpp into an executable of its own: it replaces the global operator new.
+// Link AllocationCounter.cpp into an executable of its own: it replaces the global operator new and
+// stands in front of malloc and its kin.
 long heapAllocations();

@@ -12,8 +12,8 @@ public:
     static constexpr int kRate = 44100;  // the test server's rate
     static constexpr unsigned kApi = 3;  // RtAudio's JACK API
 
-    // Warp with bypass on: 256-sample blocks at 44100 Hz, the input passes unchanged.
-    JackRig();
+    // Warp with bypass on: 256-sample blocks, the input passes unchanged; the card at cardRate.
+    explicit JackRig(int cardRate = kRate);
 
     static int frames(double seconds) { return static_cast<int>(seconds * kRate); }
 

@@ -32,6 +32,11 @@ case $action in
 start)
   mkdir -p "$dir"
   stop_server
+  # JACK's shared registry holds at most eight servers, and the entry of a killed server is freed
+  # only for a new server of the same name: with no server running, begin from an empty registry.
+  if ! pgrep -x jackd >/dev/null; then
+    rm -f /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]*-[0-9]*
+  fi
   # Detached from the test's pipes, or ctest would wait for the server to exit.
   setsid jackd --no-realtime -t 5000 -n "$name" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 </dev/null &
   echo $! >"$pidfile"

@@ -50,6 +50,7 @@ private slots:
     void stopSignalsStopAndRemoveTheOutput_data();
     void stopSignalsStopAndRemoveTheOutput();
     void shortFileIsReadToItsEndWithAWarning();
+    void listDevicesWithoutDevicesSaysSo();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -59,7 +60,7 @@ private:
 void TestCli::initTestCase()
 {
     QVERIFY(TestWave::write(path("in.wav").toStdString(), tone(20000), 22050));
-    QVERIFY(TestWave::write(path("fast.wav").toStdString(), tone(2000), 48000));
+    QVERIFY(TestWave::write(path("fast.wav").toStdString(), tone(2000), 96000));
     QVERIFY(QFile::link("/dev/full", path("full.wav")));
     QCOMPARE(::link(qPrintable(path("in.wav")), qPrintable(path("hard-link.wav"))), 0);
     QCOMPARE(::mkfifo(qPrintable(path("fifo.wav")), 0600), 0);
@@ -91,6 +92,7 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("buffer not offered") << QStringList{"--buffer", "300", in, out} << "--buffer";
     QTest::newRow("volume") << QStringList{"--volume", "101", in, out} << "--volume";
     QTest::newRow("rate") << QStringList{"--rate", "7999", "card", out} << "--rate";
+    QTest::newRow("rate above 48000") << QStringList{"--rate", "48001", "card", out} << "8000 to 48000";
     QTest::newRow("api") << QStringList{"--api", "oss", in, out} << "--api";
     QTest::newRow("seconds negative") << QStringList{"--seconds", "-1", "card", out} << "--seconds";
     QTest::newRow("seconds with a file") << QStringList{"--seconds", "2", in, out} << "card source";
@@ -132,7 +134,7 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("24 bits") << QStringList{path("bits24.wav"), out} << 2 << "24 bits per sample";
     QTest::newRow("8 channels") << QStringList{path("channels8.wav"), out} << 2 << "8 channels";
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
-    QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "48000 Hz";
+    QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "96000 Hz";
     QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3 << "No such file or directory";
     QTest::newRow("disk full") << QStringList{in, path("full.wav")} << 3 << "No space left on device";
     QTest::newRow("API not built in") << QStringList{"--seconds", "1", "card", "card"} << 4
@@ -218,6 +220,34 @@ void TestCli::shortFileIsReadToItsEndWithAWarning()
     const QStringList lines = cli.err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains("warning") && lines.first().contains(in), qPrintable(cli.err));
+}
+
+// No JACK server under this name and an ALSA set-up without a default device: only sound cards the
+// kernel shows can still appear.
+void TestCli::listDevicesWithoutDevicesSaysSo()
+{
+    const QString emptyConfig = path("asound.conf");
+    QFile config(emptyConfig);
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.close();
+    CliProcess cli;
+    QProcessEnvironment env = cli.process.processEnvironment();
+    env.insert("JACK_DEFAULT_SERVER", "trevalin-no-such-server");
+    env.insert("JACK_NO_START_SERVER", "1");
+    env.insert("ALSA_CONFIG_PATH", emptyConfig);
+    cli.process.setProcessEnvironment(env);
+    const int status = cli.run({"--list-devices"});
+    QVERIFY2(cli.out.contains("Jack (--api jack):\n  no devices\n"), qPrintable(cli.out));
+    QVERIFY2(cli.out.contains("ALSA (--api alsa):\n"), qPrintable(cli.out));
+    if (QDir("/dev/snd").entryList({"controlC*"}, QDir::System).isEmpty()) {
+        QCOMPARE(status, 1);
+        QVERIFY2(cli.out.contains("ALSA (--api alsa):\n  no devices\n"), qPrintable(cli.out));
+        QVERIFY2(cli.err.contains("trevalin-cli: no audio devices found. Start a JACK server"), qPrintable(cli.err));
+        QVERIFY2(cli.err.contains("aplay -l"), qPrintable(cli.err));
+    } else {
+        QCOMPARE(status, 0);
+        QVERIFY2(cli.out.contains("ALSA (--api alsa):\n  0: "), qPrintable(cli.out));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

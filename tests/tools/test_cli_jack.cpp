@@ -1,5 +1,5 @@
-// trevalin-cli recording from the card of a test JACK server: a set length, the stop signals, a
-// killed program and a server that dies under it.
+// trevalin-cli on the card of a test JACK server: a set length, the stop signals, a killed program,
+// a server that dies under it, the card's rate found on its own, and the device list.
 #include "CliProcess.h"
 #include "ErrorMessages.h"
 #include "TestJackServer.h"
@@ -38,6 +38,9 @@ private slots:
     void stopSignalsKeepAValidRecording();
     void killedRecordingOpensUpToItsLastSecond();
     void deadServerEndsTheRecordingWithStatusOne();
+    void cardRateFallsBackToTheServerRate_data();
+    void cardRateFallsBackToTheServerRate();
+    void listsTheServerAmongEveryApi();
 };
 
 void TestCliJack::cardToFileRecordsTheRequestedLength()
@@ -120,6 +123,64 @@ void TestCliJack::deadServerEndsTheRecordingWithStatusOne()
     QVERIFY2(cli.err.contains("stopped"), qPrintable(cli.err));
     QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
     QVERIFY(TestWave::read(out.toStdString()).size() >= size_t(kRate / 2));
+}
+
+void TestCliJack::cardRateFallsBackToTheServerRate_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+
+    for (int server : {48000, 44100}) {
+        QTest::addRow("fresh account, %d Hz server", server)
+            << server << QStringList() << QString("trevalin-cli: using the devices' preferred rate, %1 Hz").arg(server);
+        QTest::addRow("rate the %d Hz server refuses", server)
+            << server << QStringList({"--rate", "22050"})
+            << QString("trevalin-cli: the devices do not run at 22050 Hz; using their preferred rate, %1 Hz").arg(server);
+    }
+    QTest::newRow("quiet") << 48000 << QStringList({"--rate", "22050", "--quiet"}) << QString();
+    QTest::newRow("the server's own rate") << 48000 << QStringList({"--rate", "48000"}) << QString();
+}
+
+// The README's example on a fresh account: no settings file, so no rate but the server's own.
+void TestCliJack::cardRateFallsBackToTheServerRate()
+{
+    QFETCH(int, server);
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    TestJackServer jack(TestJackServer::nameFor("cli" + std::to_string(server)), server, 1024);
+    QVERIFY2(jack.start(), jack.log().c_str());
+    QTemporaryDir dir;
+    const QString out = dir.filePath("gravacao.wav");
+    CliProcess cli;
+    QCOMPARE(cli.run(QStringList({"--api", "jack", "--seconds", "0.5"}) + options + QStringList({"card", out})), 0);
+    const QStringList lines = cli.err.split('\n', Qt::SkipEmptyParts);
+    if (said.isEmpty())
+        QVERIFY2(lines.isEmpty(), qPrintable(cli.err));
+    else
+        QCOMPARE(lines, QStringList(said));
+    int rate = 0;
+    const std::vector<float> written = TestWave::read(out.toStdString(), &rate);
+    QCOMPARE(rate, server);
+    QVERIFY(written.size() >= size_t(server / 2));
+}
+
+void TestCliJack::listsTheServerAmongEveryApi()
+{
+    CliProcess cli;
+    QCOMPARE(cli.run({"--list-devices"}), 0);
+    const QStringList lines = cli.out.split('\n', Qt::SkipEmptyParts);
+    const int jack = lines.indexOf("Jack (--api jack):");
+    QVERIFY2(jack >= 0, qPrintable(cli.out));
+    QVERIFY2(lines.value(jack + 1).startsWith("  0: system (in 2, out 2) [default input, default output]"),
+             qPrintable(cli.out));
+    // ALSA follows as a group of its own, whatever this machine has there.
+    QVERIFY2(lines.contains("ALSA (--api alsa):"), qPrintable(cli.out));
+
+    CliProcess jackOnly;
+    QCOMPARE(jackOnly.run({"--list-devices", "--api", "jack"}), 0);
+    QCOMPARE(jackOnly.out.split('\n', Qt::SkipEmptyParts).first(), QString("Jack (--api jack):"));
+    QVERIFY(!jackOnly.out.contains("ALSA"));
 }
 
 QTEST_GUILESS_MAIN(TestCliJack)

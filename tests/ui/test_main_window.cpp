@@ -383,7 +383,8 @@ void TestMainWindow::sourcesAndDestinations()
     QVERIFY(ui.rad_orig_file->isChecked());
     QCOMPARE(ui.msg_source->text(), QString("voice.wav"));
     QCOMPARE(ui.msg_dest->text(), QString("Placa de som"));
-    QCOMPARE(ui.fsEdit->text(), QString("11025 Hz"));
+    // Played to the card, the file is converted to the card's rate, and the effect runs at that rate.
+    QCOMPARE(ui.fsEdit->text(), QString("22050 Hz"));
     QVERIFY(w->isFileSource());
     // The card keeps its own rate for the next start-up.
     QCOMPARE(w->appSettings()->SampleRate, 22050);
@@ -392,6 +393,8 @@ void TestMainWindow::sourcesAndDestinations()
     chooseInFileDialog(out);
     ui.rad_dest_file->click();
     QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+    // File to file keeps the file's rate.
+    QCOMPARE(ui.fsEdit->text(), QString("11025 Hz"));
 
     // The source chosen as destination: message 11, the previous destination stays.
     SeenMessage seen;

@@ -69,14 +69,15 @@ QString CliOptions::usage()
                "  --api alsa|jack        audio API (default: APINumber setting)\n"
                "  --input-device N       capture device index (default: settings file)\n"
                "  --output-device N      playback device index (default: settings file)\n"
-               "  --rate HZ              card sample rate, 8000-44100 (default: SampleRate setting)\n"
+               "  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting\n"
+               "                         when the devices run at it, else the rate they prefer)\n"
                "  --preset FILE          effect, strength, bypass and buffer from the [Preset] group\n"
                "                         of an INI file; options on the command line win over it\n"
                "  --print-preset         write the effect options as a preset and exit\n"
                "  --output-dir DIR       process every SOURCE into DIR (created when missing)\n"
                "  --jobs N               files processed at once (default: one per core)\n"
                "  --force                replace files that already exist in DIR\n"
-               "  --list-devices         list the devices of the API and exit\n"
+               "  --list-devices         list the devices of the API (without --api: of every API) and exit\n"
                "  --quiet                no progress bar\n"
                "  --help                 show this text\n"
                "  --version              show the version\n"
@@ -187,12 +188,11 @@ bool CliOptions::parse(const QStringList& arguments)
         } else if (a == QLatin1String("--api")) {
             if (!takeValue(arguments, i, text))
                 return false;
-            if (text == QLatin1String("alsa"))
-                api = AppSettings::ApiLinuxAlsa;
-            else if (text == QLatin1String("jack"))
-                api = AppSettings::ApiUnixJack;
-            else
+            const auto* named = std::find_if(std::begin(kApiNames), std::end(kApiNames),
+                                             [&](const ApiName& n) { return text == QLatin1String(n.word); });
+            if (named == std::end(kApiNames))
                 return fail(QStringLiteral("--api: %1 is not alsa or jack").arg(text));
+            api = named->number;
         } else if (a == QLatin1String("--input-device")) {
             if (!takeInt(arguments, i, 0, INT_MAX, inputDevice))
                 return false;

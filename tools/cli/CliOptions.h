@@ -1,6 +1,8 @@
 // CliOptions: what trevalin-cli was asked to do, read from its command line.
 #pragma once
 
+#include "AppSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,15 @@ public:
     // The effect of a name (any letter case) or an index; false when there is none.
     static bool effectIndex(const QString& text, unsigned& kind);
     static bool isOfferedBuffer(int size);
+    // The audio APIs --api names, in the order --list-devices shows them.
+    struct ApiName {
+        const char* word;
+        int number;  // settings-file API number
+    };
+    static constexpr ApiName kApiNames[] = {
+        {"jack", AppSettings::ApiUnixJack},
+        {"alsa", AppSettings::ApiLinuxAlsa},
+    };
 
 private:
     bool fail(const QString& message);

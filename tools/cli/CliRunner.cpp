@@ -2,6 +2,7 @@
 
 #include "AudioApi.h"
 #include "BatchRunner.h"
+#include "CardDevices.h"
 #include "CliEffect.h"
 #include "CliInterrupt.h"
 #include "ErrorMessages.h"
@@ -11,6 +12,7 @@
 
 #include <RtAudio.h>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -30,7 +32,7 @@ CliRunner::CliRunner(const CliOptions& options)
     : options_(options)
 {
     // A missing or invalid settings file leaves the defaults; the file is never written.
-    settings_.load();
+    settingsLoaded_ = settings_.load();
     engine_.setEffectProcessor(&processor_);
     engine_.applySettings(settings_);
     if (options_.api)
@@ -45,9 +47,37 @@ void CliRunner::configure()
     if (options_.outputDevice)
         engine_.setOutputDevice(static_cast<unsigned>(*options_.outputDevice),
                                 static_cast<unsigned>(settings_.RecordDeviceChannels));
-    if (options_.rate)
-        engine_.setCardSampleRate(*options_.rate);
+    chooseCardRate();
     engine_.setTargetGain(static_cast<float>(options_.volume) / 100.0f);
+}
+
+void CliRunner::chooseCardRate()
+{
+    const bool cardIn = options_.source.isEmpty();
+    if (!cardIn && !options_.destination.isEmpty())
+        return;
+    // A settings file gives a rate once the options dialog has confirmed one.
+    std::optional<int> wanted = options_.rate;
+    if (!wanted && settingsLoaded_ && !settings_.firstExecution)
+        wanted = settings_.SampleRate;
+    const unsigned api = engine_.apiNumber();
+    const unsigned output = static_cast<unsigned>(options_.outputDevice.value_or(settings_.RecordDeviceId));
+    std::optional<unsigned> input;
+    if (cardIn)
+        input = static_cast<unsigned>(options_.inputDevice.value_or(settings_.PlayBackDeviceId));
+    const CardDevices::RateChoice choice = CardDevices::chooseRate(api, output, input, wanted);
+    if (choice.rate > 0)
+        engine_.setCardSampleRate(choice.rate);
+    else if (wanted)
+        engine_.setCardSampleRate(*wanted);
+    if (!choice.fallback || options_.quiet)
+        return;
+    if (wanted)
+        printLine(QStringLiteral("trevalin-cli: the devices do not run at %1 Hz; using their preferred rate, %2 Hz")
+                      .arg(*wanted)
+                      .arg(choice.rate));
+    else
+        printLine(QStringLiteral("trevalin-cli: using the devices' preferred rate, %1 Hz").arg(choice.rate));
 }
 
 int CliRunner::fail(int code)
@@ -140,19 +170,9 @@ void CliRunner::showProgress(float fraction)
 
 int CliRunner::listDevices()
 {
-    RtAudio::Api api;
-    if (!AudioApi::toRtAudio(engine_.apiNumber(), api))
-        return fail(AudioOperations::StreamOpenFailed);
-    try {
-        RtAudio audio(api);
-        const unsigned count = audio.getDeviceCount();
-        for (unsigned i = 0; i < count; ++i) {
-            const RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
-            std::printf("%u: %s (in %u, out %u)\n", i, info.name.c_str(), info.inputChannels, info.outputChannels);
-        }
-    } catch (const RtAudioError& e) {
-        printLine(QString::fromStdString(e.getMessage()));
-        return EngineError;
-    }
-    return Done;
+    if (CardDevices::list(options_.api, stdout) > 0)
+        return Done;
+    printLine(QStringLiteral("trevalin-cli: no audio devices found. Start a JACK server (for example "
+                             "\"jackd -d alsa\") or check that ALSA sees a sound card (\"aplay -l\")."));
+    return EngineError;
 }

@@ -19,11 +19,13 @@ public:
 
     // Sets the engine up, runs it to the end and returns the exit status.
     int run();
-    // Prints the devices of the chosen API; the exit status.
+    // Prints the devices of the API asked for, or of every API; the exit status (1: none found).
     int listDevices();
 
 private:
     void configure();
+    // The card rate of a run that uses the card: asked for, from the settings, or the devices' own.
+    void chooseCardRate();
     int fail(int code);
     void showProgress(float fraction);
     void poll();
@@ -33,6 +35,7 @@ private:
     EffectProcessor processor_;
     AudioOperations engine_;
     QTimer poll_;  // stop signals and the --seconds limit
+    bool settingsLoaded_ = false;
     bool interrupted_ = false;
     bool progressShown_ = false;
     int shownPercent_ = -1;
