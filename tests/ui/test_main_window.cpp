@@ -447,6 +447,7 @@ void TestMainWindow::sbbFactorFollowsTheRateInUse()
 {
     MainWindow* w = openWindow();
     w->appSettings()->SampleRate = 44100;
+    w->audioEngine()->setCardSampleRate(44100);
     pretendDevicesUsable(w);
     guiAppClass& ui = w->form();
     w->update_effect(EffectProcessor::Sbb);
@@ -456,16 +457,24 @@ void TestMainWindow::sbbFactorFollowsTheRateInUse()
     auto factorAt = [](int rate) { return static_cast<float>(70 * static_cast<double>(rate / 10 / 100.0f) / 100.0); };
     QCOMPARE(w->effects()->factor(), factorAt(44100));
 
+    // A 16 kHz file played to the card is converted to the card's rate: the effect stays at 44100 Hz.
     const QString source = files_.filePath("voice16k.wav");
     QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(5000, 0.1f), 16000));
     chooseInFileDialog(source);
     ui.rad_orig_file->click();
     QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
     QCOMPARE(ui.effectSlider->value(), 70);
+    QCOMPARE(w->effects()->factor(), factorAt(44100));
+
+    // Written to a file it runs at the file's own rate.
+    chooseInFileDialog(files_.filePath("sbb-out.wav"));
+    ui.rad_dest_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+    QCOMPARE(ui.effectSlider->value(), 70);
     QCOMPARE(w->effects()->factor(), factorAt(16000));
 
     ui.rad_orig_card->click();
-    QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToFile));
     QCOMPARE(w->effects()->factor(), factorAt(44100));
 }
 
