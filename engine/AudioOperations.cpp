@@ -220,7 +220,9 @@ bool AudioOperations::start()
         ok = startFileToFile();
     }
 
-    if (errorCode_.load() != NoError)
+    // Once a run has begun, its own errors are its to report: a short file may already have
+    // failed at close by now, and the window must hear of it once.
+    if (!ok && errorCode_.load() != NoError)
         emit throwErrorSignal();
     if (ok && usesStream()) {
         watchdog_.arm(callbackCount_.load(std::memory_order_relaxed), steadyNowNs());
