@@ -1,12 +1,27 @@
 // effect/KIND/RATE/R: one effect processed block by block on a voice-like signal.
+#include "CpuFeatures.h"
 #include "EffectProcessor.h"
 #include "VoiceSignal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+// TREVALIN_LEVEL=base|avx2 times the kernels that processors without AVX-512 run.
+void capLevelFromEnvironment()
+{
+    const char* level = std::getenv("TREVALIN_LEVEL");
+    if (!level)
+        return;
+    if (std::strcmp(level, "base") == 0)
+        cpufeatures::capLevel(cpufeatures::Level::Base);
+    else if (std::strcmp(level, "avx2") == 0)
+        cpufeatures::capLevel(cpufeatures::Level::Avx2);
+}
 
 void effect(benchmark::State& state)
 {
@@ -14,6 +29,7 @@ void effect(benchmark::State& state)
     const int fs = static_cast<int>(state.range(1));
     const int r = static_cast<int>(state.range(2));
 
+    capLevelFromEnvironment();
     EffectProcessor processor;
     processor.setKind(kind);
     processor.configure(r, fs);

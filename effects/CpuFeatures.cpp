@@ -12,6 +12,8 @@ Level detected()
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")
         && __builtin_cpu_supports("avx512vl"))
         return Level::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return Level::Avx2;
 #endif
     return Level::Base;
 }

@@ -52,7 +52,7 @@ TEST_P(GoldenOutputs, EveryBlockMatchesTheRecordOnEveryKernel)
     ASSERT_NE(found, records().end()) << "no record for " << golden::caseName(c) << " in " << golden::recordPath();
     const Record& expected = found->second;
 
-    for (cpufeatures::Level level : {cpufeatures::Level::Base, cpufeatures::Level::Avx512}) {
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
         cpufeatures::capLevel(level);
         std::vector<float> out;
         int n = 0;

@@ -96,7 +96,7 @@ TEST(SingleMath, CosinesAndSinesMatchTheLibraryBitForBitOnEveryKernel)
     std::uniform_real_distribution<float> wide(-2000.0f, 2000.0f);
     for (int i = 0; i < 300000; ++i)
         x.push_back(i % 10 == 0 ? wide(rng) : phase(rng));
-    for (cpufeatures::Level level : {cpufeatures::Level::Base, cpufeatures::Level::Avx512}) {
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
         cpufeatures::capLevel(level);
         // Counts that leave a remainder after whole vectors, too.
         for (int count : {1, 7, 8, 9, static_cast<int>(x.size())}) {
