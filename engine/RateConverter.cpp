@@ -12,6 +12,7 @@ namespace {
 constexpr int kWarmUpSeconds = 2;
 // Room above the input the library asks for per output pull.
 constexpr int kInputMargin = 64;
+constexpr float kSixteenBitSteps = 32768.0f;  // steps per unit of full scale
 
 }  // namespace
 
@@ -90,6 +91,8 @@ int RateConverter::pull(float* out, int frames)
     // The end of the input may have come to light during this pull: drop what lies beyond it.
     if (inputEnded_)
         got = std::min(got, framesLeft());
+    for (long long i = 0; i < got; ++i)
+        out[i] = std::nearbyint(out[i] * kSixteenBitSteps) / kSixteenBitSteps;
     pulled_ += got;
     return static_cast<int>(got);
 }

@@ -32,7 +32,10 @@ public:
     bool start(Source source, void* context);
     // Writes up to `frames` (at most maxPullFrames) converted frames to `out` and returns how many:
     // all of them until the input has ended and its converted tail is out. The output of an input
-    // of n frames is n x outputRate / inputRate frames long, rounded.
+    // of n frames is n x outputRate / inputRate frames long, rounded. Its samples lie on the 16-bit
+    // grid, as in a file recorded at the output rate: a converted stream is otherwise exactly empty
+    // above the source's band, and the pitch tracker's log spectrum reads that emptiness as the
+    // voice's shape and loses the pitch of low voices.
     int pull(float* out, int frames);
 
 private:

@@ -1,10 +1,12 @@
 // Time Pitch Shift and Cher on real speech: the pitch of the voiced frames moves as the slider asks, at every rate.
 #include "EffectProcessor.h"
 #include "PitchSignals.h"
+#include "RateConverter.h"
 #include "Resample.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -160,10 +162,46 @@ std::vector<float> alignedOutput(unsigned kind, const std::vector<float>& in, in
     return out;
 }
 
+// A file's samples as a card at another rate hears them: converted as they are read.
+struct VectorSource {
+    const std::vector<float>& samples;
+    size_t next = 0;
+
+    static int read(void* self, float* buffer, int frames)
+    {
+        auto& s = *static_cast<VectorSource*>(self);
+        const size_t count = std::min(static_cast<size_t>(frames), s.samples.size() - s.next);
+        std::copy_n(s.samples.begin() + static_cast<std::ptrdiff_t>(s.next), count, buffer);
+        s.next += count;
+        return static_cast<int>(count);
+    }
+};
+
+std::vector<float> playedAt(const std::vector<float>& file, int fileRate, int cardRate)
+{
+    constexpr int kPull = 1024;
+    RateConverter converter(fileRate, cardRate, kPull);
+    VectorSource source{file};
+    EXPECT_TRUE(converter.start(&VectorSource::read, &source));
+    std::vector<float> out;
+    float piece[kPull];
+    int got = 0;
+    while ((got = converter.pull(piece, kPull)) > 0)
+        out.insert(out.end(), piece, piece + got);
+    return out;
+}
+
+// The rate the effects run at; a file of another rate is converted to it, as on the card.
+struct Playback {
+    int rate;
+    int fileRate;
+};
+
 }  // namespace
 
-// The long recording, resampled to each rate the pitch-synchronous effects must work at.
-class LongSpeech : public ::testing::TestWithParam<int> {
+// The long recording at each rate the pitch-synchronous effects must work at: a file of that rate,
+// or a file of a lower rate played on a card at that rate.
+class LongSpeech : public ::testing::TestWithParam<Playback> {
 protected:
     void SetUp() override
     {
@@ -171,8 +209,11 @@ protected:
         int recordedRate = 0;
         ASSERT_TRUE(pitchtest::readWave16(std::string(TREVALIN_TEST_DATA) + "/speech/long_speech22k.wav", recording,
                                           recordedRate));
-        fs = GetParam();
-        speech = pitchtest::resample(recording, recordedRate, fs);
+        fs = GetParam().rate;
+        const int fileRate = GetParam().fileRate;
+        speech = pitchtest::resample(recording, recordedRate, fileRate);
+        if (fileRate != fs)
+            speech = playedAt(speech, fileRate, fs);
         const Analysis a(kAnalysisRate);
         frames = static_cast<int>(recording.size() * static_cast<double>(kAnalysisRate) / recordedRate - a.frame
                                   - a.maxLag - 2)
@@ -234,6 +275,12 @@ TEST_P(LongSpeech, CherPutsEachVoiceOnTheNearestOctaveOf440Hz)
     }
 }
 
-// One row per rate.
-constexpr int kLongSpeechRates[] = {16000, 22050, 32000, 44100, 48000};
-INSTANTIATE_TEST_SUITE_P(Rates, LongSpeech, ::testing::ValuesIn(kLongSpeechRates));
+// One row per rate, and files of lower rates on today's cards.
+constexpr Playback kLongSpeechRates[] = {{16000, 16000}, {22050, 22050}, {32000, 32000}, {44100, 44100},
+                                         {48000, 48000}, {48000, 16000}, {44100, 22050}};
+INSTANTIATE_TEST_SUITE_P(Rates, LongSpeech, ::testing::ValuesIn(kLongSpeechRates),
+                         [](const ::testing::TestParamInfo<Playback>& info) {
+                             const Playback& p = info.param;
+                             return std::to_string(p.rate)
+                                    + (p.fileRate == p.rate ? std::string() : "_from_" + std::to_string(p.fileRate));
+                         });

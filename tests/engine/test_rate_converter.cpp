@@ -82,8 +82,11 @@ TEST(RateConverter, ToneComesOutPureAtItsLevelAndOnTime)
         ASSERT_EQ(out.size(), std::size_t(3 * p.out));
 
         const ToneFit fit = fitTone(out, p.out, p.out);
+        // What remains is the rounding to 16-bit steps (-92 dB for this tone), nothing of the conversion.
         EXPECT_LE(fit.otherDb, -90.0);
         EXPECT_NEAR(fit.gain, 1.0, 0.001);
+        for (float sample : out)
+            ASSERT_EQ(sample * 32768.0f, std::nearbyint(sample * 32768.0f)) << "a sample off the 16-bit grid";
         EXPECT_NEAR(fit.lagSamples, 0.0, 0.01);
     }
 }
