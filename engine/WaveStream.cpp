@@ -30,7 +30,7 @@ constexpr std::uint64_t kRiffLimit = 0xFFFFFFFFu;
 // which sox, ffmpeg and libsndfile take as "read to the end" without a warning.
 constexpr std::uint32_t kStreamDataSize = 0x7FFFF000u;
 constexpr std::uint32_t kStreamRiffSize = kStreamDataSize + (kHeaderBytes - 8);
-// A stream is read up to its end, whatever its data chunk claims.
+// A stream whose data size is a placeholder is read up to its end.
 constexpr std::uint64_t kToTheEnd = ~std::uint64_t(0);
 // Chunks before the sample data of a stream are read past in pieces of this size.
 constexpr std::size_t kSkipPieceBytes = 4096;
@@ -221,9 +221,11 @@ bool WaveStream::findSampleData(bool seekable)
                 refuse("sample data before the format chunk");
                 return false;
             }
-            // A writer into a pipe cannot know the size it stores.
+            // A writer into a pipe cannot know the size it stores: 0, or the largest sizes (sox's
+            // placeholder and up) mean "to the end". Any other size is a real one, from a whole
+            // file sent down the pipe: chunks after its samples (tags, markers) are not sound.
             if (!seekable) {
-                readRemaining_ = kToTheEnd;
+                readRemaining_ = (size == 0 || size >= kStreamDataSize) ? kToTheEnd : size;
                 return true;
             }
             // A writer that never closed its file leaves the size 0 or larger than what was written.

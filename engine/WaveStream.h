@@ -21,8 +21,9 @@ public:
     // Returns the frames actually read.
     int readFrames(float* out, int n);
     // Reads a stream the caller opened (a pipe, standard input) without seeking: its chunks are
-    // walked in order and samples are read up to the end of the stream, whatever the data size says.
-    // The stream stays open and the caller's after closeRead.
+    // walked in order and samples are read up to the data size, or to the end of the stream when
+    // the size is a pipe writer's placeholder (0, or 0x7FFFF000 and up). The stream stays open and
+    // the caller's after closeRead.
     bool openReadStream(std::FILE* stream);
     bool closeRead();
 

@@ -417,7 +417,7 @@ public:
     std::FILE* stream;
 };
 
-TEST_F(WaveStreamTest, StreamIsReadToItsEndWhateverTheSizesSay)
+TEST_F(WaveStreamTest, StreamIsReadUpToItsDataSizeOrToItsEnd)
 {
     Bytes info;
     appendId(info, "INFO");
@@ -427,15 +427,18 @@ TEST_F(WaveStreamTest, StreamIsReadToItsEndWhateverTheSizesSay)
         const char* name;
         std::vector<Bytes> chunks;
         unsigned channels;
+        int samples;  // how many of the 300 come out
     };
     const std::vector<Case> cases = {
-        {"exact-size", {fmtChunk(), chunk("data", data)}, 1},
-        {"size-zero", {fmtChunk(), chunk("data", data, 0)}, 1},
-        {"pipe-placeholder", {fmtChunk(), chunk("data", data, 0x7FFFF000)}, 1},
-        {"all-ones", {fmtChunk(), chunk("data", data, 0xFFFFFFFF)}, 1},
-        {"size-too-small", {fmtChunk(), chunk("data", data, 8)}, 1},
-        {"chunks-before-data", {chunk("JUNK", Bytes(5000, 0xEE)), fmtChunk(), chunk("LIST", info), chunk("data", data)}, 1},
-        {"stereo", {fmtChunk(2), chunk("data", data, 0)}, 2},
+        {"exact-size", {fmtChunk(), chunk("data", data)}, 1, 300},
+        {"size-zero", {fmtChunk(), chunk("data", data, 0)}, 1, 300},
+        {"pipe-placeholder", {fmtChunk(), chunk("data", data, 0x7FFFF000)}, 1, 300},
+        {"all-ones", {fmtChunk(), chunk("data", data, 0xFFFFFFFF)}, 1, 300},
+        {"size-smaller-than-sent", {fmtChunk(), chunk("data", data, 8)}, 1, 4},
+        {"chunks-before-data", {chunk("JUNK", Bytes(5000, 0xEE)), fmtChunk(), chunk("LIST", info), chunk("data", data)}, 1, 300},
+        // A whole file sent down a pipe, with its tags after the samples: the tags are no sound.
+        {"chunks-after-data", {fmtChunk(), chunk("data", data), chunk("LIST", info), chunk("id3 ", Bytes(40, 0x49))}, 1, 300},
+        {"stereo", {fmtChunk(2), chunk("data", data, 0)}, 2, 300},
     };
     for (const Case& c : cases) {
         PipedBytes pipe(riff(c.chunks));
@@ -443,7 +446,7 @@ TEST_F(WaveStreamTest, StreamIsReadToItsEndWhateverTheSizesSay)
         ASSERT_TRUE(r.openReadStream(pipe.stream)) << c.name;
         EXPECT_EQ(r.channels(), static_cast<int>(c.channels)) << c.name;
         std::vector<float> want;
-        for (int v = 1; v <= 300; v += static_cast<int>(c.channels))
+        for (int v = 1; v <= c.samples; v += static_cast<int>(c.channels))
             want.push_back(static_cast<float>(v) * (1.0f / 32767.0f));
         EXPECT_EQ(readAll(r), want) << c.name;
         EXPECT_TRUE(r.closeRead()) << c.name;

@@ -78,18 +78,23 @@ void TestCliPipe::soxOnBothSidesGivesTheFileRunSamples()
 void TestCliPipe::standardInputIsReadToItsEnd_data()
 {
     QTest::addColumn<std::uint32_t>("dataSize");
-    QTest::newRow("exact") << std::uint32_t(2 * kFrames);
-    QTest::newRow("zero") << std::uint32_t(0);
-    QTest::newRow("pipe placeholder") << kPlaceholder;
-    QTest::newRow("smaller than the stream") << std::uint32_t(1000);
+    QTest::addColumn<QByteArray>("after");
+    // A whole file sent down the pipe may carry tags after its samples; its real size leaves them out.
+    QByteArray tags("LIST\x0e\x00\x00\x00INFOISFT\x02\x00\x00\x00x\x00", 22);
+    QTest::newRow("exact") << std::uint32_t(2 * kFrames) << QByteArray();
+    QTest::newRow("exact, tags after the samples") << std::uint32_t(2 * kFrames) << tags;
+    QTest::newRow("zero") << std::uint32_t(0) << QByteArray();
+    QTest::newRow("pipe placeholder") << kPlaceholder << QByteArray();
+    QTest::newRow("all ones") << std::uint32_t(0xFFFFFFFF) << QByteArray();
 }
 
 void TestCliPipe::standardInputIsReadToItsEnd()
 {
     QFETCH(std::uint32_t, dataSize);
-    QByteArray stream = CliFiles::bytes(path("in.wav"));
+    QFETCH(QByteArray, after);
+    QByteArray stream = CliFiles::bytes(path("in.wav")) + after;
     put32(stream, 40, dataSize);
-    put32(stream, 4, dataSize + 36);
+    put32(stream, 4, static_cast<std::uint32_t>(stream.size() - 8));
     const QString out = path("from-stdin.wav");
     CliProcess cli;
     cli.start(kEffect + QStringList{"-", out});
