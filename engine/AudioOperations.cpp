@@ -555,13 +555,24 @@ int AudioOperations::writeOutput(float* buffer, int samples)
         return 0;
     if (writer_->writeSamples(buffer, samples))
         return samples;
-    // The recording is lost: remove the broken file and tell the user.
-    errorCode_.store(OutputUnwritable);
-    writeErrno_.store(writer_->writeError(), std::memory_order_release);
+    const int error = writer_->writeError();
+    errorCode_.store(OutputUnwritable);  // closing says nothing more
     writeOutput(nullptr, 0);
-    removeWrittenFile();
-    emitError();
+    outputFailed(error);
     return 0;
+}
+
+// A file made from another file can be made again, so a broken one goes. A recording from the card
+// cannot: what reached the disk stays, and the header refresher sets its sizes to it on letting go.
+void AudioOperations::outputFailed(int error)
+{
+    errorCode_.store(OutputUnwritable);
+    writeErrno_.store(error, std::memory_order_release);
+    if (usesStream())
+        recordingKept_.store(true, std::memory_order_release);
+    else
+        removeWrittenFile();
+    emitError();
 }
 
 void AudioOperations::cleanup()
@@ -621,14 +632,10 @@ void AudioOperations::closeWriter()
     const bool closed = writer_->closeWrite();
     const int error = writer_->writeError();
     writer_.reset();
-    // The last buffered samples or the header never reached the disk: the recording is lost,
-    // unless a failed write has already said so.
-    if (wasOpen && !closed && errorCode_.load() != OutputUnwritable) {
-        removeWrittenFile();
-        errorCode_.store(OutputUnwritable);
-        writeErrno_.store(error, std::memory_order_release);
-        emitError();
-    }
+    // The last buffered samples or the header never reached the disk, unless a failed write has
+    // already said so.
+    if (wasOpen && !closed && errorCode_.load() != OutputUnwritable)
+        outputFailed(error);
 }
 
 void AudioOperations::acquireToken()
@@ -790,6 +797,7 @@ void AudioOperations::clearErrorDetail()
     libraryError_.clear();
     errorDetail_.clear();
     writeErrno_.store(0, std::memory_order_relaxed);
+    recordingKept_.store(false, std::memory_order_relaxed);
 }
 
 void AudioOperations::removeWrittenFile()
@@ -800,8 +808,12 @@ void AudioOperations::removeWrittenFile()
 
 QString AudioOperations::errorDetail() const
 {
-    if (const int error = writeErrno_.load(std::memory_order_acquire))
-        return QString::fromLocal8Bit(std::strerror(error));
+    if (const int error = writeErrno_.load(std::memory_order_acquire)) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(error));
+        if (recordingKept_.load(std::memory_order_acquire))
+            return QStringLiteral("%1. The recording up to that moment is kept.").arg(cause);
+        return cause;
+    }
     return errorDetail_.isEmpty() ? libraryError_ : errorDetail_;
 }
 

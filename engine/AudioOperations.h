@@ -179,6 +179,7 @@ private:
     void tick();
     void removeWrittenFile();
     void clearErrorDetail();
+    void outputFailed(int error);
     void gatherFromFile(int frames);
     // The file's next frames at the rate of the run: converted when the card runs at another rate.
     int readRunInput(float* buffer, int frames);
@@ -241,6 +242,7 @@ private:
     QString errorDetail_;
     // System error number of a write that failed on the running side (which cannot build texts).
     std::atomic<int> writeErrno_{0};
+    std::atomic<bool> recordingKept_{false};  // a failed recording from the card stayed on disk
     bool inputTruncated_ = false;
     std::atomic<int> runState_{Stopped};
 

@@ -415,7 +415,11 @@ bool WaveStream::writeSamples(float* samples, int n)
             v = -1.0f;
     }
     const std::size_t bytes = 2 * static_cast<std::size_t>(n);
-    if (writeDataSize_ + bytes + (kHeaderBytes - 8) > kRiffLimit || !ensureBuffer(bytes))
+    if (writeDataSize_ + bytes + (kHeaderBytes - 8) > kRiffLimit) {
+        writeErrno_ = EFBIG;  // the most a WAVE header can describe
+        return false;
+    }
+    if (!ensureBuffer(bytes))
         return false;
     unsigned char* p = buffer_.get();
     for (int i = 0; i < n; ++i, p += 2)

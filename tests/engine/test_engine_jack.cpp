@@ -10,8 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -61,6 +66,7 @@ private slots:
     void pauseResumeAndStop();
     void fileToCardPlaysTheFileAcrossAPause();
     void cardToFileWritesAValidWave();
+    void cardToFileKeepsTheRecordingWhenTheFileCannotGrow();
 };
 
 void TestEngineJack::probesOnlyCompiledApis()
@@ -236,6 +242,68 @@ void TestEngineJack::cardToFileWritesAValidWave()
         for (float v : signal)
             quantised.push_back(TestWave::quantised(v));
     QVERIFY(find(quantised, std::vector<float>(written.end() - 64, written.end())) >= 0);
+}
+
+// Files of this process cannot grow past `bytes` while it lives, as on a full disk: writes beyond
+// fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool ok = false;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+void TestEngineJack::cardToFileKeepsTheRecordingWhenTheFileCannotGrow()
+{
+    Rig rig;
+    const QString path = rig.dir.filePath("rec.wav");
+    const std::vector<float> signal = noise(kRate);
+    TestJackClient client(signal);
+    constexpr rlim_t kRoom = 60000;  // bytes: about 0.7 s of recording
+    FileSizeLimit limit(kRoom);
+    QVERIFY(limit.ok);
+    QVERIFY(rig.engine.setOutputFile(path));
+    QVERIFY2(rig.engine.start(), qPrintable(rig.engine.libraryError()));
+    QVERIFY(client.connectEngine());
+    // The run ends by itself when the file is full, and says why.
+    QVERIFY(rig.log.waitForStops(1, 20000));
+    QCOMPARE(rig.engine.errorCode(), 3);
+    QTRY_COMPARE(rig.log.errors, 1);
+    QVERIFY2(rig.engine.errorDetail().startsWith(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(rig.engine.errorDetail()));
+    QVERIFY(rig.engine.errorDetail().contains(QStringLiteral("kept")));
+
+    // What was recorded stays, with a header that tells its size.
+    QVERIFY(QFileInfo::exists(path));
+    unsigned riff = 0;
+    unsigned data = 0;
+    QVERIFY(TestWave::headerSizes(path.toStdString(), &riff, &data));
+    QCOMPARE(static_cast<qint64>(data), (QFileInfo(path).size() - 44) & ~qint64(1));
+    QCOMPARE(riff, data + 36);
+    QVERIFY(QFileInfo(path).size() > qint64(kRoom) / 2);
+    const std::vector<float> written = TestWave::read(path.toStdString());
+    std::vector<float> quantised;
+    for (int loop = 0; loop < 2; ++loop)
+        for (float v : signal)
+            quantised.push_back(TestWave::quantised(v));
+    const std::vector<float> sound = nonZero(written);
+    QVERIFY(sound.size() > 64);
+    QVERIFY(find(quantised, std::vector<float>(sound.begin(), sound.begin() + 64)) >= 0);
 }
 
 QTEST_GUILESS_MAIN(TestEngineJack)
