@@ -45,6 +45,12 @@ InterfaceSetup::~InterfaceSetup()
         QCoreApplication::removeTranslator(t);
 }
 
+void InterfaceSetup::scaleWithTheScreen()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
 QFont InterfaceSetup::interfaceFont()
 {
     QFont font(QString::fromLatin1(kFontFamily));

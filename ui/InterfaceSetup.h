@@ -21,6 +21,11 @@ public:
     InterfaceSetup(const InterfaceSetup&) = delete;
     InterfaceSetup& operator=(const InterfaceSetup&) = delete;
 
+    // Before the application object exists: the whole window, its fixed-size forms, pixel-sized
+    // font and pictures, grows with the scale the desktop sets for a high-resolution screen, instead
+    // of shrinking to half its size on it.
+    static void scaleWithTheScreen();
+
     static QFont interfaceFont();
     // The language a start uses: the one the settings keep, else the system's when it is English or
     // Portuguese, else Portuguese.

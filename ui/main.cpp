@@ -9,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    InterfaceSetup::scaleWithTheScreen();
     int language = AppSettings::kFollowSystem;
     for (;;) {
         QApplication app(argc, argv);
