@@ -112,8 +112,8 @@ private slots:
     void zeroBlockLengthIsRefused();
     void plotsReceiveTheNewInputWithTheGain();
     void cardToFileWritesBlocksAndMonitorsThem();
-    void failingWriteEndsTheRunAndRemovesTheFile_data();
-    void failingWriteEndsTheRunAndRemovesTheFile();
+    void failingWriteEndsTheRunAndKeepsTheRecording_data();
+    void failingWriteEndsTheRunAndKeepsTheRecording();
 };
 
 void TestStreamCallback::periodsOfTwoBlocksPlayInOrder()
@@ -364,16 +364,16 @@ void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
         QCOMPARE(sound[i], signal(static_cast<int>(i - first)) * 0.5f);
 }
 
-void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile_data()
+void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording_data()
 {
     QTest::addColumn<bool>("throughLink");
     // A full device behind the user's link: the link and the device stay.
     QTest::newRow("link to a full device") << true;
-    // A file the run made, cut short by the file size limit: it goes.
+    // A file the run made, cut short by the file size limit: what reached it stays.
     QTest::newRow("file over the size limit") << false;
 }
 
-void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile()
+void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
 {
     QFETCH(bool, throughLink);
     QTemporaryDir dir;
@@ -402,11 +402,17 @@ void TestStreamCallback::failingWriteEndsTheRunAndRemovesTheFile()
     ::setrlimit(RLIMIT_FSIZE, &saved);
     QVERIFY(calls < 1000);
     QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputUnwritable));
-    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(throughLink ? ENOSPC : EFBIG)));
-    if (throughLink)
+    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(throughLink ? ENOSPC : EFBIG))
+                                           + QStringLiteral(". The recording up to that moment is kept."));
+    if (throughLink) {
         QVERIFY(QFileInfo(path).isSymLink() && QFileInfo::exists("/dev/full"));
-    else
-        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QCOMPARE(QFileInfo(path).size(), qint64(limit.rlim_cur));
+        const std::vector<float> kept = TestWave::read(path.toStdString());
+        QVERIFY(!kept.empty());
+        for (size_t i = 0; i < kept.size(); ++i)
+            QCOMPARE(kept[i], TestWave::quantised(signal(static_cast<int>(i))));
+    }
     QCOMPARE(rig.call(kBlock, played), 1);
 }
 
