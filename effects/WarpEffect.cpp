@@ -11,54 +11,104 @@ namespace {
 constexpr float kPi = 3.14159274f;
 constexpr float kLimit = 0.85f;
 
-// Samples pushed through the chain together by the portable kernel. Each sample runs one section
-// behind the one before it, so the group forms independent dependency chains that the processor can
-// overlap; every sample still sees exactly the operations, in exactly the order, of a
-// one-sample-at-a-time loop.
-constexpr int kGroup = 8;
+// Portable vectors of the compiler: SSE2 on x86-64, and 256 bits in functions built for AVX2.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int Ints4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef int Ints8 __attribute__((vector_size(32)));
 
-template <int G>
-void runGroup(const float* x, float lambda, float* state, float* output, int stages)
+// The segment kernel cuts the chain into lanes * vectors segments of consecutive sections, one per
+// vector lane, and lets segment s work on sample t - s at step t: a sample passes one segment per step
+// and reaches the next segment's lane at the next step. Within a step every lane runs its sections in
+// order, so each sample sees exactly the operations, in exactly the order, of a one-sample-at-a-time
+// loop, while the lanes and vectors give many independent chains. Segment s sits in lane s / Vectors
+// of vector s % Vectors, so a sample moves to the next vector at the same lane, and only from the
+// last vector to the next lane of the first; the delay elements are stored depth by depth,
+// state[(depth * Vectors + vector) * Lanes + lane].
+template <typename F, typename I, int Lanes, int Vectors>
+__attribute__((always_inline)) inline void segmentChain(const float* x, int samples, float lambda, float* state,
+                                                        float* last, int depth)
 {
-    // carry[g] is sample g's output of the section it passed last.
-    float carry[G];
-    for (int g = 0; g < G; ++g)
-        carry[g] = x[g];
-    output[0] = x[G - 1];
+    constexpr int kSegments = Lanes * Vectors;
+    const F l = F{} + lambda;
+    I segment[Vectors];
+    F c[Vectors];
+    for (int v = 0; v < Vectors; ++v) {
+        for (int i = 0; i < Lanes; ++i)
+            segment[v][i] = i * Vectors + v;
+        c[v] = F{};
+    }
+    I shiftUp;
+    shiftUp[0] = Lanes;
+    for (int i = 1; i < Lanes; ++i)
+        shiftUp[i] = i - 1;
 
-    const int lastStep = stages + G - 1;
-    for (int k = 1; k < lastStep; ++k) {
-        if (k >= G && k < stages) {
-            // Steady state: all G samples are inside the chain.
-            for (int g = 0; g < G; ++g) {
-                const int j = k - g;
-                const float a = state[j] * lambda + carry[g];
-                carry[g] = state[j] - lambda * a;
-                state[j] = a;
-                output[j] = carry[g];
+    const int steps = samples + kSegments - 1;
+    for (int t = 0; t < steps; ++t) {
+        const F top = c[Vectors - 1];
+        for (int v = Vectors - 1; v > 0; --v)
+            c[v] = c[v - 1];
+        c[0] = __builtin_shuffle(top, F{} + (t < samples ? x[t] : 0.0f), shiftUp);
+
+        float* s = state;
+        if (t >= kSegments - 1 && t < samples - 1) {
+            // Every lane holds a sample of the block, none the last one.
+            for (int d = 0; d < depth; ++d, s += kSegments) {
+#pragma GCC unroll 16
+                for (int v = 0; v < Vectors; ++v) {
+                    F st;
+                    __builtin_memcpy(&st, s + v * Lanes, sizeof st);
+                    const F a = st * l + c[v];
+                    c[v] = st - l * a;
+                    __builtin_memcpy(s + v * Lanes, &a, sizeof a);
+                }
             }
-        } else {
-            for (int g = 0; g < G; ++g) {
-                const int j = k - g;
-                if (j < 1 || j >= stages)
-                    continue;
-                const float a = state[j] * lambda + carry[g];
-                carry[g] = state[j] - lambda * a;
-                state[j] = a;
-                output[j] = carry[g];
+            continue;
+        }
+        // Lanes whose sample is before or after the block keep their delay elements; the lanes
+        // holding the block's last sample record their sections' outputs.
+        I valid[Vectors];
+        I final[Vectors];
+        for (int v = 0; v < Vectors; ++v) {
+            const I n = t - segment[v];
+            valid[v] = (n >= 0) & (n < samples);
+            final[v] = n == samples - 1;
+        }
+        float* o = last;
+        for (int d = 0; d < depth; ++d, s += kSegments, o += kSegments) {
+            for (int v = 0; v < Vectors; ++v) {
+                F st;
+                __builtin_memcpy(&st, s + v * Lanes, sizeof st);
+                const F a = st * l + c[v];
+                c[v] = st - l * a;
+                const F kept = valid[v] ? a : st;
+                __builtin_memcpy(s + v * Lanes, &kept, sizeof kept);
+                F out;
+                __builtin_memcpy(&out, o + v * Lanes, sizeof out);
+                out = final[v] ? c[v] : out;
+                __builtin_memcpy(o + v * Lanes, &out, sizeof out);
             }
         }
     }
 }
 
-void runGroups(const float* in, float lambda, float* state, float* output, int stages, int samples)
+// Vectors of the segment kernels: enough independent chains to hide the latency of a section.
+constexpr int kSegmentVectors = 8;
+constexpr int kBaseLanes = 4;
+constexpr int kAvx2Lanes = 8;
+
+void segmentChainBase(const float* x, int samples, float lambda, float* state, float* last, int depth)
 {
-    int n = 0;
-    for (; n + kGroup <= samples; n += kGroup)
-        runGroup<kGroup>(in + n, lambda, state, output, stages);
-    for (; n < samples; ++n)
-        runGroup<1>(in + n, lambda, state, output, stages);
+    segmentChain<Floats4, Ints4, kBaseLanes, kSegmentVectors>(x, samples, lambda, state, last, depth);
 }
+
+#if defined(__x86_64__)
+TREVALIN_AVX2 void segmentChainAvx2(const float* x, int samples, float lambda, float* state, float* last,
+                                    int depth)
+{
+    segmentChain<Floats8, Ints8, kAvx2Lanes, kSegmentVectors>(x, samples, lambda, state, last, depth);
+}
+#endif
 
 #if defined(__x86_64__)
 // The wide kernel runs the chain as a wavefront: a window of consecutive sections, one per vector
@@ -145,17 +195,28 @@ WarpEffect::WarpEffect(int blockSize)
     , window_(frameLength_)
     , overlap_(blockSize_, 0.0f)
     , frame_(frameLength_, 0.0f)
+    , stageOutput_(frameLength_, 0.0f)
 {
-    int window = 0;
+    const cpufeatures::Level level = cpufeatures::level();
+    int sections = frameLength_;
 #if defined(__x86_64__)
-    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
-    if (wide_)
-        window = kWindow;
+    if (level == cpufeatures::Level::Avx512) {
+        kernel_ = Kernel::Wide;
+        // The last window may reach past the chain's end; its extra lanes work on spare places.
+        sections = frameLength_ + kWindow;
+        carry_.assign(blockSize_ + 2 * kWindow, 0.0f);
+        stageOutput_.assign(sections, 0.0f);
+    } else if (level == cpufeatures::Level::Avx2) {
+        kernel_ = Kernel::Avx2;
+    }
 #endif
-    // The last window may reach past the chain's end; its extra lanes work on spare places.
-    stageState_.assign(frameLength_ + window, 0.0f);
-    stageOutput_.assign(frameLength_ + window, 0.0f);
-    carry_.assign(blockSize_ + 2 * window, 0.0f);
+    if (kernel_ != Kernel::Wide) {
+        const int segments = (kernel_ == Kernel::Avx2 ? kAvx2Lanes : kBaseLanes) * kSegmentVectors;
+        depth_ = (frameLength_ - 1 + segments - 1) / segments;
+        sections = segments * depth_;
+        lastOutput_.assign(sections, 0.0f);
+    }
+    stageState_.assign(sections, 0.0f);
 
     const float step = kPi / static_cast<float>(frameLength_);
     for (int i = 0; i < frameLength_; ++i) {
@@ -175,17 +236,31 @@ void WarpEffect::reset()
 
 void WarpEffect::runChain(const float* in, float lambda)
 {
+    stageOutput_[0] = in[blockSize_ - 1];
 #if defined(__x86_64__)
-    if (wide_) {
+    if (kernel_ == Kernel::Wide) {
         float* carry = carry_.data() + kWindow;
         std::copy(in, in + blockSize_, carry);
-        stageOutput_[0] = in[blockSize_ - 1];
         for (int first = 1; first < frameLength_; first += kWindow)
             windowPass(stageState_.data(), stageOutput_.data(), carry, first, blockSize_, lambda);
         return;
     }
+    if (kernel_ == Kernel::Avx2)
+        segmentChainAvx2(in, blockSize_, lambda, stageState_.data(), lastOutput_.data(), depth_);
+    else
 #endif
-    runGroups(in, lambda, stageState_.data(), stageOutput_.data(), frameLength_, blockSize_);
+        segmentChainBase(in, blockSize_, lambda, stageState_.data(), lastOutput_.data(), depth_);
+
+    // Section j is place j - 1 of the chain: segment (j - 1) / depth at depth (j - 1) % depth.
+    const int lanes = kernel_ == Kernel::Avx2 ? kAvx2Lanes : kBaseLanes;
+    const int segments = lanes * kSegmentVectors;
+    for (int j = 1; j < frameLength_; ++j) {
+        const int segment = (j - 1) / depth_;
+        const int d = (j - 1) % depth_;
+        const int lane = segment / kSegmentVectors;
+        const int vector = segment % kSegmentVectors;
+        stageOutput_[j] = lastOutput_[d * segments + vector * lanes + lane];
+    }
 }
 
 void WarpEffect::process(const float* in, float* out, float factor)

@@ -1,6 +1,7 @@
 // Warp: delay at factor 0, the output limit, stability and agreement with a one-sample-at-a-time chain.
 #include "WarpEffect.h"
 
+#include "CpuFeatures.h"
 #include "ToneProbe.h"
 
 #include <gtest/gtest.h>
@@ -58,20 +59,26 @@ private:
 
 TEST(Warp, MatchesTheSampleBySampleChainExactly)
 {
-    for (int n : {256, 60, 13}) {
-        for (float lambda : {0.0f, 0.2f, -0.2f, 0.137f}) {
-            WarpEffect warp(n);
-            warp.reset();
-            ReferenceWarp ref(n);
-            std::vector<float> out(n), expected(n);
-            for (int b = 0; b < 6; ++b) {
-                const std::vector<float> in = noise(n, 0.6f, 7u * b + 1);
-                warp.process(in.data(), out.data(), lambda);
-                ref.process(in.data(), expected.data(), lambda);
-                ASSERT_EQ(out, expected) << "N " << n << " lambda " << lambda << " block " << b;
+    // Block sizes below, at and above the kernels' numbers of lanes, on every kernel.
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
+        cpufeatures::capLevel(level);
+        for (int n : {512, 256, 60, 32, 13, 1}) {
+            for (float lambda : {0.0f, 0.2f, -0.2f, 0.137f}) {
+                WarpEffect warp(n);
+                warp.reset();
+                ReferenceWarp ref(n);
+                std::vector<float> out(n), expected(n);
+                for (int b = 0; b < 6; ++b) {
+                    const std::vector<float> in = noise(n, 0.6f, 7u * b + 1);
+                    warp.process(in.data(), out.data(), lambda);
+                    ref.process(in.data(), expected.data(), lambda);
+                    ASSERT_EQ(out, expected) << "level " << static_cast<int>(level) << " N " << n << " lambda "
+                                             << lambda << " block " << b;
+                }
             }
         }
     }
+    cpufeatures::capLevel(cpufeatures::Level::Avx512);
 }
 
 TEST(Warp, FactorZeroDelaysByOneBlock)
