@@ -17,6 +17,39 @@ typedef int Ints4 __attribute__((vector_size(16)));
 typedef float Floats8 __attribute__((vector_size(32)));
 typedef int Ints8 __attribute__((vector_size(32)));
 
+enum class Step { Steady, Masked, Recording };
+
+// One step of the segment kernel over all depths. Masked: lanes whose sample lies before or after the
+// block keep their delay elements. Recording as well: the lanes holding the block's last sample
+// record their sections' outputs.
+template <typename F, typename I, int Lanes, int Vectors, Step Kind>
+__attribute__((always_inline)) inline void segmentStep(F* c, F l, float* s, float* o, const I* valid,
+                                                       const I* final, int depth)
+{
+    constexpr int kSegments = Lanes * Vectors;
+    for (int d = 0; d < depth; ++d, s += kSegments, o += kSegments) {
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v) {
+            F st;
+            __builtin_memcpy(&st, s + v * Lanes, sizeof st);
+            const F a = st * l + c[v];
+            c[v] = st - l * a;
+            if (Kind == Step::Steady) {
+                __builtin_memcpy(s + v * Lanes, &a, sizeof a);
+                continue;
+            }
+            const F kept = valid[v] ? a : st;
+            __builtin_memcpy(s + v * Lanes, &kept, sizeof kept);
+            if (Kind == Step::Recording) {
+                F out;
+                __builtin_memcpy(&out, o + v * Lanes, sizeof out);
+                out = final[v] ? c[v] : out;
+                __builtin_memcpy(o + v * Lanes, &out, sizeof out);
+            }
+        }
+    }
+}
+
 // The segment kernel cuts the chain into lanes * vectors segments of consecutive sections, one per
 // vector lane, and lets segment s work on sample t - s at step t: a sample passes one segment per step
 // and reaches the next segment's lane at the next step. Within a step every lane runs its sections in
@@ -24,7 +57,8 @@ typedef int Ints8 __attribute__((vector_size(32)));
 // loop, while the lanes and vectors give many independent chains. Segment s sits in lane s / Vectors
 // of vector s % Vectors, so a sample moves to the next vector at the same lane, and only from the
 // last vector to the next lane of the first; the delay elements are stored depth by depth,
-// state[(depth * Vectors + vector) * Lanes + lane].
+// state[(depth * Vectors + vector) * Lanes + lane], and last receives the block's last sample's
+// section outputs in the same order.
 template <typename F, typename I, int Lanes, int Vectors>
 __attribute__((always_inline)) inline void segmentChain(const float* x, int samples, float lambda, float* state,
                                                         float* last, int depth)
@@ -43,52 +77,29 @@ __attribute__((always_inline)) inline void segmentChain(const float* x, int samp
     for (int i = 1; i < Lanes; ++i)
         shiftUp[i] = i - 1;
 
+    I valid[Vectors];
+    I final[Vectors];
     const int steps = samples + kSegments - 1;
     for (int t = 0; t < steps; ++t) {
         const F top = c[Vectors - 1];
+#pragma GCC unroll 16
         for (int v = Vectors - 1; v > 0; --v)
             c[v] = c[v - 1];
         c[0] = __builtin_shuffle(top, F{} + (t < samples ? x[t] : 0.0f), shiftUp);
 
-        float* s = state;
         if (t >= kSegments - 1 && t < samples - 1) {
-            // Every lane holds a sample of the block, none the last one.
-            for (int d = 0; d < depth; ++d, s += kSegments) {
-#pragma GCC unroll 16
-                for (int v = 0; v < Vectors; ++v) {
-                    F st;
-                    __builtin_memcpy(&st, s + v * Lanes, sizeof st);
-                    const F a = st * l + c[v];
-                    c[v] = st - l * a;
-                    __builtin_memcpy(s + v * Lanes, &a, sizeof a);
-                }
-            }
+            segmentStep<F, I, Lanes, Vectors, Step::Steady>(c, l, state, last, valid, final, depth);
             continue;
         }
-        // Lanes whose sample is before or after the block keep their delay elements; the lanes
-        // holding the block's last sample record their sections' outputs.
-        I valid[Vectors];
-        I final[Vectors];
         for (int v = 0; v < Vectors; ++v) {
             const I n = t - segment[v];
             valid[v] = (n >= 0) & (n < samples);
             final[v] = n == samples - 1;
         }
-        float* o = last;
-        for (int d = 0; d < depth; ++d, s += kSegments, o += kSegments) {
-            for (int v = 0; v < Vectors; ++v) {
-                F st;
-                __builtin_memcpy(&st, s + v * Lanes, sizeof st);
-                const F a = st * l + c[v];
-                c[v] = st - l * a;
-                const F kept = valid[v] ? a : st;
-                __builtin_memcpy(s + v * Lanes, &kept, sizeof kept);
-                F out;
-                __builtin_memcpy(&out, o + v * Lanes, sizeof out);
-                out = final[v] ? c[v] : out;
-                __builtin_memcpy(o + v * Lanes, &out, sizeof out);
-            }
-        }
+        if (t < samples - 1)
+            segmentStep<F, I, Lanes, Vectors, Step::Masked>(c, l, state, last, valid, final, depth);
+        else
+            segmentStep<F, I, Lanes, Vectors, Step::Recording>(c, l, state, last, valid, final, depth);
     }
 }
 
