@@ -2,6 +2,7 @@
 
 #include "CpuFeatures.h"
 
+#include <cstring>
 
 namespace fftstages {
 
@@ -16,67 +17,131 @@ void appendStage(const float* re, const float* im, int stride, int half, std::ve
     }
 }
 
-#if defined(__x86_64__)
 namespace {
 
 // With the doubled tables, q * re + swapped(q) * im is (qr wr + qi (-wi), qi wr + qr wi): the
 // butterfly's products and sums, as subtracting equals adding the negated product.
-TREVALIN_AVX512 void smallStages(float* z, int points, const float* re, const float* im)
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef float Floats16 __attribute__((vector_size(64)));
+typedef int Ints4 __attribute__((vector_size(16)));
+typedef int Ints8 __attribute__((vector_size(32)));
+typedef int Ints16 __attribute__((vector_size(64)));
+
+template <typename F>
+__attribute__((always_inline)) inline F load(const float* p)
 {
-    for (int i = 0; i < points; i += 2) {
-        const __m128 p = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(z + 2 * i)));
-        const __m128 q = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(z + 2 * i + 2)));
-        const __m128 b = _mm_add_ps(_mm_mul_ps(q, _mm_loadu_ps(re)), _mm_mul_ps(_mm_permute_ps(q, 0xB1), _mm_loadu_ps(im)));
-        _mm_store_sd(reinterpret_cast<double*>(z + 2 * i), _mm_castps_pd(_mm_add_ps(p, b)));
-        _mm_store_sd(reinterpret_cast<double*>(z + 2 * i + 2), _mm_castps_pd(_mm_sub_ps(p, b)));
-    }
-    for (int i = 0; i < points; i += 4) {
-        const __m128 p = _mm_loadu_ps(z + 2 * i);
-        const __m128 q = _mm_loadu_ps(z + 2 * i + 4);
-        const __m128 b = _mm_add_ps(_mm_mul_ps(q, _mm_loadu_ps(re + 2)),
-                                    _mm_mul_ps(_mm_permute_ps(q, 0xB1), _mm_loadu_ps(im + 2)));
-        _mm_storeu_ps(z + 2 * i, _mm_add_ps(p, b));
-        _mm_storeu_ps(z + 2 * i + 4, _mm_sub_ps(p, b));
-    }
-    for (int i = 0; i < points; i += 8) {
-        const __m256 p = _mm256_loadu_ps(z + 2 * i);
-        const __m256 q = _mm256_loadu_ps(z + 2 * i + 8);
-        const __m256 b = _mm256_add_ps(_mm256_mul_ps(q, _mm256_loadu_ps(re + 6)),
-                                       _mm256_mul_ps(_mm256_permute_ps(q, 0xB1), _mm256_loadu_ps(im + 6)));
-        _mm256_storeu_ps(z + 2 * i, _mm256_add_ps(p, b));
-        _mm256_storeu_ps(z + 2 * i + 8, _mm256_sub_ps(p, b));
+    F v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename F>
+__attribute__((always_inline)) inline void store(float* p, F v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Lane indices that exchange the real and imaginary part of every complex value.
+template <typename I>
+constexpr I pairSwap();
+template <>
+constexpr Ints4 pairSwap<Ints4>()
+{
+    return Ints4{1, 0, 3, 2};
+}
+template <>
+constexpr Ints8 pairSwap<Ints8>()
+{
+    return Ints8{1, 0, 3, 2, 5, 4, 7, 6};
+}
+template <>
+constexpr Ints16 pairSwap<Ints16>()
+{
+    return Ints16{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+}
+
+// The stage of half-span 1, two butterflies at a time: their tops gathered in one vector, their
+// bottoms in another.
+__attribute__((always_inline)) inline void firstStage(float* z, int points, const float* re, const float* im)
+{
+    const Floats4 wr = {re[0], re[1], re[0], re[1]};
+    const Floats4 wi = {im[0], im[1], im[0], im[1]};
+    const Ints4 lows = {0, 1, 4, 5};
+    const Ints4 highs = {2, 3, 6, 7};
+    for (int i = 0; i < 2 * points; i += 8) {
+        const Floats4 v0 = load<Floats4>(z + i);
+        const Floats4 v1 = load<Floats4>(z + i + 4);
+        const Floats4 p = __builtin_shuffle(v0, v1, lows);
+        const Floats4 q = __builtin_shuffle(v0, v1, highs);
+        const Floats4 b = q * wr + __builtin_shuffle(q, pairSwap<Ints4>()) * wi;
+        const Floats4 top = p + b;
+        const Floats4 bottom = p - b;
+        store(z + i, __builtin_shuffle(top, bottom, lows));
+        store(z + i + 4, __builtin_shuffle(top, bottom, highs));
     }
 }
 
-TREVALIN_AVX512 void wideStages(float* z, int points, const float* re, const float* im)
+// The stages of half-span from .. below to (and below points) on vectors of F, I their lane
+// indices; every group's half holds a whole number of vectors.
+template <typename F, typename I>
+__attribute__((always_inline)) inline void stages(float* z, int points, const float* re, const float* im, int from,
+                                                  int to)
 {
-    for (int half = 8; half < points; half <<= 1) {
+    constexpr int kFloats = sizeof(F) / sizeof(float);
+    const I swap = pairSwap<I>();
+    for (int half = from; half < to && half < points; half <<= 1) {
         const float* wr = re + 2 * (half - 1);
         const float* wi = im + 2 * (half - 1);
         for (int i = 0; i < points; i += 2 * half) {
             float* p = z + 2 * i;
             float* q = p + 2 * half;
-            for (int j = 0; j < 2 * half; j += 16) {
-                const __m512 qv = _mm512_loadu_ps(q + j);
-                const __m512 pv = _mm512_loadu_ps(p + j);
-                const __m512 b = _mm512_add_ps(_mm512_mul_ps(qv, _mm512_loadu_ps(wr + j)),
-                                               _mm512_mul_ps(_mm512_permute_ps(qv, 0xB1), _mm512_loadu_ps(wi + j)));
-                _mm512_storeu_ps(p + j, _mm512_add_ps(pv, b));
-                _mm512_storeu_ps(q + j, _mm512_sub_ps(pv, b));
+            for (int j = 0; j < 2 * half; j += kFloats) {
+                const F qv = load<F>(q + j);
+                const F pv = load<F>(p + j);
+                const F b = qv * load<F>(wr + j) + __builtin_shuffle(qv, swap) * load<F>(wi + j);
+                store(p + j, pv + b);
+                store(q + j, pv - b);
             }
         }
     }
 }
 
+constexpr int kWholeTransform = 1 << 30;
+
 }  // namespace
+
+void runBase(float* z, int points, const float* wideRe, const float* wideIm)
+{
+    firstStage(z, points, wideRe, wideIm);
+    stages<Floats4, Ints4>(z, points, wideRe, wideIm, 2, kWholeTransform);
+}
+
+#if defined(__x86_64__)
+TREVALIN_AVX2 void runAvx2(float* z, int points, const float* wideRe, const float* wideIm)
+{
+    firstStage(z, points, wideRe, wideIm);
+    stages<Floats4, Ints4>(z, points, wideRe, wideIm, 2, 4);
+    stages<Floats8, Ints8>(z, points, wideRe, wideIm, 4, kWholeTransform);
+}
+
+TREVALIN_AVX512 void runWide(float* z, int points, const float* wideRe, const float* wideIm)
+{
+    firstStage(z, points, wideRe, wideIm);
+    stages<Floats4, Ints4>(z, points, wideRe, wideIm, 2, 4);
+    stages<Floats8, Ints8>(z, points, wideRe, wideIm, 4, 8);
+    stages<Floats16, Ints16>(z, points, wideRe, wideIm, 8, kWholeTransform);
+}
+#else
+void runAvx2(float* z, int points, const float* wideRe, const float* wideIm)
+{
+    runBase(z, points, wideRe, wideIm);
+}
 
 void runWide(float* z, int points, const float* wideRe, const float* wideIm)
 {
-    smallStages(z, points, wideRe, wideIm);
-    wideStages(z, points, wideRe, wideIm);
+    runBase(z, points, wideRe, wideIm);
 }
-#else
-void runWide(float*, int, const float*, const float*) {}
 #endif
 
 }  // namespace fftstages

@@ -79,8 +79,13 @@ FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
         }
     }
 
-    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512 && m >= fftstages::minPoints;
-    for (int half = 1, at = 0; wide_ && half < m; at += 2 * half, half <<= 1) {
+    if (m >= fftstages::minPoints) {
+        const cpufeatures::Level level = cpufeatures::level();
+        stages_ = level == cpufeatures::Level::Avx512 ? fftstages::runWide
+                  : level == cpufeatures::Level::Avx2 ? fftstages::runAvx2
+                                                      : fftstages::runBase;
+    }
+    for (int half = 1, at = 0; stages_ && half < m; at += 2 * half, half <<= 1) {
         fftstages::appendStage(forwardTwiddles_.data() + at, forwardTwiddles_.data() + at + 1, 2, half,
                                wideForwardRe_, wideForwardIm_);
         fftstages::appendStage(inverseTwiddles_.data() + at, inverseTwiddles_.data() + at + 1, 2, half,
@@ -213,11 +218,11 @@ void FreqPitchShift::fft(float sign)
         std::swap(data[i + 1], data[j + 1]);
     }
 
-    if (wide_) {
+    if (stages_) {
         if (sign < 0.0f)
-            fftstages::runWide(data, frameSize_, wideForwardRe_.data(), wideForwardIm_.data());
+            stages_(data, frameSize_, wideForwardRe_.data(), wideForwardIm_.data());
         else
-            fftstages::runWide(data, frameSize_, wideInverseRe_.data(), wideInverseIm_.data());
+            stages_(data, frameSize_, wideInverseRe_.data(), wideInverseIm_.data());
         return;
     }
     const int length = 2 * frameSize_;

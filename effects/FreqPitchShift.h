@@ -50,8 +50,9 @@ private:
     std::vector<int> swaps_;
     std::vector<float> forwardTwiddles_;
     std::vector<float> inverseTwiddles_;
-    // The same, doubled for the AVX-512 stages.
-    bool wide_ = false;
+    // The same, doubled for the vector stages, and the stages for this processor (none for
+    // transforms too short for them).
+    void (*stages_)(float*, int, const float*, const float*) = nullptr;
     std::vector<float> wideForwardRe_;
     std::vector<float> wideForwardIm_;
     std::vector<float> wideInverseRe_;
