@@ -13,38 +13,76 @@ constexpr float kProminenceGuard = 0.01f;
 
 // Grid phases scored together; their sums stay separate, so every score is accumulated exactly as
 // one phase at a time would accumulate it.
-constexpr int kLanes = 16;
-typedef float Quad __attribute__((vector_size(4 * sizeof(float))));
+constexpr int kLanes = 32;
 
-inline Quad loadQuad(const float* p)
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef float Floats16 __attribute__((vector_size(64)));
+typedef int Ints4 __attribute__((vector_size(16)));
+typedef int Ints8 __attribute__((vector_size(32)));
+typedef int Ints16 __attribute__((vector_size(64)));
+
+// Window sums of kLanes grid phases t0, t0 + 4, ... over the marks t + kP, k < marks, and over one
+// more mark for the first extraLanes lanes, each lane adding its samples in the order of the
+// one-phase-at-a-time loop, on vectors of F (I its lane indices). classes[c][i] is the rectified
+// frame at 4 i + c - origin, so the phases' samples at one offset are kLanes consecutive values of one
+// class; the zeros around the frame stand for the samples that a window cut at the frame's edges
+// leaves out, and the other lanes add zeros at the extra mark: a sum of such values never changes by
+// adding zero.
+template <typename F, typename I>
+__attribute__((always_inline)) inline void windowSums(const float* const* classes, int origin, int t0, int period,
+                                                      int marks, int extraLanes, int halfWidth, float* sums)
 {
-    Quad q;
-    std::memcpy(&q, p, sizeof q);
-    return q;
-}
-
-#if defined(__x86_64__)
-// Grid phases scored together by the wide kernel.
-constexpr int kWideLanes = 32;
-
-// Window sums of 32 grid phases t0, t0 + 4, ... over the marks t + kP, k < marks, each lane adding
-// its samples in the order of the one-phase-at-a-time loop. classes[c][i] is the rectified frame at
-// 4 i + c - origin, so the 32 phases' samples at one offset are 32 consecutive values of one class.
-TREVALIN_AVX512 void wideWindowSums(const float* const* classes, int origin, int t0, int period, int marks,
-                                    int halfWidth, float* sums)
-{
-    __m512 acc0 = _mm512_setzero_ps();
-    __m512 acc1 = _mm512_setzero_ps();
+    constexpr int kWidth = sizeof(F) / sizeof(float);
+    constexpr int kVectors = kLanes / kWidth;
+    F acc[kVectors] = {};
     for (int k = 0; k < marks; ++k) {
         int pos = t0 + k * period - halfWidth + origin;
         for (int x = 0; x <= 2 * halfWidth; ++x, ++pos) {
             const float* src = classes[pos & 3] + (pos >> 2);
-            acc0 = _mm512_add_ps(acc0, _mm512_loadu_ps(src));
-            acc1 = _mm512_add_ps(acc1, _mm512_loadu_ps(src + 16));
+#pragma GCC unroll 8
+            for (int v = 0; v < kVectors; ++v) {
+                F value;
+                std::memcpy(&value, src + v * kWidth, sizeof value);
+                acc[v] += value;
+            }
         }
     }
-    _mm512_storeu_ps(sums, acc0);
-    _mm512_storeu_ps(sums + 16, acc1);
+    if (extraLanes > 0) {
+        I lane;
+        for (int i = 0; i < kWidth; ++i)
+            lane[i] = i;
+        int pos = t0 + marks * period - halfWidth + origin;
+        for (int x = 0; x <= 2 * halfWidth; ++x, ++pos) {
+            const float* src = classes[pos & 3] + (pos >> 2);
+#pragma GCC unroll 8
+            for (int v = 0; v < kVectors; ++v) {
+                F value;
+                std::memcpy(&value, src + v * kWidth, sizeof value);
+                acc[v] += lane + v * kWidth < extraLanes ? value : F{};
+            }
+        }
+    }
+    std::memcpy(sums, acc, sizeof acc);
+}
+
+void windowSumsBase(const float* const* classes, int origin, int t0, int period, int marks, int extraLanes, int halfWidth,
+                    float* sums)
+{
+    windowSums<Floats4, Ints4>(classes, origin, t0, period, marks, extraLanes, halfWidth, sums);
+}
+
+#if defined(__x86_64__)
+TREVALIN_AVX2 void windowSumsAvx2(const float* const* classes, int origin, int t0, int period, int marks,
+                                  int extraLanes, int halfWidth, float* sums)
+{
+    windowSums<Floats8, Ints8>(classes, origin, t0, period, marks, extraLanes, halfWidth, sums);
+}
+
+TREVALIN_AVX512 void windowSumsWide(const float* const* classes, int origin, int t0, int period, int marks,
+                                    int extraLanes, int halfWidth, float* sums)
+{
+    windowSums<Floats16, Ints16>(classes, origin, t0, period, marks, extraLanes, halfWidth, sums);
 }
 #endif
 
@@ -60,27 +98,23 @@ PitchTracker::PitchTracker(int blockSize, int sampleRate)
     , transform_(frameLength_)
     , window_(frameLength_)
     , scaledFrame_(frameLength_, 0.0)
-    , shiftPad_(blockSize / 4 + 8)
     , analysisMarks_(blockSize, 0)
     , markStrengths_(blockSize, 0.0f)
 {
-    // Candidate periods stay below N, so half-widths stay below N/4 + 1.
-    const int pad = shiftPad_ + phaseStep * kLanes;
-    rectifiedPadded_.assign(pad + frameLength_ + pad, 0.0f);
-    rectifiedFrame_ = rectifiedPadded_.data() + pad;
+    rectifiedFrame_.assign(frameLength_, 0.0f);
+    // Windows start at most N/4 + 1 before the frame and the lanes reach 4 * kLanes past a window's
+    // end; zeros fill the classes there.
+    classOrigin_ = 4 * (blockSize / 16 + 8);
+    classLength_ = (classOrigin_ + frameLength_ + blockSize / 4 + 8 + phaseStep * kLanes) / 4 + 1;
+    classes_.assign(static_cast<size_t>(4) * classLength_, 0.0f);
+    windowSums_ = windowSumsBase;
 #if defined(__x86_64__)
-    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
+    const cpufeatures::Level level = cpufeatures::level();
+    if (level == cpufeatures::Level::Avx512)
+        windowSums_ = windowSumsWide;
+    else if (level == cpufeatures::Level::Avx2)
+        windowSums_ = windowSumsAvx2;
 #endif
-    if (wide_) {
-        // Windows start at most N/4 + 1 before the frame and the lanes reach 4 * 32 past a window's
-        // end; zeros fill the classes there.
-        classOrigin_ = 4 * (blockSize / 16 + 8);
-        const int length = (classOrigin_ + frameLength_ + blockSize / 4 + 8 + phaseStep * kWideLanes) / 4 + 1;
-        classes_.assign(static_cast<size_t>(4) * length, 0.0f);
-        classLength_ = length;
-    } else {
-        shiftedRows_.assign(static_cast<size_t>(frameLength_ + 2 * shiftPad_) * kLanes, 0.0f);
-    }
 }
 
 void PitchTracker::reset()
@@ -91,8 +125,7 @@ void PitchTracker::reset()
     prevPeriod_ = 0;
     std::fill(periodHistory_, periodHistory_ + historyLength, 0);
     std::fill(scaledFrame_.begin(), scaledFrame_.end(), 0.0);
-    std::fill(rectifiedPadded_.begin(), rectifiedPadded_.end(), 0.0f);
-    std::fill(shiftedRows_.begin(), shiftedRows_.end(), 0.0f);
+    std::fill(rectifiedFrame_.begin(), rectifiedFrame_.end(), 0.0f);
     std::fill(classes_.begin(), classes_.end(), 0.0f);
     meanLevel_ = 0.0f;
     candidateCount_ = 0;
@@ -175,22 +208,9 @@ void PitchTracker::track(const float* frame, int carriedMark)
 
 void PitchTracker::scorePhases(int s0)
 {
-    const int l = frameLength_;
-#if defined(__x86_64__)
-    if (wide_) {
-        for (int x = 0; x < l; ++x) {
-            const int pos = x + classOrigin_;
-            classes_[static_cast<size_t>(pos & 3) * classLength_ + (pos >> 2)] = rectifiedFrame_[x];
-        }
-        for (int i = 0; i < candidateCount_; ++i)
-            scoreRowWide(candidates_[i], s0);
-        return;
-    }
-#endif
-    for (int x = -shiftPad_; x < l + shiftPad_; ++x) {
-        float* row = shiftedRows_.data() + static_cast<size_t>(x + shiftPad_) * kLanes;
-        for (int j = 0; j < kLanes; ++j)
-            row[j] = rectifiedFrame_[x + phaseStep * j];
+    for (int x = 0; x < frameLength_; ++x) {
+        const int pos = x + classOrigin_;
+        classes_[static_cast<size_t>(pos & 3) * classLength_ + (pos >> 2)] = rectifiedFrame_[x];
     }
     for (int i = 0; i < candidateCount_; ++i)
         scoreRow(candidates_[i], s0);
@@ -201,6 +221,8 @@ void PitchTracker::scoreRow(Candidate& row, int s0)
     const int l = frameLength_;
     const int p = row.period;
     const int hw = halfWidth(p);
+    const float* classes[4] = {classes_.data(), classes_.data() + classLength_, classes_.data() + 2 * classLength_,
+                               classes_.data() + 3 * classLength_};
     float best = 0.0f;
     int q0 = 0;
     for (int t0 = s0; t0 < p; t0 += phaseStep * kLanes, q0 += kLanes) {
@@ -208,78 +230,30 @@ void PitchTracker::scoreRow(Candidate& row, int s0)
         // Marks of each lane's grid: t, t + P, ... below L. The last lane has the fewest.
         const int lastT = t0 + phaseStep * (lanes - 1);
         const int commonMarks = lastT < l ? (l - 1 - lastT) / p + 1 : 0;
-
-        // Four independent accumulators keep the additions of different lanes overlapping.
-        Quad acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
-        for (int k = 0; k < commonMarks; ++k) {
-            const int m = t0 + k * p;
-            const float* src = shiftedRows_.data() + static_cast<size_t>(m - hw + shiftPad_) * kLanes;
-            for (int x = 0; x <= 2 * hw; ++x, src += kLanes) {
-                acc0 += loadQuad(src);
-                acc1 += loadQuad(src + 4);
-                acc2 += loadQuad(src + 8);
-                acc3 += loadQuad(src + 12);
-            }
-        }
+        // The lanes span less than a period, so the first ones have at most one mark more.
+        const int room = l - 1 - commonMarks * p - t0;
+        const int extraLanes = room >= 0 ? std::min(lanes, room / phaseStep + 1) : 0;
         float sums[kLanes];
-        std::memcpy(sums, &acc0, sizeof acc0);
-        std::memcpy(sums + 4, &acc1, sizeof acc1);
-        std::memcpy(sums + 8, &acc2, sizeof acc2);
-        std::memcpy(sums + 12, &acc3, sizeof acc3);
+        windowSums_(classes, classOrigin_, t0, p, commonMarks, extraLanes, hw, sums);
 
-        finishLanes(row, t0, q0, lanes, commonMarks, sums, best);
+        scoreLanes(row, t0, q0, lanes, sums, best);
     }
 }
 
-#if defined(__x86_64__)
-void PitchTracker::scoreRowWide(Candidate& row, int s0)
-{
-    const int l = frameLength_;
-    const int p = row.period;
-    const int hw = halfWidth(p);
-    const float* classes[4] = {classes_.data(), classes_.data() + classLength_, classes_.data() + 2 * classLength_,
-                               classes_.data() + 3 * classLength_};
-    float best = 0.0f;
-    int q0 = 0;
-    for (int t0 = s0; t0 < p; t0 += phaseStep * kWideLanes, q0 += kWideLanes) {
-        const int lanes = std::min(kWideLanes, (p - t0 + phaseStep - 1) / phaseStep);
-        // Marks of each lane's grid: t, t + P, ... below L. The last lane has the fewest.
-        const int lastT = t0 + phaseStep * (lanes - 1);
-        const int commonMarks = lastT < l ? (l - 1 - lastT) / p + 1 : 0;
-        float sums[kWideLanes];
-        wideWindowSums(classes, classOrigin_, t0, p, commonMarks, hw, sums);
-
-        finishLanes(row, t0, q0, lanes, commonMarks, sums, best);
-    }
-}
-#endif
-
-// Completes the sums of lanes grid phases from t0 on, whose first commonMarks marks are summed in
-// sums, with the marks left of each lane, and keeps the best score in row.
-void PitchTracker::finishLanes(Candidate& row, int t0, int q0, int lanes, int commonMarks, const float* sums,
-                               float& best) const
+// Scores lanes grid phases from t0 on, whose window sums are in sums, and keeps the best score in row.
+void PitchTracker::scoreLanes(Candidate& row, int t0, int q0, int lanes, const float* sums, float& best) const
 {
     const int l = frameLength_;
     const int p = row.period;
     const int hw = halfWidth(p);
     for (int j = 0; j < lanes; ++j) {
-        const int t = t0 + phaseStep * j;
-        float sum = sums[j];
         int count = 1;
-        int m = t;
-        for (int k = 0; k < commonMarks; ++k, m += p) {
+        for (int m = t0 + phaseStep * j; m < l; m += p) {
             const int lo = std::max(0, m - hw);
             const int hi = std::min(l - 1, m + hw);
             count += hi - lo + 1;
         }
-        for (; m < l; m += p) {
-            const int lo = std::max(0, m - hw);
-            const int hi = std::min(l - 1, m + hw);
-            for (int x = lo; x <= hi; ++x)
-                sum += rectifiedFrame_[x];
-            count += hi - lo + 1;
-        }
-        const float score = sum / static_cast<float>(count);
+        const float score = sums[j] / static_cast<float>(count);
         if (best < score) {
             best = score;
             row.phaseScore = score;

@@ -55,9 +55,7 @@ public:
 private:
     void scorePhases(int s0);
     void scoreRow(Candidate& row, int s0);
-    // The same with the AVX-512 kernel.
-    void scoreRowWide(Candidate& row, int s0);
-    void finishLanes(Candidate& row, int t0, int q0, int lanes, int commonMarks, const float* sums, float& best) const;
+    void scoreLanes(Candidate& row, int t0, int q0, int lanes, const float* sums, float& best) const;
     void choose();
     void freshGrid();
     void continuedGrid(int carriedMark);
@@ -80,20 +78,16 @@ private:
     int periodHistory_[historyLength] = {};
 
     std::vector<double> scaledFrame_;
-    // Positive part of the scaled frame with zeros on both sides, so that windows reaching past the
-    // frame edges add nothing.
-    std::vector<float> rectifiedPadded_;
-    float* rectifiedFrame_;
-    // shiftedRows_[(x + shiftPad_) * lanes + j] = rectifiedFrame_[x + phaseStep * j]: one row feeds
-    // the window sums of several grid phases at once.
-    std::vector<float> shiftedRows_;
-    int shiftPad_;
-    // For the AVX-512 kernel instead: the rectified frame in four classes by position modulo 4,
-    // classes_[c * classLength_ + i] = rectifiedFrame_[4 i + c - classOrigin_], zero outside the frame.
-    bool wide_ = false;
+    std::vector<float> rectifiedFrame_;
+    // The rectified frame in four classes by position modulo 4,
+    // classes_[c * classLength_ + i] = rectifiedFrame_[4 i + c - classOrigin_], zero outside the frame,
+    // so that the samples of consecutive grid phases at one offset lie side by side.
     std::vector<float> classes_;
     int classLength_ = 0;
     int classOrigin_ = 0;
+    // The window sums of a batch of grid phases, on this processor's vectors.
+    void (*windowSums_)(const float* const* classes, int origin, int t0, int period, int marks, int extraLanes,
+                        int halfWidth, float* sums) = nullptr;
     float meanLevel_ = 0.0f;
     int candidateCount_ = 0;
     Candidate candidates_[STATSEG::maxCandidates];
