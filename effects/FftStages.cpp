@@ -28,6 +28,9 @@ typedef int Ints4 __attribute__((vector_size(16)));
 typedef int Ints8 __attribute__((vector_size(32)));
 typedef int Ints16 __attribute__((vector_size(64)));
 
+// The vector helpers are always inlined: no call passes a vector, so no calling convention is at stake.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 template <typename F>
 __attribute__((always_inline)) inline F load(const float* p)
 {

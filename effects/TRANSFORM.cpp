@@ -5,59 +5,132 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxHalfLength = 1024;
-// Butterflies per wide vector.
-constexpr int kWideLanes = 8;
 
-#if defined(__x86_64__)
-// One forward stage of span at least kWideLanes, eight butterflies at a time, each with the
-// operations of the one-at-a-time loop.
-TREVALIN_AVX512 void wideForwardStage(double* re, double* im, int m, int span, const double* wc, const double* ws)
+typedef double Doubles2 __attribute__((vector_size(16)));
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+// The vector helpers are always inlined: no call passes a vector, so no calling convention is at stake.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename D>
+__attribute__((always_inline)) inline D load(const double* p)
 {
+    D v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename D>
+__attribute__((always_inline)) inline void store(double* p, D v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// One forward stage, as many butterflies at a time as D holds doubles (span a multiple of that),
+// each with the operations of the one-at-a-time loop.
+template <typename D>
+__attribute__((always_inline)) inline void forwardStage(double* re, double* im, int m, int span, const double* wc,
+                                                        const double* ws)
+{
+    constexpr int kWidth = sizeof(D) / sizeof(double);
     for (int base = 0; base < m; base += 2 * span) {
-        for (int k = 0; k < span; k += kWideLanes) {
+        for (int k = 0; k < span; k += kWidth) {
             const int top = base + k;
             const int bottom = top + span;
-            const __m512d c = _mm512_loadu_pd(wc + k);
-            const __m512d s = _mm512_loadu_pd(ws + k);
-            const __m512d br = _mm512_loadu_pd(re + bottom);
-            const __m512d bi = _mm512_loadu_pd(im + bottom);
-            const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(br, c), _mm512_mul_pd(bi, s));
-            const __m512d ti = _mm512_add_pd(_mm512_mul_pd(br, s), _mm512_mul_pd(bi, c));
-            const __m512d r = _mm512_loadu_pd(re + top);
-            const __m512d i = _mm512_loadu_pd(im + top);
-            _mm512_storeu_pd(re + bottom, _mm512_sub_pd(r, tr));
-            _mm512_storeu_pd(im + bottom, _mm512_sub_pd(i, ti));
-            _mm512_storeu_pd(re + top, _mm512_add_pd(r, tr));
-            _mm512_storeu_pd(im + top, _mm512_add_pd(i, ti));
+            const D c = load<D>(wc + k);
+            const D s = load<D>(ws + k);
+            const D br = load<D>(re + bottom);
+            const D bi = load<D>(im + bottom);
+            const D tr = br * c - bi * s;
+            const D ti = br * s + bi * c;
+            const D r = load<D>(re + top);
+            const D i = load<D>(im + top);
+            store(re + bottom, r - tr);
+            store(im + bottom, i - ti);
+            store(re + top, r + tr);
+            store(im + top, i + ti);
         }
     }
 }
 
-TREVALIN_AVX512 void wideInverseStage(double* re, double* im, int m, int span, const double* wc, const double* ws)
+template <typename D>
+__attribute__((always_inline)) inline void inverseStage(double* re, double* im, int m, int span, const double* wc,
+                                                        const double* ws)
 {
+    constexpr int kWidth = sizeof(D) / sizeof(double);
     for (int base = 0; base < m; base += 2 * span) {
-        for (int t = 0; t < span; t += kWideLanes) {
+        for (int t = 0; t < span; t += kWidth) {
             const int top = base + t;
             const int bottom = top + span;
-            const __m512d c = _mm512_loadu_pd(wc + t);
-            const __m512d s = _mm512_loadu_pd(ws + t);
-            const __m512d r = _mm512_loadu_pd(re + top);
-            const __m512d i = _mm512_loadu_pd(im + top);
-            const __m512d br = _mm512_loadu_pd(re + bottom);
-            const __m512d bi = _mm512_loadu_pd(im + bottom);
-            const __m512d dr = _mm512_sub_pd(r, br);
-            const __m512d di = _mm512_sub_pd(i, bi);
-            _mm512_storeu_pd(re + top, _mm512_add_pd(r, br));
-            _mm512_storeu_pd(im + top, _mm512_add_pd(i, bi));
-            _mm512_storeu_pd(re + bottom, _mm512_sub_pd(_mm512_mul_pd(dr, c), _mm512_mul_pd(di, s)));
-            _mm512_storeu_pd(im + bottom, _mm512_add_pd(_mm512_mul_pd(dr, s), _mm512_mul_pd(di, c)));
+            const D c = load<D>(wc + t);
+            const D s = load<D>(ws + t);
+            const D r = load<D>(re + top);
+            const D i = load<D>(im + top);
+            const D br = load<D>(re + bottom);
+            const D bi = load<D>(im + bottom);
+            const D dr = r - br;
+            const D di = i - bi;
+            store(re + top, r + br);
+            store(im + top, i + bi);
+            store(re + bottom, dr * c - di * s);
+            store(im + bottom, dr * s + di * c);
         }
     }
+}
+
+// All radix-2 stages, each on the widest vector, of at most Widest doubles, that its span fills.
+// Forward stages have spans 1, 2, 4, ... with their twiddles at span - 1; inverse stages spans M/2
+// down to 1 with theirs one after the other.
+template <int Widest>
+__attribute__((always_inline)) inline void stages(double* re, double* im, int m, const double* cos,
+                                                  const double* sin, bool forward)
+{
+    int at = 0;
+    for (int step = 1; step < m; step *= 2) {
+        const int span = forward ? step : m / (2 * step);
+        const double* wc = cos + (forward ? span - 1 : at);
+        const double* ws = sin + (forward ? span - 1 : at);
+        at += span;
+        if constexpr (Widest >= 8) {
+            if (span >= 8) {
+                forward ? forwardStage<Doubles8>(re, im, m, span, wc, ws) : inverseStage<Doubles8>(re, im, m, span, wc, ws);
+                continue;
+            }
+        }
+        if constexpr (Widest >= 4) {
+            if (span >= 4) {
+                forward ? forwardStage<Doubles4>(re, im, m, span, wc, ws) : inverseStage<Doubles4>(re, im, m, span, wc, ws);
+                continue;
+            }
+        }
+        if (span >= 2)
+            forward ? forwardStage<Doubles2>(re, im, m, span, wc, ws) : inverseStage<Doubles2>(re, im, m, span, wc, ws);
+        else
+            forward ? forwardStage<double>(re, im, m, span, wc, ws) : inverseStage<double>(re, im, m, span, wc, ws);
+    }
+}
+
+void stagesBase(double* re, double* im, int m, const double* cos, const double* sin, bool forward)
+{
+    stages<2>(re, im, m, cos, sin, forward);
+}
+
+#if defined(__x86_64__)
+TREVALIN_AVX2 void stagesAvx2(double* re, double* im, int m, const double* cos, const double* sin, bool forward)
+{
+    stages<4>(re, im, m, cos, sin, forward);
+}
+
+TREVALIN_AVX512 void stagesWide(double* re, double* im, int m, const double* cos, const double* sin, bool forward)
+{
+    stages<8>(re, im, m, cos, sin, forward);
 }
 #endif
 
@@ -97,8 +170,13 @@ void TRANSFORM::init(int length)
         }
     }
     swapCount_ = static_cast<int>(swapFrom_.size());
+    stages_ = stagesBase;
 #if defined(__x86_64__)
-    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
+    const cpufeatures::Level level = cpufeatures::level();
+    if (level == cpufeatures::Level::Avx512)
+        stages_ = stagesWide;
+    else if (level == cpufeatures::Level::Avx2)
+        stages_ = stagesAvx2;
 #endif
 
     for (int type = 0; type < 2; ++type) {
@@ -163,63 +241,6 @@ void TRANSFORM::swap(double* re, double* im) const
     }
 }
 
-void TRANSFORM::forwardButterflies(double* re, double* im, const Twiddles& w) const
-{
-    const int m = halfLength_;
-    for (int span = 1; span < m; span *= 2) {
-        const double* wc = w.cos.data() + span - 1;
-        const double* ws = w.sin.data() + span - 1;
-#if defined(__x86_64__)
-        if (wide_ && span >= kWideLanes) {
-            wideForwardStage(re, im, m, span, wc, ws);
-            continue;
-        }
-#endif
-        for (int base = 0; base < m; base += 2 * span) {
-            for (int k = 0; k < span; ++k) {
-                const int top = base + k;
-                const int bottom = top + span;
-                const double tr = re[bottom] * wc[k] - im[bottom] * ws[k];
-                const double ti = re[bottom] * ws[k] + im[bottom] * wc[k];
-                re[bottom] = re[top] - tr;
-                im[bottom] = im[top] - ti;
-                re[top] += tr;
-                im[top] += ti;
-            }
-        }
-    }
-}
-
-void TRANSFORM::inverseButterflies(double* re, double* im, const Twiddles& w) const
-{
-    const int m = halfLength_;
-    int at = 0;
-    for (int span = m / 2; span >= 1; span /= 2) {
-        const double* wc = w.cos.data() + at;
-        const double* ws = w.sin.data() + at;
-#if defined(__x86_64__)
-        if (wide_ && span >= kWideLanes) {
-            wideInverseStage(re, im, m, span, wc, ws);
-            at += span;
-            continue;
-        }
-#endif
-        for (int base = 0; base < m; base += 2 * span) {
-            for (int t = 0; t < span; ++t) {
-                const int top = base + t;
-                const int bottom = top + span;
-                const double dr = re[top] - re[bottom];
-                const double di = im[top] - im[bottom];
-                re[top] += re[bottom];
-                im[top] += im[bottom];
-                re[bottom] = dr * wc[t] - di * ws[t];
-                im[bottom] = dr * ws[t] + di * wc[t];
-            }
-        }
-        at += span;
-    }
-}
-
 // Pairs k = first .. M/2-1 with q = partnerSum - k.
 void TRANSFORM::forwardSplit(double* re, double* im, int first, int partnerSum, const Twiddles& split) const
 {
@@ -274,7 +295,7 @@ void TRANSFORM::dirtrans(double* re, double* im, int type) const
         return;
     }
     swap(re, im);
-    forwardButterflies(re, im, forward_[type]);
+    stages_(re, im, m, forward_[type].cos.data(), forward_[type].sin.data(), true);
     if (type == OddDft) {
         forwardSplit(re, im, 0, m - 1, split_[OddDft]);
         return;
@@ -307,7 +328,7 @@ void TRANSFORM::invtrans(double* re, double* im, int type) const
         re[m / 2] *= 2.0;
         im[m / 2] *= -2.0;
     }
-    inverseButterflies(re, im, inverse_[type]);
+    stages_(re, im, m, inverse_[type].cos.data(), inverse_[type].sin.data(), false);
     swap(re, im);
     const double scale = 1.0 / length_;
     for (int k = 0; k < m; ++k) {

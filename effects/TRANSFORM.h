@@ -33,8 +33,6 @@ private:
 
     static int checkedType(int type);
     void swap(double* re, double* im) const;
-    void forwardButterflies(double* re, double* im, const Twiddles& w) const;
-    void inverseButterflies(double* re, double* im, const Twiddles& w) const;
     void forwardSplit(double* re, double* im, int first, int partnerSum, const Twiddles& split) const;
     void inverseSplit(double* re, double* im, int first, int partnerSum, const Twiddles& split) const;
 
@@ -45,7 +43,8 @@ private:
     int swapCount_ = 0;
     std::vector<int> swapFrom_;
     std::vector<int> swapTo_;
-    bool wide_ = false;  // stages of eight or more butterflies per group run on AVX-512
+    // The radix-2 stages on this processor's vectors: forward or inverse, with their twiddles.
+    void (*stages_)(double* re, double* im, int m, const double* cos, const double* sin, bool forward) = nullptr;
     Twiddles forward_[2];  // per type, radix-2 stages stored one after the other
     Twiddles inverse_[2];
     Twiddles split_[2];    // per type, factors that separate the real spectrum from the packed FFT
