@@ -15,6 +15,83 @@ namespace {
 constexpr float kLimit = 0.85f;
 constexpr int kOversampling = 4;
 
+#if defined(__x86_64__)
+constexpr int kAvx2Bins = 8;
+
+// The numbers 0 .. 7 plus k, as floats.
+TREVALIN_AVX2 inline __m256 binNumbers(int k)
+{
+    return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// The analysis of eight bins at a time, each with the operations of FreqPitchShift::analyse; returns
+// the number of bins done.
+TREVALIN_AVX2 int analyseAvx2(const float* work, const float* angles, float* lastPhase, float* magnitudes,
+                              float* frequencies, int bins, float expectedAdvance, float binHz, float oversampling)
+{
+    int k = 0;
+    for (; k + kAvx2Bins <= bins; k += kAvx2Bins) {
+        // Real and imaginary parts of the interleaved values, in bin order.
+        const __m256 a = _mm256_loadu_ps(work + 2 * k);
+        const __m256 b = _mm256_loadu_ps(work + 2 * k + kAvx2Bins);
+        const __m256 re = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 im = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 magnitude = _mm256_mul_ps(
+            _mm256_set1_ps(2.0f), _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
+        const __m256 phase = _mm256_loadu_ps(angles + k);
+
+        __m256 d = _mm256_sub_ps(phase, _mm256_loadu_ps(lastPhase + k));
+        _mm256_storeu_ps(lastPhase + k, phase);
+        const __m256 bin = binNumbers(k);
+        d = _mm256_sub_ps(d, _mm256_mul_ps(bin, _mm256_set1_ps(expectedAdvance)));
+
+        // The nearest even multiple of pi towards zero from the truncated quotient.
+        __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(d, _mm256_set1_ps(kPi)));
+        const __m256i odd = _mm256_and_si256(q, _mm256_set1_epi32(1));
+        q = _mm256_blendv_epi8(_mm256_add_epi32(q, odd), _mm256_sub_epi32(q, odd),
+                               _mm256_cmpgt_epi32(_mm256_setzero_si256(), q));
+        d = _mm256_sub_ps(d, _mm256_mul_ps(_mm256_cvtepi32_ps(q), _mm256_set1_ps(kPi)));
+
+        d = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(oversampling), d), _mm256_set1_ps(kTwoPi));
+        _mm256_storeu_ps(magnitudes + k, magnitude);
+        _mm256_storeu_ps(frequencies + k, _mm256_add_ps(_mm256_mul_ps(bin, _mm256_set1_ps(binHz)),
+                                                        _mm256_mul_ps(d, _mm256_set1_ps(binHz))));
+    }
+    return k;
+}
+
+// The synthesis phases of eight bins at a time, each with the operations of
+// FreqPitchShift::synthesise; returns the number of bins done.
+TREVALIN_AVX2 int synthesisPhasesAvx2(const float* frequencies, float* phaseSum, int bins, float expectedAdvance,
+                                      float binHz, float oversampling)
+{
+    int k = 0;
+    const __m256d turn = _mm256_set1_pd(kTwoPiDouble);
+    for (; k + kAvx2Bins <= bins; k += kAvx2Bins) {
+        const __m256 bin = binNumbers(k);
+        __m256 d = _mm256_sub_ps(_mm256_loadu_ps(frequencies + k), _mm256_mul_ps(bin, _mm256_set1_ps(binHz)));
+        d = _mm256_div_ps(d, _mm256_set1_ps(binHz));
+        d = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(kTwoPi), d), _mm256_set1_ps(oversampling));
+        d = _mm256_add_ps(d, _mm256_mul_ps(bin, _mm256_set1_ps(expectedAdvance)));
+
+        const __m256 previous = _mm256_loadu_ps(phaseSum + k);
+        __m128 halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256d sum = _mm256_add_pd(_mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(previous)
+                                                                     : _mm256_extractf128_ps(previous, 1)),
+                                              _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(d)
+                                                                     : _mm256_extractf128_ps(d, 1)));
+            const __m256d turns = _mm256_round_pd(_mm256_div_pd(sum, turn), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+            halves[h] = _mm256_cvtpd_ps(_mm256_sub_pd(sum, _mm256_mul_pd(turn, turns)));
+        }
+        _mm256_storeu_ps(phaseSum + k, _mm256_set_m128(halves[1], halves[0]));
+    }
+    return k;
+}
+#endif
+
 }  // namespace
 
 FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
@@ -79,8 +156,9 @@ FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
         }
     }
 
+    const cpufeatures::Level level = cpufeatures::level();
+    avx2_ = level >= cpufeatures::Level::Avx2;
     if (m >= fftstages::minPoints) {
-        const cpufeatures::Level level = cpufeatures::level();
         stages_ = level == cpufeatures::Level::Avx512 ? fftstages::runWide
                   : level == cpufeatures::Level::Avx2 ? fftstages::runAvx2
                                                       : fftstages::runBase;
@@ -145,8 +223,15 @@ void FreqPitchShift::processFrame(float factor)
 void FreqPitchShift::analyse()
 {
     const float* work = work_.data();
+    const float oversampling = static_cast<float>(oversampling_);
     roundedAngles(work, angles_.data(), blockSize_);
-    for (int k = 0; k < blockSize_; ++k) {
+    int k = 0;
+#if defined(__x86_64__)
+    if (avx2_)
+        k = analyseAvx2(work, angles_.data(), lastPhase_.data(), analysisMagnitude_.data(), analysisFrequency_.data(),
+                        blockSize_, expectedAdvance_, binHz_, oversampling);
+#endif
+    for (; k < blockSize_; ++k) {
         const float re = work[2 * k];
         const float im = work[2 * k + 1];
         const float magnitude = 2.0f * std::sqrt(re * re + im * im);
@@ -163,12 +248,12 @@ void FreqPitchShift::analyse()
             q -= q & 1;
         d = d - static_cast<float>(q) * kPi;
 
-        d = static_cast<float>(oversampling_) * d / kTwoPi;
+        d = oversampling * d / kTwoPi;
         analysisMagnitude_[k] = magnitude;
         analysisFrequency_[k] = static_cast<float>(k) * binHz_ + d * binHz_;
-        synthesisMagnitude_[k] = 0.0f;
-        synthesisFrequency_[k] = 0.0f;
     }
+    std::fill(synthesisMagnitude_.begin(), synthesisMagnitude_.end(), 0.0f);
+    std::fill(synthesisFrequency_.begin(), synthesisFrequency_.end(), 0.0f);
 }
 
 void FreqPitchShift::remap(float factor)
@@ -188,7 +273,13 @@ void FreqPitchShift::synthesise()
 {
     float* work = work_.data();
     const float oversampling = static_cast<float>(oversampling_);
-    for (int k = 0; k < blockSize_; ++k) {
+    int k = 0;
+#if defined(__x86_64__)
+    if (avx2_)
+        k = synthesisPhasesAvx2(synthesisFrequency_.data(), phaseSum_.data(), blockSize_, expectedAdvance_, binHz_,
+                                oversampling);
+#endif
+    for (; k < blockSize_; ++k) {
         const float bin = static_cast<float>(k);
         float d = synthesisFrequency_[k] - bin * binHz_;
         d = d / binHz_;
@@ -201,7 +292,7 @@ void FreqPitchShift::synthesise()
         phaseSum_[k] = phase;
     }
     roundedCosSin(phaseSum_.data(), cosines_.data(), sines_.data(), blockSize_);
-    for (int k = 0; k < blockSize_; ++k) {
+    for (k = 0; k < blockSize_; ++k) {
         const float magnitude = synthesisMagnitude_[k];
         work[2 * k] = magnitude * cosines_[k];
         work[2 * k + 1] = magnitude * sines_[k];

@@ -44,6 +44,7 @@ private:
     std::vector<float> phaseSum_;
     std::vector<float> cosines_;  // per bin, of the synthesis phase
     std::vector<float> sines_;
+    bool avx2_ = false;  // the per-bin loops run eight bins at a time
 
     // The transform's fixed parts, worked out once: the bit-reversal swaps (pair indices) and, per
     // direction, every stage's twiddles in order as the recurrence produces them.
