@@ -1,8 +1,7 @@
 #include "FftStages.h"
 
 #include "CpuFeatures.h"
-
-#include <cstring>
+#include "VectorTypes.h"
 
 namespace fftstages {
 
@@ -19,31 +18,7 @@ void appendStage(const float* re, const float* im, int stride, int half, std::ve
 
 namespace {
 
-// With the doubled tables, q * re + swapped(q) * im is (qr wr + qi (-wi), qi wr + qr wi): the
-// butterfly's products and sums, as subtracting equals adding the negated product.
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef float Floats8 __attribute__((vector_size(32)));
-typedef float Floats16 __attribute__((vector_size(64)));
-typedef int Ints4 __attribute__((vector_size(16)));
-typedef int Ints8 __attribute__((vector_size(32)));
-typedef int Ints16 __attribute__((vector_size(64)));
-
-// The vector helpers are always inlined: no call passes a vector, so no calling convention is at stake.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-template <typename F>
-__attribute__((always_inline)) inline F load(const float* p)
-{
-    F v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename F>
-__attribute__((always_inline)) inline void store(float* p, F v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using namespace vectortypes;
 
 // Lane indices that exchange the real and imaginary part of every complex value.
 template <typename I>
@@ -63,6 +38,9 @@ constexpr Ints16 pairSwap<Ints16>()
 {
     return Ints16{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
 }
+
+// With the doubled tables, q * re + swapped(q) * im is (qr wr + qi (-wi), qi wr + qr wi): the
+// butterfly's products and sums, as subtracting equals adding the negated product.
 
 // The stage of half-span 1, two butterflies at a time: their tops gathered in one vector, their
 // bottoms in another.

@@ -1,6 +1,7 @@
 #include "PitchTracker.h"
 
 #include "CpuFeatures.h"
+#include "VectorTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +16,30 @@ constexpr float kProminenceGuard = 0.01f;
 // one phase at a time would accumulate it.
 constexpr int kLanes = 32;
 
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef float Floats8 __attribute__((vector_size(32)));
-typedef float Floats16 __attribute__((vector_size(64)));
-typedef int Ints4 __attribute__((vector_size(16)));
-typedef int Ints8 __attribute__((vector_size(32)));
-typedef int Ints16 __attribute__((vector_size(64)));
+using namespace vectortypes;
+
+// Adds to each lane the width samples from pos on of its phase (only the first extraLanes lanes when
+// Masked).
+template <typename F, typename I, bool Masked>
+__attribute__((always_inline)) inline void addWindow(F* acc, const float* const* classes, int pos, int width,
+                                                     int extraLanes)
+{
+    constexpr int kWidth = sizeof(F) / sizeof(float);
+    I lane;
+    for (int i = 0; i < kWidth; ++i)
+        lane[i] = i;
+    for (int x = 0; x < width; ++x, ++pos) {
+        const float* src = classes[pos & 3] + (pos >> 2);
+#pragma GCC unroll 8
+        for (int v = 0; v < kLanes / kWidth; ++v) {
+            const F value = load<F>(src + v * kWidth);
+            if (Masked)
+                acc[v] += lane + v * kWidth < extraLanes ? value : F{};
+            else
+                acc[v] += value;
+        }
+    }
+}
 
 // Window sums of kLanes grid phases t0, t0 + 4, ... over the marks t + kP, k < marks, and over one
 // more mark for the first extraLanes lanes, each lane adding its samples in the order of the
@@ -33,41 +52,19 @@ template <typename F, typename I>
 __attribute__((always_inline)) inline void windowSums(const float* const* classes, int origin, int t0, int period,
                                                       int marks, int extraLanes, int halfWidth, float* sums)
 {
-    constexpr int kWidth = sizeof(F) / sizeof(float);
-    constexpr int kVectors = kLanes / kWidth;
-    F acc[kVectors] = {};
-    for (int k = 0; k < marks; ++k) {
-        int pos = t0 + k * period - halfWidth + origin;
-        for (int x = 0; x <= 2 * halfWidth; ++x, ++pos) {
-            const float* src = classes[pos & 3] + (pos >> 2);
-#pragma GCC unroll 8
-            for (int v = 0; v < kVectors; ++v) {
-                F value;
-                std::memcpy(&value, src + v * kWidth, sizeof value);
-                acc[v] += value;
-            }
-        }
-    }
-    if (extraLanes > 0) {
-        I lane;
-        for (int i = 0; i < kWidth; ++i)
-            lane[i] = i;
-        int pos = t0 + marks * period - halfWidth + origin;
-        for (int x = 0; x <= 2 * halfWidth; ++x, ++pos) {
-            const float* src = classes[pos & 3] + (pos >> 2);
-#pragma GCC unroll 8
-            for (int v = 0; v < kVectors; ++v) {
-                F value;
-                std::memcpy(&value, src + v * kWidth, sizeof value);
-                acc[v] += lane + v * kWidth < extraLanes ? value : F{};
-            }
-        }
+    F acc[kLanes / (sizeof(F) / sizeof(float))] = {};
+    for (int k = 0; k <= marks; ++k) {
+        const int pos = t0 + k * period - halfWidth + origin;
+        if (k < marks)
+            addWindow<F, I, false>(acc, classes, pos, 2 * halfWidth + 1, extraLanes);
+        else if (extraLanes > 0)
+            addWindow<F, I, true>(acc, classes, pos, 2 * halfWidth + 1, extraLanes);
     }
     std::memcpy(sums, acc, sizeof acc);
 }
 
-void windowSumsBase(const float* const* classes, int origin, int t0, int period, int marks, int extraLanes, int halfWidth,
-                    float* sums)
+void windowSumsBase(const float* const* classes, int origin, int t0, int period, int marks, int extraLanes,
+                    int halfWidth, float* sums)
 {
     windowSums<Floats4, Ints4>(classes, origin, t0, period, marks, extraLanes, halfWidth, sums);
 }

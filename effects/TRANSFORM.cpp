@@ -1,37 +1,18 @@
 #include "TRANSFORM.h"
 
 #include "CpuFeatures.h"
+#include "VectorTypes.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxHalfLength = 1024;
 
-typedef double Doubles2 __attribute__((vector_size(16)));
-typedef double Doubles4 __attribute__((vector_size(32)));
-typedef double Doubles8 __attribute__((vector_size(64)));
-
-// The vector helpers are always inlined: no call passes a vector, so no calling convention is at stake.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-template <typename D>
-__attribute__((always_inline)) inline D load(const double* p)
-{
-    D v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename D>
-__attribute__((always_inline)) inline void store(double* p, D v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using namespace vectortypes;
 
 // One forward stage, as many butterflies at a time as D holds doubles (span a multiple of that),
 // each with the operations of the one-at-a-time loop.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CpuFeatures.h"
+#include "VectorTypes.h"
 
 
 namespace {
@@ -11,11 +12,7 @@ namespace {
 constexpr float kPi = 3.14159274f;
 constexpr float kLimit = 0.85f;
 
-// Portable vectors of the compiler: SSE2 on x86-64, and 256 bits in functions built for AVX2.
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef int Ints4 __attribute__((vector_size(16)));
-typedef float Floats8 __attribute__((vector_size(32)));
-typedef int Ints8 __attribute__((vector_size(32)));
+using namespace vectortypes;
 
 enum class Step { Steady, Masked, Recording };
 
@@ -30,21 +27,16 @@ __attribute__((always_inline)) inline void segmentStep(F* c, F l, float* s, floa
     for (int d = 0; d < depth; ++d, s += kSegments, o += kSegments) {
 #pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) {
-            F st;
-            __builtin_memcpy(&st, s + v * Lanes, sizeof st);
+            const F st = load<F>(s + v * Lanes);
             const F a = st * l + c[v];
             c[v] = st - l * a;
             if (Kind == Step::Steady) {
-                __builtin_memcpy(s + v * Lanes, &a, sizeof a);
+                store(s + v * Lanes, a);
                 continue;
             }
-            const F kept = valid[v] ? a : st;
-            __builtin_memcpy(s + v * Lanes, &kept, sizeof kept);
+            store(s + v * Lanes, valid[v] ? a : st);
             if (Kind == Step::Recording) {
-                F out;
-                __builtin_memcpy(&out, o + v * Lanes, sizeof out);
-                out = final[v] ? c[v] : out;
-                __builtin_memcpy(o + v * Lanes, &out, sizeof out);
+                store(o + v * Lanes, final[v] ? c[v] : load<F>(o + v * Lanes));
             }
         }
     }
