@@ -1,4 +1,5 @@
 // Analysis toolkit: transforms against their defining sums, window, segment spectra, cepstral candidates, fatal errors.
+#include "CpuFeatures.h"
 #include "STATSEG.h"
 #include "TRANSFORM.h"
 #include "WINDOW.h"
@@ -153,6 +154,36 @@ TEST(Transform, InverseAfterForwardReturnsTheInput)
             for (int k = 0; k < l / 2; ++k)
                 worst = std::max({worst, std::fabs(re[k] - x[2 * k]), std::fabs(im[k] - x[2 * k + 1])});
             EXPECT_LT(worst, 1e-13) << "L " << l << " type " << type;
+        }
+    }
+}
+
+TEST(Transform, EveryKernelGivesTheSameValues)
+{
+    for (int l = 8; l <= 2048; l *= 2) {
+        for (int type : {TRANSFORM::Dft, TRANSFORM::OddDft}) {
+            const std::vector<double> x = randomSequence(l, 300u + l + type);
+            std::vector<double> forward[3], inverse[3];
+            int at = 0;
+            for (cpufeatures::Level level : cpufeatures::kLevels) {
+                cpufeatures::capLevel(level);
+                TRANSFORM t(l);
+                std::vector<double> re, im;
+                pack(x, re, im);
+                t.dirtrans(re.data(), im.data(), type);
+                forward[at] = re;
+                forward[at].insert(forward[at].end(), im.begin(), im.end());
+                pack(x, re, im);
+                t.invtrans(re.data(), im.data(), type);
+                inverse[at] = re;
+                inverse[at].insert(inverse[at].end(), im.begin(), im.end());
+                ++at;
+            }
+            cpufeatures::capLevel(cpufeatures::Level::Avx512);
+            for (int i = 1; i < at; ++i) {
+                EXPECT_EQ(forward[i], forward[0]) << "L " << l << " type " << type << " level " << i;
+                EXPECT_EQ(inverse[i], inverse[0]) << "L " << l << " type " << type << " level " << i;
+            }
         }
     }
 }

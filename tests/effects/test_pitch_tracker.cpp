@@ -2,6 +2,7 @@
 #include "PitchSignals.h"
 #include "ToneProbe.h"
 #include "PitchTracker.h"
+#include "CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -163,42 +164,47 @@ TEST(PitchTracker, ChoiceFollowsTheDefinedScores)
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] += other[i] * (i / kN % 5 < 2 ? 1.0f : 0.0f) + noise[i];
 
-    for (int carried : {0, 6, 13}) {
-        PitchTracker tracker(kN, kFs);
-        FrameFeeder feed(signal);
-        int checkedRows = 0;
-        while (feed.next()) {
-            const bool prevVoiced = tracker.prevVoiced();
-            const int* history = tracker.periodHistory();
-            const int before[3] = {history[0], history[1], history[2]};
-            tracker.track(feed.frame(), carried);
-            if (tracker.meanLevel() > 20.0f && tracker.candidateCount() > 0) {
-                const int s0 = prevVoiced ? carried % 4 : 0;
-                float bestTotal = 0.0f;
-                int expectedBest = 0;
-                for (int i = 0; i < tracker.candidateCount(); ++i) {
-                    const PitchTracker::Candidate& row = tracker.candidate(i);
-                    float score;
-                    int index;
-                    referencePhaseScore(feed.frame(), row.period, s0, score, index);
-                    EXPECT_EQ(row.phaseScore, score) << "block " << feed.block() << " row " << i;
-                    EXPECT_EQ(row.phaseIndex, index) << "block " << feed.block() << " row " << i;
-                    EXPECT_EQ(row.ratio, row.magnitude / tracker.candidate(0).magnitude);
-                    float distance = 0.0f;
-                    for (int h : before)
-                        distance += static_cast<float>(std::abs(row.period - h)) / static_cast<float>(std::max(row.period, h));
-                    EXPECT_FLOAT_EQ(row.continuity, 1.1f - distance / 3.0f);
-                    const float total = row.ratio * row.phaseScore * row.continuity;
-                    if (total > bestTotal) {
-                        bestTotal = total;
-                        expectedBest = i;
+    // On every kernel of the phase scores.
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
+        cpufeatures::capLevel(level);
+        for (int carried : {0, 6, 13}) {
+            PitchTracker tracker(kN, kFs);
+            FrameFeeder feed(signal);
+            int checkedRows = 0;
+            while (feed.next()) {
+                const bool prevVoiced = tracker.prevVoiced();
+                const int* history = tracker.periodHistory();
+                const int before[3] = {history[0], history[1], history[2]};
+                tracker.track(feed.frame(), carried);
+                if (tracker.meanLevel() > 20.0f && tracker.candidateCount() > 0) {
+                    const int s0 = prevVoiced ? carried % 4 : 0;
+                    float bestTotal = 0.0f;
+                    int expectedBest = 0;
+                    for (int i = 0; i < tracker.candidateCount(); ++i) {
+                        const PitchTracker::Candidate& row = tracker.candidate(i);
+                        float score;
+                        int index;
+                        referencePhaseScore(feed.frame(), row.period, s0, score, index);
+                        EXPECT_EQ(row.phaseScore, score) << "block " << feed.block() << " row " << i;
+                        EXPECT_EQ(row.phaseIndex, index) << "block " << feed.block() << " row " << i;
+                        EXPECT_EQ(row.ratio, row.magnitude / tracker.candidate(0).magnitude);
+                        float distance = 0.0f;
+                        for (int h : before)
+                            distance += static_cast<float>(std::abs(row.period - h)) / static_cast<float>(std::max(row.period, h));
+                        EXPECT_FLOAT_EQ(row.continuity, 1.1f - distance / 3.0f);
+                        const float total = row.ratio * row.phaseScore * row.continuity;
+                        if (total > bestTotal) {
+                            bestTotal = total;
+                            expectedBest = i;
+                        }
+                        ++checkedRows;
                     }
-                    ++checkedRows;
+                    EXPECT_EQ(tracker.bestCandidate(), expectedBest) << "block " << feed.block();
                 }
-                EXPECT_EQ(tracker.bestCandidate(), expectedBest) << "block " << feed.block();
+                tracker.finishBlock();
             }
-            tracker.finishBlock();
+            EXPECT_GT(checkedRows, 100);
         }
-        EXPECT_GT(checkedRows, 100);
     }
+    cpufeatures::capLevel(cpufeatures::Level::Avx512);
 }
