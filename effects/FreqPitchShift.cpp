@@ -3,6 +3,7 @@
 #include "CpuFeatures.h"
 #include "FftStages.h"
 #include "SingleMath.h"
+#include "VectorTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,79 +17,137 @@ constexpr float kLimit = 0.85f;
 constexpr int kOversampling = 4;
 
 #if defined(__x86_64__)
-constexpr int kAvx2Bins = 8;
+using namespace vectortypes;
 
-// The numbers 0 .. 7 plus k, as floats.
-TREVALIN_AVX2 inline __m256 binNumbers(int k)
+// The bins k .. k + W - 1 as floats, F a vector of W floats and I of W ints.
+template <typename F, typename I>
+__attribute__((always_inline)) inline F binNumbers(int k)
 {
-    return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    I first;
+    for (int i = 0; i < static_cast<int>(sizeof(I) / sizeof(int)); ++i)
+        first[i] = i;
+    return __builtin_convertvector(k + first, F);
 }
 
-// The analysis of eight bins at a time, each with the operations of FreqPitchShift::analyse; returns
-// the number of bins done.
+// The square root of every lane, four at a time on the instruction every x86-64 processor has.
+template <typename F>
+__attribute__((always_inline)) inline F squareRoots(F x)
+{
+    F r;
+    for (size_t h = 0; h < sizeof(F); h += sizeof(Floats4)) {
+        Floats4 part;
+        std::memcpy(&part, reinterpret_cast<const char*>(&x) + h, sizeof part);
+        part = _mm_sqrt_ps(part);
+        std::memcpy(reinterpret_cast<char*>(&r) + h, &part, sizeof part);
+    }
+    return r;
+}
+
+// std::nearbyint of every lane in the default rounding mode: below 2^52, adding and taking away
+// 2^52 rounds the magnitude to the nearest integer, ties to even, and the sign is put back, so that a
+// negative value rounded to zero stays -0; larger values, infinities and NaNs are already their own.
+template <typename D, typename L>
+__attribute__((always_inline)) inline D nearestIntegers(D x)
+{
+    const L sign = L{} + static_cast<long long>(0x8000000000000000ULL);
+    const D magnitude = reinterpret_cast<D>(reinterpret_cast<L>(x) & ~sign);
+    const D big = D{} + 4503599627370496.0;
+    // All ones below 2^52: the bits of non-negative doubles, NaNs included, order as their values, so
+    // their difference is negative exactly there.
+    const L small = (reinterpret_cast<L>(magnitude) - reinterpret_cast<L>(big)) >> 63;
+    const L rounded = (reinterpret_cast<L>((magnitude + big) - big) & small) | (reinterpret_cast<L>(magnitude) & ~small);
+    return reinterpret_cast<D>(rounded | (reinterpret_cast<L>(x) & sign));
+}
+
+// The analysis of as many bins at a time as F holds floats, each with the operations of
+// FreqPitchShift::analyse; returns the number of bins done. I holds as many ints.
+template <typename F, typename I>
+__attribute__((always_inline)) inline int analyseBins(const float* work, const float* angles, float* lastPhase,
+                                                      float* magnitudes, float* frequencies, int bins,
+                                                      float expectedAdvance, float binHz, float oversampling)
+{
+    constexpr int kWidth = sizeof(F) / sizeof(float);
+    I evens, odds;
+    for (int i = 0; i < kWidth; ++i) {
+        evens[i] = 2 * i;
+        odds[i] = 2 * i + 1;
+    }
+    int k = 0;
+    for (; k + kWidth <= bins; k += kWidth) {
+        const F a = load<F>(work + 2 * k);
+        const F b = load<F>(work + 2 * k + kWidth);
+        const F re = __builtin_shuffle(a, b, evens);
+        const F im = __builtin_shuffle(a, b, odds);
+        const F magnitude = 2.0f * squareRoots(re * re + im * im);
+        const F phase = load<F>(angles + k);
+
+        F d = phase - load<F>(lastPhase + k);
+        store(lastPhase + k, phase);
+        const F bin = binNumbers<F, I>(k);
+        d = d - bin * expectedAdvance;
+
+        // The nearest even multiple of pi towards zero from the truncated quotient.
+        I q = __builtin_convertvector(d / kPi, I);
+        const I odd = q & 1;
+        q = q >= 0 ? q + odd : q - odd;
+        d = d - __builtin_convertvector(q, F) * kPi;
+
+        d = oversampling * d / kTwoPi;
+        store(magnitudes + k, magnitude);
+        store(frequencies + k, bin * binHz + d * binHz);
+    }
+    return k;
+}
+
+// The synthesis phases of as many bins at a time as F holds floats, each with the operations of
+// FreqPitchShift::synthesise; returns the number of bins done. I, D and L hold as many ints, doubles
+// and long longs.
+template <typename F, typename I, typename D, typename L>
+__attribute__((always_inline)) inline int synthesisPhases(const float* frequencies, float* phaseSum, int bins,
+                                                          float expectedAdvance, float binHz, float oversampling)
+{
+    constexpr int kWidth = sizeof(F) / sizeof(float);
+    int k = 0;
+    for (; k + kWidth <= bins; k += kWidth) {
+        const F bin = binNumbers<F, I>(k);
+        F d = load<F>(frequencies + k) - bin * binHz;
+        d = d / binHz;
+        d = kTwoPi * d / oversampling;
+        d = d + bin * expectedAdvance;
+
+        const D sum = __builtin_convertvector(load<F>(phaseSum + k), D) + __builtin_convertvector(d, D);
+        const D turns = nearestIntegers<D, L>(sum / kTwoPiDouble);
+        store(phaseSum + k, __builtin_convertvector(sum - kTwoPiDouble * turns, F));
+    }
+    return k;
+}
+
+int analyseBase(const float* work, const float* angles, float* lastPhase, float* magnitudes, float* frequencies,
+                int bins, float expectedAdvance, float binHz, float oversampling)
+{
+    return analyseBins<Floats4, Ints4>(work, angles, lastPhase, magnitudes, frequencies, bins, expectedAdvance,
+                                       binHz, oversampling);
+}
+
 TREVALIN_AVX2 int analyseAvx2(const float* work, const float* angles, float* lastPhase, float* magnitudes,
                               float* frequencies, int bins, float expectedAdvance, float binHz, float oversampling)
 {
-    int k = 0;
-    for (; k + kAvx2Bins <= bins; k += kAvx2Bins) {
-        // Real and imaginary parts of the interleaved values, in bin order.
-        const __m256 a = _mm256_loadu_ps(work + 2 * k);
-        const __m256 b = _mm256_loadu_ps(work + 2 * k + kAvx2Bins);
-        const __m256 re = _mm256_castpd_ps(_mm256_permute4x64_pd(
-            _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
-        const __m256 im = _mm256_castpd_ps(_mm256_permute4x64_pd(
-            _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
-        const __m256 magnitude = _mm256_mul_ps(
-            _mm256_set1_ps(2.0f), _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im))));
-        const __m256 phase = _mm256_loadu_ps(angles + k);
-
-        __m256 d = _mm256_sub_ps(phase, _mm256_loadu_ps(lastPhase + k));
-        _mm256_storeu_ps(lastPhase + k, phase);
-        const __m256 bin = binNumbers(k);
-        d = _mm256_sub_ps(d, _mm256_mul_ps(bin, _mm256_set1_ps(expectedAdvance)));
-
-        // The nearest even multiple of pi towards zero from the truncated quotient.
-        __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(d, _mm256_set1_ps(kPi)));
-        const __m256i odd = _mm256_and_si256(q, _mm256_set1_epi32(1));
-        q = _mm256_blendv_epi8(_mm256_add_epi32(q, odd), _mm256_sub_epi32(q, odd),
-                               _mm256_cmpgt_epi32(_mm256_setzero_si256(), q));
-        d = _mm256_sub_ps(d, _mm256_mul_ps(_mm256_cvtepi32_ps(q), _mm256_set1_ps(kPi)));
-
-        d = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(oversampling), d), _mm256_set1_ps(kTwoPi));
-        _mm256_storeu_ps(magnitudes + k, magnitude);
-        _mm256_storeu_ps(frequencies + k, _mm256_add_ps(_mm256_mul_ps(bin, _mm256_set1_ps(binHz)),
-                                                        _mm256_mul_ps(d, _mm256_set1_ps(binHz))));
-    }
-    return k;
+    return analyseBins<Floats8, Ints8>(work, angles, lastPhase, magnitudes, frequencies, bins, expectedAdvance,
+                                       binHz, oversampling);
 }
 
-// The synthesis phases of eight bins at a time, each with the operations of
-// FreqPitchShift::synthesise; returns the number of bins done.
+int synthesisPhasesBase(const float* frequencies, float* phaseSum, int bins, float expectedAdvance, float binHz,
+                        float oversampling)
+{
+    return synthesisPhases<Floats4, Ints4, Doubles4, Longs4>(frequencies, phaseSum, bins, expectedAdvance, binHz,
+                                                             oversampling);
+}
+
 TREVALIN_AVX2 int synthesisPhasesAvx2(const float* frequencies, float* phaseSum, int bins, float expectedAdvance,
                                       float binHz, float oversampling)
 {
-    int k = 0;
-    const __m256d turn = _mm256_set1_pd(kTwoPiDouble);
-    for (; k + kAvx2Bins <= bins; k += kAvx2Bins) {
-        const __m256 bin = binNumbers(k);
-        __m256 d = _mm256_sub_ps(_mm256_loadu_ps(frequencies + k), _mm256_mul_ps(bin, _mm256_set1_ps(binHz)));
-        d = _mm256_div_ps(d, _mm256_set1_ps(binHz));
-        d = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(kTwoPi), d), _mm256_set1_ps(oversampling));
-        d = _mm256_add_ps(d, _mm256_mul_ps(bin, _mm256_set1_ps(expectedAdvance)));
-
-        const __m256 previous = _mm256_loadu_ps(phaseSum + k);
-        __m128 halves[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256d sum = _mm256_add_pd(_mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(previous)
-                                                                     : _mm256_extractf128_ps(previous, 1)),
-                                              _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(d)
-                                                                     : _mm256_extractf128_ps(d, 1)));
-            const __m256d turns = _mm256_round_pd(_mm256_div_pd(sum, turn), _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
-            halves[h] = _mm256_cvtpd_ps(_mm256_sub_pd(sum, _mm256_mul_pd(turn, turns)));
-        }
-        _mm256_storeu_ps(phaseSum + k, _mm256_set_m128(halves[1], halves[0]));
-    }
-    return k;
+    return synthesisPhases<Floats8, Ints8, Doubles8, Longs8>(frequencies, phaseSum, bins, expectedAdvance, binHz,
+                                                             oversampling);
 }
 #endif
 
@@ -227,9 +286,9 @@ void FreqPitchShift::analyse()
     roundedAngles(work, angles_.data(), blockSize_);
     int k = 0;
 #if defined(__x86_64__)
-    if (avx2_)
-        k = analyseAvx2(work, angles_.data(), lastPhase_.data(), analysisMagnitude_.data(), analysisFrequency_.data(),
-                        blockSize_, expectedAdvance_, binHz_, oversampling);
+    k = (avx2_ ? analyseAvx2 : analyseBase)(work, angles_.data(), lastPhase_.data(), analysisMagnitude_.data(),
+                                            analysisFrequency_.data(), blockSize_, expectedAdvance_, binHz_,
+                                            oversampling);
 #endif
     for (; k < blockSize_; ++k) {
         const float re = work[2 * k];
@@ -275,9 +334,8 @@ void FreqPitchShift::synthesise()
     const float oversampling = static_cast<float>(oversampling_);
     int k = 0;
 #if defined(__x86_64__)
-    if (avx2_)
-        k = synthesisPhasesAvx2(synthesisFrequency_.data(), phaseSum_.data(), blockSize_, expectedAdvance_, binHz_,
-                                oversampling);
+    k = (avx2_ ? synthesisPhasesAvx2 : synthesisPhasesBase)(synthesisFrequency_.data(), phaseSum_.data(),
+                                                            blockSize_, expectedAdvance_, binHz_, oversampling);
 #endif
     for (; k < blockSize_; ++k) {
         const float bin = static_cast<float>(k);

@@ -44,7 +44,7 @@ private:
     std::vector<float> phaseSum_;
     std::vector<float> cosines_;  // per bin, of the synthesis phase
     std::vector<float> sines_;
-    bool avx2_ = false;  // the per-bin loops run eight bins at a time
+    bool avx2_ = false;  // the per-bin loops run on 256-bit vectors, else on 128-bit ones
 
     // The transform's fixed parts, worked out once: the bit-reversal swaps (pair indices) and, per
     // direction, every stage's twiddles in order as the recurrence produces them.

@@ -15,6 +15,8 @@ typedef int Ints16 __attribute__((vector_size(64)));
 typedef double Doubles2 __attribute__((vector_size(16)));
 typedef double Doubles4 __attribute__((vector_size(32)));
 typedef double Doubles8 __attribute__((vector_size(64)));
+typedef long long Longs4 __attribute__((vector_size(32)));
+typedef long long Longs8 __attribute__((vector_size(64)));
 
 // The helpers, and the includers' own kernel helpers, are always inlined into the kernels: no call
 // passes a vector, so no calling convention is at stake.

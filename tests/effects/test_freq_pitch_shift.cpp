@@ -1,12 +1,14 @@
 // Freq Pitch Shift: gain and delay at factor 1, moving tones up and down, the limit, in-place calls,
-// out-of-range factors and long runs.
+// out-of-range factors, long runs and the same samples on every kernel.
 #include "FreqPitchShift.h"
+#include "CpuFeatures.h"
 #include "ToneProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace toneprobe;
@@ -125,6 +127,28 @@ TEST(FreqPitchShift, FactorsOutsideTheSliderRangeStayInsideTheBins)
         const std::vector<float> out = run(effect, noise(20 * n, 0.5f, 3), n, factor);
         for (float v : out)
             ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 0.85f) << factor;
+    }
+}
+
+TEST(FreqPitchShift, EveryKernelGivesTheSameSamples)
+{
+    // Block sizes below and above the vectors' widths. 1.2e16 drives the first bin's synthesis phase
+    // to an odd number of whole turns between 2^52 and 2^53, 1e36 to an infinite frequency.
+    for (int n : {4, 128}) {
+        for (float factor : {0.5f, 2.0f, 1.2e16f, 1e36f, std::nanf("")}) {
+            std::vector<float> expected;
+            for (cpufeatures::Level level : cpufeatures::kLevels) {
+                cpufeatures::capLevel(level);
+                FreqPitchShift effect(n, 16000);
+                effect.reset();
+                const std::vector<float> out = run(effect, noise(40 * n, 0.3f, 9), n, factor);
+                if (expected.empty())
+                    expected = out;
+                ASSERT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0)
+                    << "N " << n << " factor " << factor << " level " << static_cast<int>(level);
+            }
+            cpufeatures::capLevel(cpufeatures::Level::Avx512);
+        }
     }
 }
 
