@@ -21,7 +21,7 @@ enum class Step { Steady, Masked, Recording };
 // record their sections' outputs.
 template <typename F, typename I, int Lanes, int Vectors, Step Kind>
 __attribute__((always_inline)) inline void segmentStep(F* c, F l, float* s, float* o, const I* valid,
-                                                       const I* final, int depth)
+                                                       const I* closing, int depth)
 {
     constexpr int kSegments = Lanes * Vectors;
     for (int d = 0; d < depth; ++d, s += kSegments, o += kSegments) {
@@ -36,7 +36,7 @@ __attribute__((always_inline)) inline void segmentStep(F* c, F l, float* s, floa
             }
             store(s + v * Lanes, valid[v] ? a : st);
             if (Kind == Step::Recording) {
-                store(o + v * Lanes, final[v] ? c[v] : load<F>(o + v * Lanes));
+                store(o + v * Lanes, closing[v] ? c[v] : load<F>(o + v * Lanes));
             }
         }
     }
@@ -70,7 +70,7 @@ __attribute__((always_inline)) inline void segmentChain(const float* x, int samp
         shiftUp[i] = i - 1;
 
     I valid[Vectors];
-    I final[Vectors];
+    I closing[Vectors];
     const int steps = samples + kSegments - 1;
     for (int t = 0; t < steps; ++t) {
         const F top = c[Vectors - 1];
@@ -80,18 +80,18 @@ __attribute__((always_inline)) inline void segmentChain(const float* x, int samp
         c[0] = __builtin_shuffle(top, F{} + (t < samples ? x[t] : 0.0f), shiftUp);
 
         if (t >= kSegments - 1 && t < samples - 1) {
-            segmentStep<F, I, Lanes, Vectors, Step::Steady>(c, l, state, last, valid, final, depth);
+            segmentStep<F, I, Lanes, Vectors, Step::Steady>(c, l, state, last, valid, closing, depth);
             continue;
         }
         for (int v = 0; v < Vectors; ++v) {
             const I n = t - segment[v];
             valid[v] = (n >= 0) & (n < samples);
-            final[v] = n == samples - 1;
+            closing[v] = n == samples - 1;
         }
         if (t < samples - 1)
-            segmentStep<F, I, Lanes, Vectors, Step::Masked>(c, l, state, last, valid, final, depth);
+            segmentStep<F, I, Lanes, Vectors, Step::Masked>(c, l, state, last, valid, closing, depth);
         else
-            segmentStep<F, I, Lanes, Vectors, Step::Recording>(c, l, state, last, valid, final, depth);
+            segmentStep<F, I, Lanes, Vectors, Step::Recording>(c, l, state, last, valid, closing, depth);
     }
 }
 
@@ -200,9 +200,9 @@ WarpEffect::WarpEffect(int blockSize)
     , frame_(frameLength_, 0.0f)
     , stageOutput_(frameLength_, 0.0f)
 {
-    const cpufeatures::Level level = cpufeatures::level();
     int sections = frameLength_;
 #if defined(__x86_64__)
+    const cpufeatures::Level level = cpufeatures::level();
     if (level == cpufeatures::Level::Avx512) {
         kernel_ = Kernel::Wide;
         // The last window may reach past the chain's end; its extra lanes work on spare places.
