@@ -119,10 +119,17 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
         const __m512 previous = _mm512_loadu_ps(lastPhase + k);
         __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
         _mm512_storeu_ps(lastPhase + k, _mm512_mask_mov_ps(previous, sounding, phase));
-        for (__mmask16 m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ); m; m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ))
-            d = _mm512_mask_sub_ps(d, m, d, twoPi);
-        for (__mmask16 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ))
-            d = _mm512_mask_add_ps(d, m, d, twoPi);
+        // Both phases lie within [-pi, pi], so one lowering or one raise folds d: done unconditionally, as
+        // whether a lane needs it follows no pattern. The loops finish any lane that needs more.
+        d = _mm512_mask_sub_ps(d, _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ), d, twoPi);
+        d = _mm512_mask_add_ps(d, _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ), d, twoPi);
+        if ((_mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ) | _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ)) != 0) {
+            for (__mmask16 m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ); m; m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ))
+                d = _mm512_mask_sub_ps(d, m, d, twoPi);
+            for (__mmask16 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ); m;
+                 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ))
+                d = _mm512_mask_add_ps(d, m, d, twoPi);
+        }
         const __m512 bins = _mm512_cvtepi32_ps(
             _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(k)));
         const __m512 frequency = _mm512_add_ps(_mm512_mul_ps(bins, _mm512_set1_ps(binHz)),
