@@ -21,6 +21,9 @@ constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
 constexpr int kWideLanes = 16;
+// Oscillator steps, in table places per sample, that the wide kernel's plain wrapping allows: shorter
+// than the table with room for rounding, a step leaves every position within one raise or lowering.
+constexpr float kPlainReach = 8000.0f;
 
 #if defined(__x86_64__)
 // The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
@@ -171,6 +174,27 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* r
     }
 }
 
+// Four table values by plain loads: this kind of processor serves scattered look-ups faster one by one
+// than through a vector gather.
+TREVALIN_AVX512 __attribute__((always_inline)) inline __m128 gather4(const float* table, const int* index)
+{
+    std::uint64_t p0, p1;
+    std::memcpy(&p0, index, sizeof p0);
+    std::memcpy(&p1, index + 2, sizeof p1);
+    __m128 v = _mm_load_ss(table + static_cast<std::uint32_t>(p0));
+    v = _mm_insert_ps(v, _mm_load_ss(table + (p0 >> 32)), 0x10);
+    v = _mm_insert_ps(v, _mm_load_ss(table + static_cast<std::uint32_t>(p1)), 0x20);
+    return _mm_insert_ps(v, _mm_load_ss(table + (p1 >> 32)), 0x30);
+}
+
+// Sixteen table values, from the positions index[0 .. 15].
+TREVALIN_AVX512 __attribute__((always_inline)) inline __m512 gather16(const float* table, const int* index)
+{
+    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index)), gather4(table, index + 4), 1);
+    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index + 8)), gather4(table, index + 12), 1);
+    return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+}
+
 // Sixteen oscillators side by side per group, one per lane, with the steps of the one-at-a-time
 // oscillator; the frame receives their samples in channel order. The table positions of all sixteen
 // steps come first, since they do not depend on the samples, for G groups at once so that their
@@ -191,6 +215,7 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
     __m512 a0[G], ainc[G], f[G], finc[G], x[G];
     __mmask16 sounding[G];
     int anySounding = 0;
+    bool plain = true;
     for (int g = 0; g < G; ++g) {
         const int c = g * kWideLanes;
         const int count = g == G - 1 ? lastCount : kWideLanes;
@@ -213,29 +238,46 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
         sounding[g] = static_cast<__mmask16>(
             ~(_mm512_cmp_ps_mask(ainc[g], zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0[g], zero, _CMP_EQ_OQ)) & lanes);
         anySounding |= sounding[g];
+        // The steps run from the last frequency to the target; both ends bound them.
+        const __m512 reach = _mm512_max_ps(_mm512_abs_ps(f[g]), _mm512_abs_ps(target));
+        plain = plain && _mm512_cmp_ps_mask(reach, _mm512_set1_ps(kPlainReach), _CMP_LT_OQ) == 0xFFFF;
         _mm512_mask_storeu_ps(lastAmplitude + c, lanes, amplitude);
         _mm512_mask_storeu_ps(lastFrequency + c, lanes, target);
     }
     if (anySounding == 0)
         return;
     alignas(64) int index[G][kHop * kWideLanes];
-    for (int n = 0; n < kHop; ++n) {
-        for (int g = 0; g < G; ++g) {
-            _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
-            __m512 y = _mm512_add_ps(x[g], f[g]);
-            // One raise where below zero, then one lowering where at or above the length; the loops
-            // finish the rare lanes that need more, in the same order.
-            y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
-            y = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
-            if ((_mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ)) != 0) {
-                for (__mmask16 m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ); m; m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ))
-                    y = _mm512_mask_add_ps(y, m, y, length);
-                for (__mmask16 m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ); m;
-                     m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ))
-                    y = _mm512_mask_sub_ps(y, m, y, length);
+    if (plain) {
+        for (int n = 0; n < kHop; ++n) {
+#pragma GCC unroll 4
+            for (int g = 0; g < G; ++g) {
+                _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
+                __m512 y = _mm512_add_ps(x[g], f[g]);
+                y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
+                x[g] = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
+                f[g] = _mm512_add_ps(f[g], finc[g]);
             }
-            x[g] = y;
-            f[g] = _mm512_add_ps(f[g], finc[g]);
+        }
+    } else {
+        for (int n = 0; n < kHop; ++n) {
+            for (int g = 0; g < G; ++g) {
+                _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
+                __m512 y = _mm512_add_ps(x[g], f[g]);
+                // One raise where below zero, then one lowering where at or above the length; the loops
+                // finish the rare lanes that need more, in the same order.
+                y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
+                y = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
+                if ((_mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ)) != 0) {
+                    for (__mmask16 m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ); m;
+                         m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ))
+                        y = _mm512_mask_add_ps(y, m, y, length);
+                    for (__mmask16 m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ); m;
+                         m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ))
+                        y = _mm512_mask_sub_ps(y, m, y, length);
+                }
+                x[g] = y;
+                f[g] = _mm512_add_ps(f[g], finc[g]);
+            }
         }
     }
     __m512 sum = _mm512_loadu_ps(accum);
@@ -244,13 +286,10 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
         _mm512_mask_storeu_ps(oscIndex + c, sounding[g], x[g]);
         if (sounding[g] == 0)
             continue;
-        alignas(64) float values[kHop * kWideLanes];
-        for (int i = 0; i < kHop * kWideLanes; ++i)
-            values[i] = table[index[g][i]];
         __m512 out[kHop];
         __m512 a = a0[g];
         for (int n = 0; n < kHop; ++n) {
-            out[n] = _mm512_maskz_mul_ps(sounding[g], a, _mm512_load_ps(values + n * kWideLanes));
+            out[n] = _mm512_maskz_mul_ps(sounding[g], a, gather16(table, index[g] + n * kWideLanes));
             a = _mm512_add_ps(a, ainc[g]);
         }
         transpose16(out);
