@@ -90,15 +90,12 @@ __m128 atan2Lanes(__m128d y, __m128d x, int& ok)
 #endif
 
 #if defined(__x86_64__)
-// atan2Lanes on eight lanes: sixteen interleaved (x, y) floats in, eight floats out; sets ok to the
-// lanes whose result is certain.
-TREVALIN_AVX512 __m256 atan2Lanes8(const float* pairs, __mmask8& ok)
+// atan2Lanes on eight (x, y) lanes in double, returned as floats; sets ok to the lanes whose result is
+// certain. The table point comes from an approximate ratio: a neighbouring point only adds a term far
+// below the margin to the series, and saves a division.
+TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 atan2Lanes8(__m512d x, __m512d y, __m512d arcLow,
+                                                                         __m512d arcHigh, __mmask8& ok)
 {
-    const __m512 both = _mm512_loadu_ps(pairs);
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m512d x = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(even, both)));
-    const __m512d y = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_permutexvar_ps(odd, both)));
     const __m512d sign = _mm512_set1_pd(-0.0);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d ay = _mm512_andnot_pd(sign, y);
@@ -109,12 +106,13 @@ TREVALIN_AVX512 __m256 atan2Lanes8(const float* pairs, __mmask8& ok)
 
     const __m512d a = _mm512_min_pd(ay, ax);
     const __m512d b = _mm512_max_pd(ay, ax);
-    const __m256 ratio = _mm256_div_ps(_mm512_cvtpd_ps(a), _mm512_cvtpd_ps(b));
-    __m256 point = _mm256_add_ps(_mm256_mul_ps(ratio, _mm256_set1_ps(static_cast<float>(kArcPoints))), _mm256_set1_ps(0.5f));
-    point = _mm256_min_ps(_mm256_max_ps(point, _mm256_setzero_ps()), _mm256_set1_ps(kArcPoints + 0.5f));
-    const __m256i j = _mm256_cvttps_epi32(point);
+    const __m512d ratio = _mm512_mul_pd(a, _mm512_rcp14_pd(b));
+    __m512d point = _mm512_roundscale_pd(_mm512_mul_pd(ratio, _mm512_set1_pd(kArcPoints)),
+                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    // Held inside the table, also for invalid lanes.
+    point = _mm512_min_pd(_mm512_max_pd(point, zero), _mm512_set1_pd(kArcPoints));
 
-    const __m512d c = _mm512_mul_pd(_mm512_cvtepi32_pd(j), _mm512_set1_pd(1.0 / kArcPoints));
+    const __m512d c = _mm512_mul_pd(point, _mm512_set1_pd(1.0 / kArcPoints));
     const __m512d u = _mm512_div_pd(_mm512_sub_pd(a, _mm512_mul_pd(c, b)), _mm512_add_pd(b, _mm512_mul_pd(c, a)));
     const __m512d z = _mm512_mul_pd(u, u);
     __m512d poly = _mm512_add_pd(_mm512_set1_pd(kArc7), _mm512_mul_pd(z, _mm512_set1_pd(kArc9)));
@@ -122,13 +120,10 @@ TREVALIN_AVX512 __m256 atan2Lanes8(const float* pairs, __mmask8& ok)
     poly = _mm512_add_pd(_mm512_set1_pd(kArc3), _mm512_mul_pd(z, poly));
     const __m512d series = _mm512_add_pd(u, _mm512_mul_pd(_mm512_mul_pd(u, z), poly));
     // Seventeen table points: two vectors of eight and the last one.
-    const __m512d t0 = _mm512_loadu_pd(kArcTable.data());
-    const __m512d t1 = _mm512_loadu_pd(kArcTable.data() + 8);
-    const __m512i j64 = _mm512_cvtepi32_epi64(j);
-    __m512d point64 = _mm512_permutex2var_pd(t0, j64, t1);
-    point64 = _mm512_mask_mov_pd(point64, _mm512_cmpeq_epi64_mask(j64, _mm512_set1_epi64(kArcPoints)),
-                                 _mm512_set1_pd(kArcTable[kArcPoints]));
-    const __m512d arc = _mm512_add_pd(point64, series);
+    __m512d arcPoint = _mm512_permutex2var_pd(arcLow, _mm512_cvttpd_epi64(point), arcHigh);
+    arcPoint = _mm512_mask_mov_pd(arcPoint, _mm512_cmp_pd_mask(point, _mm512_set1_pd(kArcPoints), _CMP_EQ_OQ),
+                                  _mm512_set1_pd(kArcTable[kArcPoints]));
+    const __m512d arc = _mm512_add_pd(arcPoint, series);
 
     const __mmask8 steep = _mm512_cmp_pd_mask(ay, ax, _CMP_GT_OQ);
     const __mmask8 negative = _mm512_cmp_pd_mask(x, zero, _CMP_LT_OQ);
@@ -220,19 +215,36 @@ TREVALIN_AVX512 int wideCosSin(const float* x, float* cosines, float* sines, int
     return i;
 }
 
-TREVALIN_AVX512 int wideAngles(const float* pairs, float* angles, int count)
+// Sixteen angles at a time, the last few by masked loads and stores.
+TREVALIN_AVX512 void wideAngles(const float* pairs, float* angles, int count)
 {
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __mmask8 ok = 0;
-        _mm256_storeu_ps(angles + i, atan2Lanes8(pairs + 2 * i, ok));
-        if (ok != 0xFF) {
-            for (int l = 0; l < 8; ++l)
-                if (!(ok & (1 << l)))
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+    const __m512d arcLow = _mm512_loadu_pd(kArcTable.data());
+    const __m512d arcHigh = _mm512_loadu_pd(kArcTable.data() + 8);
+    for (int i = 0; i < count; i += 16) {
+        const int left = std::min(count - i, 16);
+        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1);
+        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(left, 8))) - 1);
+        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(left - 8, 0))) - 1);
+        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, pairs + 2 * i);
+        const __m512 high = _mm512_maskz_loadu_ps(highPairs, pairs + 2 * i + 16);
+        const __m512 xs = _mm512_permutex2var_ps(low, even, high);
+        const __m512 ys = _mm512_permutex2var_ps(low, odd, high);
+        __mmask8 ok0 = 0;
+        __mmask8 ok1 = 0;
+        const __m256 f0 = atan2Lanes8(_mm512_cvtps_pd(_mm512_castps512_ps256(xs)),
+                                      _mm512_cvtps_pd(_mm512_castps512_ps256(ys)), arcLow, arcHigh, ok0);
+        const __m256 f1 = atan2Lanes8(_mm512_cvtps_pd(_mm512_extractf32x8_ps(xs, 1)),
+                                      _mm512_cvtps_pd(_mm512_extractf32x8_ps(ys, 1)), arcLow, arcHigh, ok1);
+        _mm512_mask_storeu_ps(angles + i, lanes, _mm512_insertf32x8(_mm512_castps256_ps512(f0), f1, 1));
+        const unsigned uncertain = ~(static_cast<unsigned>(ok0) | static_cast<unsigned>(ok1) << 8) & lanes;
+        if (uncertain != 0) {
+            for (int l = 0; l < left; ++l)
+                if (uncertain & (1u << l))
                     angles[i + l] = singlemath::roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
         }
     }
-    return i;
 }
 #endif
 
@@ -298,8 +310,10 @@ void roundedAngles(const float* pairs, float* angles, int count)
 {
     int i = 0;
 #if defined(__x86_64__)
-    if (cpufeatures::level() == cpufeatures::Level::Avx512)
-        i = wideAngles(pairs, angles, count);
+    if (cpufeatures::level() == cpufeatures::Level::Avx512) {
+        wideAngles(pairs, angles, count);
+        return;
+    }
 #endif
 #if defined(__SSE2__)
     for (; i + 2 <= count; i += 2) {

@@ -68,21 +68,29 @@ TEST(SingleMath, Atan2KeepsTheLibrarysAxesZerosAndLimits)
             << std::hexfloat << "y " << pairs[2 * i + 1] << " x " << pairs[2 * i];
 }
 
-TEST(SingleMath, AnglesOfPairsMatchTheLibraryBitForBit)
+TEST(SingleMath, AnglesOfPairsMatchTheLibraryBitForBitOnEveryKernel)
 {
     std::mt19937 rng(77);
     std::normal_distribution<float> value;
     std::uniform_int_distribution<int> scale(-140, 120);
-    for (int count : {1, 2, 3, 513, 100001}) {
-        std::vector<float> pairs(2 * count);
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            pairs[i] = i % 7 == 0 ? std::ldexp(value(rng), scale(rng)) : value(rng);
-        std::vector<float> angles(count, 99.0f);
-        singlemath::roundedAngles(pairs.data(), angles.data(), count);
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
-                << std::hexfloat << "count " << count << " y " << pairs[2 * i + 1] << " x " << pairs[2 * i];
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
+        cpufeatures::capLevel(level);
+        // Counts around the kernels' widths leave every size of remainder.
+        for (int count : {1, 2, 3, 9, 30, 513, 100001}) {
+            std::vector<float> pairs(2 * count);
+            for (std::size_t i = 0; i < pairs.size(); ++i)
+                pairs[i] = i % 7 == 0 ? std::ldexp(value(rng), scale(rng)) : value(rng);
+            // One past the end must stay untouched.
+            std::vector<float> angles(count + 1, 99.0f);
+            singlemath::roundedAngles(pairs.data(), angles.data(), count);
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
+                    << std::hexfloat << "level " << static_cast<int>(level) << " count " << count << " y "
+                    << pairs[2 * i + 1] << " x " << pairs[2 * i];
+            ASSERT_EQ(angles[count], 99.0f);
+        }
     }
+    cpufeatures::capLevel(cpufeatures::Level::Avx512);
 }
 
 TEST(SingleMath, CosinesAndSinesMatchTheLibraryBitForBitOnEveryKernel)
