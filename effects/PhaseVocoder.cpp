@@ -249,7 +249,7 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
     alignas(64) int index[G][kHop * kWideLanes];
     if (plain) {
         for (int n = 0; n < kHop; ++n) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
             for (int g = 0; g < G; ++g) {
                 _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
                 __m512 y = _mm512_add_ps(x[g], f[g]);
@@ -550,15 +550,15 @@ void PhaseVocoder::synthesise(float factor)
 #if defined(__x86_64__)
     // The wide kernel scales and gates its own channels.
     if (wide_) {
-        constexpr int kGroups = 4;
+        constexpr int kGroups = 6;
         for (; k < active; k += kGroups * kWideLanes) {
             const int left = active - k;
             const int groups = std::min(kGroups, (left + kWideLanes - 1) / kWideLanes);
             const int lastCount = std::min(kWideLanes, left - (groups - 1) * kWideLanes);
-            auto run = groups == 4 ? wideOscillators<4>
-                       : groups == 3 ? wideOscillators<3>
-                       : groups == 2 ? wideOscillators<2>
-                                     : wideOscillators<1>;
+            using Kernel = decltype(&wideOscillators<1>);
+            static constexpr Kernel kernels[kGroups] = {wideOscillators<1>, wideOscillators<2>, wideOscillators<3>,
+                                                        wideOscillators<4>, wideOscillators<5>, wideOscillators<6>};
+            const Kernel run = kernels[groups - 1];
             run(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
                 lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(), static_cast<float>(oscTableLength_),
                 invInterpolation_, synthAccum_.data(), lastCount);
