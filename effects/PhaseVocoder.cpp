@@ -21,6 +21,8 @@ constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
 constexpr int kWideLanes = 16;
+// Fewest complex values of the half-size transform that the wide kernels take: eight rows of eight.
+constexpr int kWideMinPoints = 64;
 // Oscillator steps, in table places per sample, that the wide kernel's plain wrapping allows: shorter
 // than the table with room for rounding, a step leaves every position within one raise or lowering.
 constexpr float kPlainReach = 8000.0f;
@@ -73,21 +75,122 @@ TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* split
     return k;
 }
 
-// buffer[(a + i) mod n] = 0 + x[i] w[i].
-TREVALIN_AVX512 void wideFold(const float* x, const float* w, float* buffer, int n, int a)
+// Complex values (64-bit units) of eight rows: rows[r] lane c becomes rows[c] lane r.
+TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose8(__m512* rows)
 {
+    __m512d t[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm512_unpacklo_pd(_mm512_castps_pd(rows[2 * i]), _mm512_castps_pd(rows[2 * i + 1]));
+        t[2 * i + 1] = _mm512_unpackhi_pd(_mm512_castps_pd(rows[2 * i]), _mm512_castps_pd(rows[2 * i + 1]));
+    }
+    __m512d u[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm512_shuffle_f64x2(t[4 * i], t[4 * i + 2], 0x88);
+        u[4 * i + 1] = _mm512_shuffle_f64x2(t[4 * i], t[4 * i + 2], 0xDD);
+        u[4 * i + 2] = _mm512_shuffle_f64x2(t[4 * i + 1], t[4 * i + 3], 0x88);
+        u[4 * i + 3] = _mm512_shuffle_f64x2(t[4 * i + 1], t[4 * i + 3], 0xDD);
+    }
+    rows[0] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[0], u[4], 0x88));
+    rows[4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[0], u[4], 0xDD));
+    rows[2] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[1], u[5], 0x88));
+    rows[6] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[1], u[5], 0xDD));
+    rows[1] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[2], u[6], 0x88));
+    rows[5] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[2], u[6], 0xDD));
+    rows[3] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[3], u[7], 0x88));
+    rows[7] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[3], u[7], 0xDD));
+}
+
+// The butterfly of the transform's stages on eight complex values at once: q times the twiddles,
+// (qr wr - qi wi, qr wi + qi wr) by the doubled tables, then top + that and top - that.
+TREVALIN_AVX512 __attribute__((always_inline)) inline void butterfly(__m512& p, __m512& q, const float* re,
+                                                                     const float* im)
+{
+    const __m512 b = _mm512_add_ps(_mm512_mul_ps(q, _mm512_loadu_ps(re)),
+                                   _mm512_mul_ps(_mm512_permute_ps(q, 0xB1), _mm512_loadu_ps(im)));
+    q = _mm512_sub_ps(p, b);
+    p = _mm512_add_ps(p, b);
+}
+
+// The folded frame, already in the bit-reversed order of the points-value complex transform, through
+// its first three stages: each vector of eight values spans one group of those stages. Position
+// 8m + l holds the frame's complex value l' S + rev(m) (S = points / 8, l' = l bit-reversed in
+// three bits), so the vectors come from eight rows S apart by a transpose; the fold's rotation a
+// (a multiple of sixteen) only moves where the rows start. Inside a vector, each stage pairs every
+// lane with its partner by permutes and subtracts where the lane is a bottom one.
+TREVALIN_AVX512 void wideFront(const float* x, const float* w, int n, int a, float* z, const int* order,
+                               const int* patterns, const float* re, const float* im)
+{
+    constexpr int kRowOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    constexpr int kFrontStages = 3;
+    const int stride = n / 16;
     const __m512 zero = _mm512_setzero_ps();
-    const int first = n - a;
-    int i = 0;
-    for (; i + kWideLanes <= first; i += kWideLanes)
-        _mm512_storeu_ps(buffer + a + i, _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + i), _mm512_loadu_ps(w + i))));
-    for (; i < first; ++i)
-        buffer[a + i] = 0.0f + x[i] * w[i];
-    for (; i + kWideLanes <= n; i += kWideLanes)
-        _mm512_storeu_ps(buffer + i - first,
-                         _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + i), _mm512_loadu_ps(w + i))));
-    for (; i < n; ++i)
-        buffer[i - first] = 0.0f + x[i] * w[i];
+    __m512i top[kFrontStages], bottom[kFrontStages], swapped[kFrontStages];
+    __m512 wr[kFrontStages], wi[kFrontStages];
+    // The bottom lanes of each stage's butterflies.
+    constexpr __mmask16 lower[kFrontStages] = {0xCCCC, 0xF0F0, 0xFF00};
+#pragma GCC unroll 8
+    for (int s = 0; s < kFrontStages; ++s) {
+        top[s] = _mm512_loadu_si512(patterns + 48 * s);
+        bottom[s] = _mm512_loadu_si512(patterns + 48 * s + 16);
+        swapped[s] = _mm512_loadu_si512(patterns + 48 * s + 32);
+        wr[s] = _mm512_loadu_ps(re + 16 * s);
+        wi[s] = _mm512_loadu_ps(im + 16 * s);
+    }
+    for (int q0 = 0; q0 < stride; q0 += 8) {
+        __m512 rows[8];
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r) {
+            // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
+            const int from = (2 * (kRowOrder[r] * stride + q0) - a) & (n - 1);
+            rows[r] = _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + from), _mm512_loadu_ps(w + from)));
+        }
+        transpose8(rows);
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) {
+            __m512 v = rows[c];
+#pragma GCC unroll 8
+            for (int s = 0; s < kFrontStages; ++s) {
+                const __m512 p = _mm512_permutexvar_ps(top[s], v);
+                const __m512 b = _mm512_add_ps(_mm512_mul_ps(_mm512_permutexvar_ps(bottom[s], v), wr[s]),
+                                               _mm512_mul_ps(_mm512_permutexvar_ps(swapped[s], v), wi[s]));
+                v = _mm512_mask_sub_ps(_mm512_add_ps(p, b), lower[s], p, b);
+            }
+            _mm512_storeu_ps(z + 16 * order[q0 + c], v);
+        }
+    }
+}
+
+// Count further stages at once on groups of 2^Count vectors of eight complex values, the vectors
+// first apart: the stage of half-span 8 first 2^c pairs group members k and k + 2^c.
+template <int Count>
+TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const float* re, const float* im)
+{
+    constexpr int kSize = 1 << Count;
+    for (int start = 0; start < vectors; start += first * kSize) {
+        for (int base = start; base < start + first; ++base) {
+            __m512 v[kSize];
+#pragma GCC unroll 8
+            for (int k = 0; k < kSize; ++k)
+                v[k] = _mm512_loadu_ps(z + 16 * (base + k * first));
+#pragma GCC unroll 8
+            for (int c = 0; c < Count; ++c) {
+                const int half = first << c;  // in vectors
+#pragma GCC unroll 8
+                for (int k = 0; k < kSize; ++k) {
+                    if ((k >> c) & 1)
+                        continue;
+                    // The vector's place within its stage group, base + k first modulo half.
+                    const int twiddle = 2 * (8 * half - 1) + 16 * (base - start + (k & ((1 << c) - 1)) * first);
+                    butterfly(v[k], v[k + (1 << c)], re + twiddle, im + twiddle);
+                }
+            }
+#pragma GCC unroll 8
+            for (int k = 0; k < kSize; ++k)
+                _mm512_storeu_ps(z + 16 * (base + k * first), v[k]);
+        }
+    }
 }
 
 // Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
@@ -364,10 +467,38 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
 #if defined(__x86_64__)
     wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
 #endif
-    wide_ = wide_ && points >= fftstages::minPoints;
+    wide_ = wide_ && points >= kWideMinPoints;
     for (int half = 1; wide_ && half < points; half <<= 1)
         fftstages::appendStage(twiddleRe_.data() + half - 1, twiddleIm_.data() + half - 1, 1, half, wideTwiddleRe_,
                                wideTwiddleIm_);
+    if (wide_) {
+        const int rows = points / 8;
+        for (int q = 0; q < rows; ++q) {
+            int m = 0;
+            for (int b = 0; b < bits - 3; ++b)
+                m |= ((q >> b) & 1) << (bits - 4 - b);
+            frontOrder_.push_back(m);
+        }
+        // Per lane of eight complex values and per stage of half-span 1, 2, 4: where its butterfly's top
+        // and bottom value lie (the latter also with its parts swapped), and its doubled twiddle.
+        for (int half = 1; half < 8; half <<= 1) {
+            for (int part = 0; part < 3; ++part) {
+                for (int lane = 0; lane < 16; ++lane) {
+                    const int value = lane / 2;
+                    const int topValue = value % (2 * half) < half ? value : value - half;
+                    const int at = part == 0 ? 2 * topValue + lane % 2
+                                   : part == 1 ? 2 * (topValue + half) + lane % 2
+                                               : 2 * (topValue + half) + 1 - lane % 2;
+                    frontPatterns_.push_back(at);
+                }
+            }
+            for (int lane = 0; lane < 16; ++lane) {
+                const int j = (lane / 2) % half;
+                frontRe_.push_back(wideTwiddleRe_[2 * (half - 1) + 2 * j + lane % 2]);
+                frontIm_.push_back(wideTwiddleIm_[2 * (half - 1) + 2 * j + lane % 2]);
+            }
+        }
+    }
     for (int k = 0; k <= points / 2; ++k) {
         const double angle = kTwoPiDouble * k / fftSize_;
         splitRe_.push_back(static_cast<float>(std::cos(angle)));
@@ -421,7 +552,7 @@ void PhaseVocoder::fold()
     float* buffer = fftBuffer_.data();
 #if defined(__x86_64__)
     if (wide_) {
-        wideFold(x, w, buffer, n, a);
+        wideFront(x, w, n, a, buffer, frontOrder_.data(), frontPatterns_.data(), frontRe_.data(), frontIm_.data());
         return;
     }
 #endif
@@ -438,20 +569,38 @@ void PhaseVocoder::realFft()
     // a split step give the spectrum of all N samples.
     float* z = fftBuffer_.data();
     const int points = halfSize_;
-    // A complex value moves as one 64-bit unit.
-    for (std::size_t s = 0; s < swaps_.size(); s += 2) {
-        float* p = z + 2 * swaps_[s];
-        float* q = z + 2 * swaps_[s + 1];
-        std::uint64_t a;
-        std::uint64_t b;
-        std::memcpy(&a, p, sizeof a);
-        std::memcpy(&b, q, sizeof b);
-        std::memcpy(p, &b, sizeof b);
-        std::memcpy(q, &a, sizeof a);
-    }
     if (wide_) {
-        fftstages::runWide(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
+#if defined(__x86_64__)
+        // The fold has brought the values into order and through the first three stages.
+        const int vectors = points / 8;
+        const float* re = wideTwiddleRe_.data();
+        const float* im = wideTwiddleIm_.data();
+        for (int first = 1; first < vectors;) {
+            const int left = vectors / first;
+            if (left >= 8) {
+                wideVectorStages<3>(z, vectors, first, re, im);
+                first *= 8;
+            } else if (left == 4) {
+                wideVectorStages<2>(z, vectors, first, re, im);
+                first *= 4;
+            } else {
+                wideVectorStages<1>(z, vectors, first, re, im);
+                first *= 2;
+            }
+        }
+#endif
     } else {
+        // A complex value moves as one 64-bit unit.
+        for (std::size_t s = 0; s < swaps_.size(); s += 2) {
+            float* p = z + 2 * swaps_[s];
+            float* q = z + 2 * swaps_[s + 1];
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, p, sizeof a);
+            std::memcpy(&b, q, sizeof b);
+            std::memcpy(p, &b, sizeof b);
+            std::memcpy(q, &a, sizeof a);
+        }
         for (int half = 1; half < points; half <<= 1) {
             const float* wr = twiddleRe_.data() + (half - 1);
             const float* wi = twiddleIm_.data() + (half - 1);
