@@ -250,11 +250,13 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
 TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* rows)
 {
     __m512 t[16];
+#pragma GCC unroll 16
     for (int i = 0; i < 8; ++i) {
         t[2 * i] = _mm512_unpacklo_ps(rows[2 * i], rows[2 * i + 1]);
         t[2 * i + 1] = _mm512_unpackhi_ps(rows[2 * i], rows[2 * i + 1]);
     }
     __m512 u[16];
+#pragma GCC unroll 16
     for (int i = 0; i < 4; ++i) {
         const __m512d a = _mm512_castps_pd(t[4 * i]);
         const __m512d b = _mm512_castps_pd(t[4 * i + 2]);
@@ -265,6 +267,7 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* r
         u[4 * i + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(c, d));
         u[4 * i + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(c, d));
     }
+#pragma GCC unroll 16
     for (int e = 0; e < 4; ++e) {
         const __m512 v0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0x88);
         const __m512 w0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0xDD);
@@ -391,11 +394,13 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
             continue;
         __m512 out[kHop];
         __m512 a = a0[g];
+#pragma GCC unroll 16
         for (int n = 0; n < kHop; ++n) {
             out[n] = _mm512_maskz_mul_ps(sounding[g], a, gather16(table, index[g] + n * kWideLanes));
             a = _mm512_add_ps(a, ainc[g]);
         }
         transpose16(out);
+#pragma GCC unroll 16
         for (int k = 0; k < kWideLanes; ++k)
             sum = _mm512_add_ps(sum, out[k]);
     }
