@@ -206,10 +206,14 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
     const __m512 minusPi = _mm512_set1_ps(-kPi);
     const __m512 twoPi = _mm512_set1_ps(kTwoPi);
     const __m512 zero = _mm512_setzero_ps();
-    int k = 1;
-    for (; k + kWideLanes <= count + 1; k += kWideLanes) {
-        const __m512 low = _mm512_loadu_ps(x + 2 * k);
-        const __m512 high = _mm512_loadu_ps(x + 2 * k + kWideLanes);
+    for (int k = 1; k <= count; k += kWideLanes) {
+        // The last few channels by masked loads and stores.
+        const int left = std::min(count + 1 - k, kWideLanes);
+        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1);
+        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(left, 8))) - 1);
+        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(left - 8, 0))) - 1);
+        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, x + 2 * k);
+        const __m512 high = _mm512_maskz_loadu_ps(highPairs, x + 2 * k + kWideLanes);
         const __m512 re = _mm512_permutex2var_ps(low, even, high);
         const __m512 im = _mm512_permutex2var_ps(low, odd, high);
         const __m512d r0 = _mm512_cvtps_pd(_mm512_castps512_ps256(re));
@@ -221,10 +225,10 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
         const __m512 amplitude = _mm512_insertf32x8(_mm512_castps256_ps512(a0), a1, 1);
 
         const __mmask16 sounding = _mm512_cmp_ps_mask(amplitude, zero, _CMP_NEQ_UQ);
-        const __m512 phase = _mm512_xor_ps(_mm512_set1_ps(-0.0f), _mm512_loadu_ps(angle + k));
-        const __m512 previous = _mm512_loadu_ps(lastPhase + k);
+        const __m512 phase = _mm512_xor_ps(_mm512_set1_ps(-0.0f), _mm512_maskz_loadu_ps(lanes, angle + k));
+        const __m512 previous = _mm512_maskz_loadu_ps(lanes, lastPhase + k);
         __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
-        _mm512_storeu_ps(lastPhase + k, _mm512_mask_mov_ps(previous, sounding, phase));
+        _mm512_mask_storeu_ps(lastPhase + k, lanes, _mm512_mask_mov_ps(previous, sounding, phase));
         // Both phases lie within [-pi, pi], so one lowering or one raise folds d: done unconditionally, as
         // whether a lane needs it follows no pattern. The loops finish any lane that needs more.
         d = _mm512_mask_sub_ps(d, _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ), d, twoPi);
@@ -240,10 +244,11 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
             _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(k)));
         const __m512 frequency = _mm512_add_ps(_mm512_mul_ps(bins, _mm512_set1_ps(binHz)),
                                                _mm512_mul_ps(d, _mm512_set1_ps(phaseToHz)));
-        _mm512_storeu_ps(channels + 2 * k, _mm512_permutex2var_ps(amplitude, firstHalf, frequency));
-        _mm512_storeu_ps(channels + 2 * k + kWideLanes, _mm512_permutex2var_ps(amplitude, secondHalf, frequency));
+        _mm512_mask_storeu_ps(channels + 2 * k, lowPairs, _mm512_permutex2var_ps(amplitude, firstHalf, frequency));
+        _mm512_mask_storeu_ps(channels + 2 * k + kWideLanes, highPairs,
+                              _mm512_permutex2var_ps(amplitude, secondHalf, frequency));
     }
-    return k;
+    return count + 1;
 }
 
 // rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
@@ -418,7 +423,7 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     , halfSize_(blockSize / 2)
     , frameTime_(-blockSize)
     , analysisWindow_(fftSize_, 0.0f)
-    , inputWindow_(fftSize_, 0.0f)
+    , inputWindow_(2 * fftSize_, 0.0f)
     , fftBuffer_(fftSize_, 0.0f)
     , channels_(fftSize_ + 2, 0.0f)
     , synthAccum_(interpolation_, 0.0f)
@@ -514,6 +519,7 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
 void PhaseVocoder::reset()
 {
     std::fill(inputWindow_.begin(), inputWindow_.end(), 0.0f);
+    windowStart_ = 0;
     std::fill(synthAccum_.begin(), synthAccum_.end(), 0.0f);
     std::fill(fftBuffer_.begin(), fftBuffer_.end(), 0.0f);
     std::fill(channels_.begin(), channels_.end(), 0.0f);
@@ -528,8 +534,14 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
         if (frameTime_ >= n)
             frameTime_ -= n;
 
-        std::memmove(inputWindow_.data(), inputWindow_.data() + decimation_, sizeof(float) * (n - decimation_));
-        std::copy(in + start, in + start + decimation_, inputWindow_.data() + n - decimation_);
+        // The window slides along a buffer of twice its length, and moves back to the buffer's start only
+        // once the buffer is used up.
+        windowStart_ += decimation_;
+        if (windowStart_ + n > static_cast<int>(inputWindow_.size())) {
+            std::memmove(inputWindow_.data(), inputWindow_.data() + windowStart_, sizeof(float) * (n - decimation_));
+            windowStart_ = 0;
+        }
+        std::copy(in + start, in + start + decimation_, inputWindow_.data() + windowStart_ + n - decimation_);
 
         fold();
         realFft();
@@ -552,7 +564,7 @@ void PhaseVocoder::fold()
         a += n;
     a %= n;
     // Every slot receives exactly one product; adding it to zero keeps the sum's rounding (0 + -0 is +0).
-    const float* x = inputWindow_.data();
+    const float* x = inputWindow_.data() + windowStart_;
     const float* w = analysisWindow_.data();
     float* buffer = fftBuffer_.data();
 #if defined(__x86_64__)
@@ -659,13 +671,26 @@ void PhaseVocoder::realFft()
     }
 }
 
+namespace {
+
+// The angle of a real value, the same float as roundedAtan2(0, x) without its work: 0 for positive
+// values and +0, pi for negative ones and -0.
+float realAngle(float x)
+{
+    if (std::isnan(x))
+        return roundedAtan2(0.0f, x);
+    return std::signbit(x) ? kPi : 0.0f;
+}
+
+}  // namespace
+
 void PhaseVocoder::toChannels()
 {
     const float* x = fftBuffer_.data();
     float* angle = angles_.data();
-    angle[0] = roundedAtan2(0.0f, x[0]);
+    angle[0] = realAngle(x[0]);
     roundedAngles(x + 2, angle + 1, halfSize_ - 1);
-    angle[halfSize_] = roundedAtan2(0.0f, x[1]);
+    angle[halfSize_] = realAngle(x[1]);
     int wideEnd = 1;
 #if defined(__x86_64__)
     if (wide_)

@@ -30,7 +30,8 @@ private:
     // which keeps both its sign test and its value modulo N while never growing.
     int frameTime_;
     std::vector<float> analysisWindow_;  // Hamming window scaled to sum to 2
-    std::vector<float> inputWindow_;     // last N input samples, oldest first
+    std::vector<float> inputWindow_;     // room for 2N input samples: the last N, oldest first, from windowStart_
+    int windowStart_ = 0;
     std::vector<float> fftBuffer_;       // folded frame, then its packed transform
     std::vector<float> channels_;        // (amplitude, frequency) for channels 0..N/2
     std::vector<float> synthAccum_;      // oscillator-bank output of the current frame
