@@ -107,10 +107,11 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 atan2Lanes8(__m512d
     const __m512d a = _mm512_min_pd(ay, ax);
     const __m512d b = _mm512_max_pd(ay, ax);
     const __m512d ratio = _mm512_mul_pd(a, _mm512_rcp14_pd(b));
-    __m512d point = _mm512_roundscale_pd(_mm512_mul_pd(ratio, _mm512_set1_pd(kArcPoints)),
-                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    // Held inside the table, also for invalid lanes.
-    point = _mm512_min_pd(_mm512_max_pd(point, zero), _mm512_set1_pd(kArcPoints));
+    // The last point is left out, so that sixteen fit in two vectors: next to it, u stays within
+    // 1/31 and the series' error far below the margin. The minimum also holds invalid lanes (NaN) in.
+    const __m512d point = _mm512_min_pd(_mm512_roundscale_pd(_mm512_mul_pd(ratio, _mm512_set1_pd(kArcPoints)),
+                                                             _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                                        _mm512_set1_pd(kArcPoints - 1));
 
     const __m512d c = _mm512_mul_pd(point, _mm512_set1_pd(1.0 / kArcPoints));
     const __m512d u = _mm512_div_pd(_mm512_sub_pd(a, _mm512_mul_pd(c, b)), _mm512_add_pd(b, _mm512_mul_pd(c, a)));
@@ -119,11 +120,7 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 atan2Lanes8(__m512d
     poly = _mm512_add_pd(_mm512_set1_pd(kArc5), _mm512_mul_pd(z, poly));
     poly = _mm512_add_pd(_mm512_set1_pd(kArc3), _mm512_mul_pd(z, poly));
     const __m512d series = _mm512_add_pd(u, _mm512_mul_pd(_mm512_mul_pd(u, z), poly));
-    // Seventeen table points: two vectors of eight and the last one.
-    __m512d arcPoint = _mm512_permutex2var_pd(arcLow, _mm512_cvttpd_epi64(point), arcHigh);
-    arcPoint = _mm512_mask_mov_pd(arcPoint, _mm512_cmp_pd_mask(point, _mm512_set1_pd(kArcPoints), _CMP_EQ_OQ),
-                                  _mm512_set1_pd(kArcTable[kArcPoints]));
-    const __m512d arc = _mm512_add_pd(arcPoint, series);
+    const __m512d arc = _mm512_add_pd(_mm512_permutex2var_pd(arcLow, _mm512_cvttpd_epi64(point), arcHigh), series);
 
     const __mmask8 steep = _mm512_cmp_pd_mask(ay, ax, _CMP_GT_OQ);
     const __mmask8 negative = _mm512_cmp_pd_mask(x, zero, _CMP_LT_OQ);
