@@ -541,18 +541,21 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
             std::memmove(inputWindow_.data(), inputWindow_.data() + windowStart_, sizeof(float) * (n - decimation_));
             windowStart_ = 0;
         }
-        std::copy(in + start, in + start + decimation_, inputWindow_.data() + windowStart_ + n - decimation_);
+        // The hops' fixed length lets these short copies between separate arrays compile to a few
+        // vector moves.
+        std::memcpy(inputWindow_.data() + windowStart_ + n - kHop, in + start, sizeof(float) * kHop);
 
         fold();
         realFft();
         toChannels();
         synthesise(factor);
 
+        float* accum = synthAccum_.data();
         if (halfSize_ + interpolation_ + frameTime_ >= 0)
-            std::copy(synthAccum_.begin(), synthAccum_.end(), out + start);
+            std::memcpy(out + start, accum, sizeof(float) * kHop);
         else
-            std::fill(out + start, out + start + interpolation_, 0.0f);
-        std::fill(synthAccum_.begin(), synthAccum_.end(), 0.0f);
+            std::fill(out + start, out + start + kHop, 0.0f);
+        std::fill(accum, accum + kHop, 0.0f);
     }
 }
 
