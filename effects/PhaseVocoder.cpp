@@ -285,8 +285,7 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* r
     }
 }
 
-// Four table values by plain loads: this kind of processor serves scattered look-ups faster one by one
-// than through a vector gather.
+// Four table values by plain loads.
 TREVALIN_AVX512 __attribute__((always_inline)) inline __m128 gather4(const float* table, const int* index)
 {
     std::uint64_t p0, p1;
@@ -309,8 +308,7 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m512 gather16(const floa
 // Sixteen oscillators side by side per group, one per lane, with the steps of the one-at-a-time
 // oscillator; the frame receives their samples in channel order. The table positions of all sixteen
 // steps come first, since they do not depend on the samples, for G groups at once so that their
-// position chains overlap; the table is then read by plain loads, which this kind of processor
-// serves far faster than a vector gather.
+// position chains overlap; the table is then read.
 // Only the first lastCount lanes take part in the last group.
 template <int G>
 TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement, float threshold,
@@ -401,7 +399,11 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
         __m512 a = a0[g];
 #pragma GCC unroll 16
         for (int n = 0; n < kHop; ++n) {
-            out[n] = _mm512_maskz_mul_ps(sounding[g], a, gather16(table, index[g] + n * kWideLanes));
+            // Every other step by the vector gather, the rest by plain loads: the two draw on different
+            // resources, and the mix is faster than either alone.
+            const int* at = index[g] + n * kWideLanes;
+            const __m512 values = n % 2 == 0 ? _mm512_i32gather_ps(_mm512_load_si512(at), table, 4) : gather16(table, at);
+            out[n] = _mm512_maskz_mul_ps(sounding[g], a, values);
             a = _mm512_add_ps(a, ainc[g]);
         }
         transpose16(out);
