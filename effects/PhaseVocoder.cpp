@@ -113,52 +113,47 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void butterfly(__m512& p, 
     p = _mm512_add_ps(p, b);
 }
 
-// The folded frame, already in the bit-reversed order of the points-value complex transform, through
-// its first three stages: each vector of eight values spans one group of those stages. Position
-// 8m + l holds the frame's complex value l' S + rev(m) (S = points / 8, l' = l bit-reversed in
-// three bits), so the vectors come from eight rows S apart by a transpose; the fold's rotation a
-// (a multiple of sixteen) only moves where the rows start. Inside a vector, each stage pairs every
-// lane with its partner by permutes and subtracts where the lane is a bottom one.
-TREVALIN_AVX512 void wideFront(const float* x, const float* w, int n, int a, float* z, const int* order,
-                               const int* patterns, const float* re, const float* im)
+// One of the first three stages on eight rows: rows l and l + Half for l % (2 Half) < Half, with
+// twiddle j = l % Half, whose doubled values lie at Half - 1 + j, sixteen floats each.
+template <int Half>
+TREVALIN_AVX512 __attribute__((always_inline)) inline void frontStage(__m512* v, const float* re, const float* im)
 {
+#pragma GCC unroll 8
+    for (int start = 0; start < 8; start += 2 * Half) {
+#pragma GCC unroll 8
+        for (int j = 0; j < Half; ++j)
+            butterfly(v[start + j], v[start + j + Half], re + 16 * (Half - 1 + j), im + 16 * (Half - 1 + j));
+    }
+}
+
+// The folded frame, already in the bit-reversed order of the points-value complex transform, through
+// its first three stages. Position 8m + l holds the frame's complex value l' S + rev(m) (S = points /
+// 8, l' = l bit-reversed in three bits), so eight rows S apart, each of eight consecutive values, hold
+// the positions l of eight groups m side by side: the three stages pair whole rows, with one twiddle
+// per row, and a transpose then gives each group its vector. The fold's rotation a (a multiple of
+// sixteen) only moves where the rows start.
+TREVALIN_AVX512 void wideFront(const float* x, const float* w, int n, int a, float* z, const int* order,
+                               const float* re, const float* im)
+{
+    // Row l' for position l.
     constexpr int kRowOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    constexpr int kFrontStages = 3;
     const int stride = n / 16;
     const __m512 zero = _mm512_setzero_ps();
-    __m512i top[kFrontStages], bottom[kFrontStages], swapped[kFrontStages];
-    __m512 wr[kFrontStages], wi[kFrontStages];
-    // The bottom lanes of each stage's butterflies.
-    constexpr __mmask16 lower[kFrontStages] = {0xCCCC, 0xF0F0, 0xFF00};
-#pragma GCC unroll 8
-    for (int s = 0; s < kFrontStages; ++s) {
-        top[s] = _mm512_loadu_si512(patterns + 48 * s);
-        bottom[s] = _mm512_loadu_si512(patterns + 48 * s + 16);
-        swapped[s] = _mm512_loadu_si512(patterns + 48 * s + 32);
-        wr[s] = _mm512_loadu_ps(re + 16 * s);
-        wi[s] = _mm512_loadu_ps(im + 16 * s);
-    }
     for (int q0 = 0; q0 < stride; q0 += 8) {
-        __m512 rows[8];
+        __m512 v[8];
 #pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r) {
+        for (int l = 0; l < 8; ++l) {
             // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
-            const int from = (2 * (kRowOrder[r] * stride + q0) - a) & (n - 1);
-            rows[r] = _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + from), _mm512_loadu_ps(w + from)));
+            const int from = (2 * (kRowOrder[l] * stride + q0) - a) & (n - 1);
+            v[l] = _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + from), _mm512_loadu_ps(w + from)));
         }
-        transpose8(rows);
+        frontStage<1>(v, re, im);
+        frontStage<2>(v, re, im);
+        frontStage<4>(v, re, im);
+        transpose8(v);
 #pragma GCC unroll 8
-        for (int c = 0; c < 8; ++c) {
-            __m512 v = rows[c];
-#pragma GCC unroll 8
-            for (int s = 0; s < kFrontStages; ++s) {
-                const __m512 p = _mm512_permutexvar_ps(top[s], v);
-                const __m512 b = _mm512_add_ps(_mm512_mul_ps(_mm512_permutexvar_ps(bottom[s], v), wr[s]),
-                                               _mm512_mul_ps(_mm512_permutexvar_ps(swapped[s], v), wi[s]));
-                v = _mm512_mask_sub_ps(_mm512_add_ps(p, b), lower[s], p, b);
-            }
-            _mm512_storeu_ps(z + 16 * order[q0 + c], v);
-        }
+        for (int c = 0; c < 8; ++c)
+            _mm512_storeu_ps(z + 16 * order[q0 + c], v[c]);
     }
 }
 
@@ -491,23 +486,13 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
                 m |= ((q >> b) & 1) << (bits - 4 - b);
             frontOrder_.push_back(m);
         }
-        // Per lane of eight complex values and per stage of half-span 1, 2, 4: where its butterfly's top
-        // and bottom value lie (the latter also with its parts swapped), and its doubled twiddle.
+        // The first three stages' doubled twiddles, each spread over a whole vector.
         for (int half = 1; half < 8; half <<= 1) {
-            for (int part = 0; part < 3; ++part) {
+            for (int j = 0; j < half; ++j) {
                 for (int lane = 0; lane < 16; ++lane) {
-                    const int value = lane / 2;
-                    const int topValue = value % (2 * half) < half ? value : value - half;
-                    const int at = part == 0 ? 2 * topValue + lane % 2
-                                   : part == 1 ? 2 * (topValue + half) + lane % 2
-                                               : 2 * (topValue + half) + 1 - lane % 2;
-                    frontPatterns_.push_back(at);
+                    frontRe_.push_back(wideTwiddleRe_[2 * (half - 1) + 2 * j + lane % 2]);
+                    frontIm_.push_back(wideTwiddleIm_[2 * (half - 1) + 2 * j + lane % 2]);
                 }
-            }
-            for (int lane = 0; lane < 16; ++lane) {
-                const int j = (lane / 2) % half;
-                frontRe_.push_back(wideTwiddleRe_[2 * (half - 1) + 2 * j + lane % 2]);
-                frontIm_.push_back(wideTwiddleIm_[2 * (half - 1) + 2 * j + lane % 2]);
             }
         }
     }
@@ -574,7 +559,7 @@ void PhaseVocoder::fold()
     float* buffer = fftBuffer_.data();
 #if defined(__x86_64__)
     if (wide_) {
-        wideFront(x, w, n, a, buffer, frontOrder_.data(), frontPatterns_.data(), frontRe_.data(), frontIm_.data());
+        wideFront(x, w, n, a, buffer, frontOrder_.data(), frontRe_.data(), frontIm_.data());
         return;
     }
 #endif

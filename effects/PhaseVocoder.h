@@ -56,13 +56,12 @@ private:
     std::vector<float> splitIm_;
     // The AVX-512 kernels: oscillators sixteen at a time, channels, and the transform's stages with
     // their doubled twiddle tables. The fold also brings the values into the transform's order and
-    // through its first three stages: the place of each vector of eight values, and per stage the
-    // lanes' partners (top, bottom, bottom with parts swapped; sixteen each) and doubled twiddles.
+    // through its first three stages: the place of each vector of eight values, and those stages'
+    // twiddles, each spread over a vector.
     bool wide_ = false;
     std::vector<float> wideTwiddleRe_;
     std::vector<float> wideTwiddleIm_;
     std::vector<int> frontOrder_;
-    std::vector<int> frontPatterns_;
     std::vector<float> frontRe_;
     std::vector<float> frontIm_;
 };
