@@ -41,6 +41,13 @@ constexpr double kArc7 = -1.0 / 7.0;
 constexpr double kArc9 = 1.0 / 9.0;
 // Relative distance from a float rounding boundary that the computed angle must keep.
 constexpr double kMargin = 1e-14;
+// The same margin for the wide kernel, in units of a double's last place (kMargin is 45 to 90 of them):
+// the 29 bits of a double below a float's last place, their value at a rounding boundary, and the
+// distance from it to keep.
+constexpr long long kBelowFloat = (1LL << 29) - 1;
+constexpr long long kFloatHalfUnit = 1LL << 28;
+constexpr long long kMarginUnits = 128;
+constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;
 
 #if defined(__SSE2__)
 // Two angles from two (y, x) lanes in double, with the same operations as roundedAtan2. Returns the
@@ -129,12 +136,14 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 atan2Lanes8(__m512d
     const __m512d turned = _mm512_mask_xor_pd(arc, steep ^ negative, arc, sign);
     const __m512d r = _mm512_or_pd(_mm512_andnot_pd(sign, _mm512_add_pd(base, turned)), _mm512_and_pd(sign, y));
 
-    const __m256 f = _mm512_cvtpd_ps(r);
-    const __m512d margin = _mm512_mul_pd(_mm512_andnot_pd(sign, r), _mm512_set1_pd(kMargin));
-    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(r, margin));
-    const __m256 high = _mm512_cvtpd_ps(_mm512_add_pd(r, margin));
-    ok = _mm256_cmp_ps_mask(low, f, _CMP_EQ_OQ) & _mm256_cmp_ps_mask(high, f, _CMP_EQ_OQ) & valid;
-    return f;
+    // The margin in whole units of r's last place: a float normal result rounds at bit 29 of r, so
+    // the rounding boundary lies where r's 29 lower bits are one half; results within kMarginUnits of
+    // it, results that round to a subnormal float, and zeros are left to the library.
+    const __m512i low = _mm512_and_si512(_mm512_castpd_si512(r), _mm512_set1_epi64(kBelowFloat));
+    const __m512i fromBoundary = _mm512_abs_epi64(_mm512_sub_epi64(low, _mm512_set1_epi64(kFloatHalfUnit)));
+    ok = _mm512_cmpgt_epi64_mask(fromBoundary, _mm512_set1_epi64(kMarginUnits))
+         & _mm512_cmp_pd_mask(_mm512_andnot_pd(sign, r), _mm512_set1_pd(kSmallestNormalFloat), _CMP_GE_OQ) & valid;
+    return _mm512_cvtpd_ps(r);
 }
 
 // pi / 2 in two parts: the first has 33 significant bits, so its product with a quadrant count below
