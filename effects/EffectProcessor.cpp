@@ -24,6 +24,7 @@ float neutralFactor(unsigned kind)
 
 EffectProcessor::EffectProcessor()
     : scratch_(kScratchLength, 0.0f)
+    , finiteInput_(kScratchLength, 0.0f)
 {
 }
 
@@ -101,8 +102,10 @@ void EffectProcessor::rebuild(unsigned kind)
     destroyEffect();
     kind_ = kind;
     blockSize_ = blockLengthFor(kind, requestedBlockSize_, sampleRate_);
-    if (static_cast<int>(scratch_.size()) < blockSize_)
+    if (static_cast<int>(scratch_.size()) < blockSize_) {
         scratch_.assign(blockSize_, 0.0f);
+        finiteInput_.assign(blockSize_, 0.0f);
+    }
 
     const int n = blockSize_;
     const int fs = sampleRate_;
@@ -226,6 +229,7 @@ void EffectProcessor::setFactorFromSlider(int v)
 void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
 {
     primed_ = false;
+    in = finite(in);
     if (!hasEffect()) {
         std::copy(in, in + blockSize_, out);
         return;
@@ -233,4 +237,16 @@ void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
     runEffect(in, out, factor_.load(std::memory_order_relaxed));
     if (bypass)
         std::copy(in, in + blockSize_, out);
+}
+
+// A sample that is no number (a faulty client on the sound server can send one) would stay in the
+// reverberators' state for good and send the vocoder's oscillators off their table: it is heard as
+// silence instead.
+const float* EffectProcessor::finite(const float* in)
+{
+    const auto isFinite = [](float v) { return std::isfinite(v); };
+    if (std::all_of(in, in + blockSize_, isFinite))
+        return in;
+    std::replace_copy_if(in, in + blockSize_, finiteInput_.begin(), [&](float v) { return !isFinite(v); }, 0.0f);
+    return finiteInput_.data();
 }

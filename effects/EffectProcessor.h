@@ -67,6 +67,7 @@ private:
     void destroyEffect();
     void setSliderScale();
     void runEffect(const float* in, float* out, float factor);
+    const float* finite(const float* in);
 
     unsigned kind_ = KindCount;  // no kind until setKind
     std::unique_ptr<TimePitchShift> timePitch_;
@@ -84,7 +85,8 @@ private:
     std::atomic<float> factor_{1.0f};
     int sliderValue_ = 0;              // the value the factor was last set from
     unsigned sliderKind_ = KindCount;  // the kind it was set for; none yet
-    std::vector<float> scratch_;  // silence block for prime
+    std::vector<float> scratch_;      // silence block for prime
+    std::vector<float> finiteInput_;  // a block's input with its non-finite samples silenced
     int sliderMin_ = -100;
     int sliderQuarter_ = -50;
     int sliderMiddle_ = 0;

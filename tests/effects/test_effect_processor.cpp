@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -280,5 +281,44 @@ TEST(EffectProcessor, PrimeRunsOncePerBuild)
         once.processBlock(loud.data(), a.data(), false);
         twice.processBlock(loud.data(), b.data(), false);
         EXPECT_EQ(a, b);
+    }
+}
+
+// Samples that are no numbers are heard as silence by every effect: the output stays finite, the
+// effect's state unharmed, and the stream as if they had been zeros.
+TEST(EffectProcessor, NonFiniteSamplesAreHeardAsSilence)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (unsigned kind = 0; kind < 7; ++kind) {
+        for (int fs : {16000, 48000}) {
+            EffectProcessor faulty;
+            EffectProcessor clean;
+            for (EffectProcessor* p : {&faulty, &clean}) {
+                p->setKind(kind);
+                p->configure(256, fs);
+                p->setFactorFromSlider(kind == EffectProcessor::Cher ? 3 : 40);
+                p->prime();
+            }
+            const int n = faulty.blockSize();
+            std::vector<float> outFaulty(n), outClean(n);
+            for (int b = 0; b < 12; ++b) {
+                std::vector<float> in(n);
+                for (int i = 0; i < n; ++i)
+                    in[i] = 0.5f * std::sin(0.05f * static_cast<float>(b * n + i)) * std::sin(0.0011f * static_cast<float>(b * n + i));
+                std::vector<float> zeroed = in;
+                if (b == 3 || b == 4) {
+                    in[7] = std::nanf("");
+                    in[n / 2] = inf;
+                    in[n - 1] = -inf;
+                    zeroed[7] = zeroed[n / 2] = zeroed[n - 1] = 0.0f;
+                }
+                faulty.processBlock(in.data(), outFaulty.data(), b == 4);
+                clean.processBlock(zeroed.data(), outClean.data(), b == 4);
+                for (int i = 0; i < n; ++i) {
+                    ASSERT_TRUE(std::isfinite(outFaulty[i])) << "kind " << kind << " at " << fs << " Hz, block " << b;
+                    ASSERT_EQ(outFaulty[i], outClean[i]) << "kind " << kind << " at " << fs << " Hz, block " << b;
+                }
+            }
+        }
     }
 }
