@@ -568,9 +568,7 @@ void AudioOperations::outputFailed(int error)
 {
     errorCode_.store(OutputUnwritable);
     writeErrno_.store(error, std::memory_order_release);
-    if (usesStream())
-        recordingKept_.store(true, std::memory_order_release);
-    else
+    if (!usesStream())
         removeWrittenFile();
     emitError();
 }
@@ -797,7 +795,6 @@ void AudioOperations::clearErrorDetail()
     libraryError_.clear();
     errorDetail_.clear();
     writeErrno_.store(0, std::memory_order_relaxed);
-    recordingKept_.store(false, std::memory_order_relaxed);
 }
 
 void AudioOperations::removeWrittenFile()
@@ -810,7 +807,8 @@ QString AudioOperations::errorDetail() const
 {
     if (const int error = writeErrno_.load(std::memory_order_acquire)) {
         const QString cause = QString::fromLocal8Bit(std::strerror(error));
-        if (recordingKept_.load(std::memory_order_acquire))
+        // Only a write that failed sets the cause; from the card, what it wrote stays.
+        if (usesStream())
             return QStringLiteral("%1. The recording up to that moment is kept.").arg(cause);
         return cause;
     }

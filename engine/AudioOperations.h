@@ -242,7 +242,6 @@ private:
     QString errorDetail_;
     // System error number of a write that failed on the running side (which cannot build texts).
     std::atomic<int> writeErrno_{0};
-    std::atomic<bool> recordingKept_{false};  // a failed recording from the card stayed on disk
     bool inputTruncated_ = false;
     std::atomic<int> runState_{Stopped};
 

@@ -3,6 +3,7 @@
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
+#include "FileSizeLimit.h"
 #include "JackRig.h"
 #include "TestJackClient.h"
 #include "TestWave.h"
@@ -12,11 +13,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -243,30 +241,6 @@ void TestEngineJack::cardToFileWritesAValidWave()
             quantised.push_back(TestWave::quantised(v));
     QVERIFY(find(quantised, std::vector<float>(written.end() - 64, written.end())) >= 0);
 }
-
-// Files of this process cannot grow past `bytes` while it lives, as on a full disk: writes beyond
-// fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool ok = false;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 void TestEngineJack::cardToFileKeepsTheRecordingWhenTheFileCannotGrow()
 {

@@ -1,6 +1,7 @@
 // The stream callback driven directly with given buffers: queueing, pause, end of file, gain ramp.
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
+#include "FileSizeLimit.h"
 #include "PlotFeed.h"
 #include "TestWave.h"
 
@@ -8,11 +9,9 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <memory>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -378,16 +377,13 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
     QFETCH(bool, throughLink);
     QTemporaryDir dir;
     const QString path = dir.filePath("full.wav");
-    rlimit limit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit saved = limit;
+    constexpr rlim_t kRoom = 64 * 1024;
+    std::unique_ptr<FileSizeLimit> limit;
     if (throughLink) {
         QVERIFY(QFile::link("/dev/full", path));
     } else {
-        // Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-        std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 64 * 1024;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit = std::make_unique<FileSizeLimit>(kRoom);
+        QVERIFY(limit->ok);
     }
     Rig rig;
     QVERIFY(rig.engine.setOutputFile(path));
@@ -399,7 +395,8 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
         QCOMPARE(rig.call(kBlock, played), 0);
         ++calls;
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    if (limit)
+        limit->lift();
     QVERIFY(calls < 1000);
     QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputUnwritable));
     QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(throughLink ? ENOSPC : EFBIG))
@@ -407,7 +404,7 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
     if (throughLink) {
         QVERIFY(QFileInfo(path).isSymLink() && QFileInfo::exists("/dev/full"));
     } else {
-        QCOMPARE(QFileInfo(path).size(), qint64(limit.rlim_cur));
+        QCOMPARE(QFileInfo(path).size(), qint64(kRoom));
         const std::vector<float> kept = TestWave::read(path.toStdString());
         QVERIFY(!kept.empty());
         for (size_t i = 0; i < kept.size(); ++i)
