@@ -26,6 +26,9 @@ constexpr int kWideMinPoints = 64;
 // Oscillator steps, in table places per sample, that the wide kernel's plain wrapping allows: shorter
 // than the table with room for rounding, a step leaves every position within one raise or lowering.
 constexpr float kPlainReach = 8000.0f;
+// Lowest step, in table places per sample, at which a group of oscillators is known to move only
+// upwards: the ramp between two such steps stays far above zero despite its roundings.
+constexpr float kRisingFloor = 1.0f;
 
 #if defined(__x86_64__)
 // The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
@@ -246,6 +249,24 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
     return count + 1;
 }
 
+// Copies the channels from .. to - 1 whose value is not zero (a NaN part counts as not zero) from
+// the transform to pending; returns to.
+TREVALIN_AVX512 int wideDefer(const float* x, float* pending, int from, int to)
+{
+    const __m512 zero = _mm512_setzero_ps();
+    for (int k = from; k < to; k += kWideLanes / 2) {
+        const int left = std::min(to - k, kWideLanes / 2);
+        const __mmask16 parts = static_cast<__mmask16>((1u << (2 * left)) - 1);
+        const __m512 v = _mm512_maskz_loadu_ps(parts, x + 2 * k);
+        const unsigned nonZero = _mm512_cmp_ps_mask(v, zero, _CMP_NEQ_UQ);
+        // Both parts of a pair go where either is not zero.
+        unsigned pairs = (nonZero | nonZero >> 1) & 0x5555u;
+        pairs |= pairs << 1;
+        _mm512_mask_storeu_ps(pending + 2 * k, static_cast<__mmask16>(pairs & parts), v);
+    }
+    return to;
+}
+
 // rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
 TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* rows)
 {
@@ -320,6 +341,7 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
     __mmask16 sounding[G];
     int anySounding = 0;
     bool plain = true;
+    bool rising[G];
     for (int g = 0; g < G; ++g) {
         const int c = g * kWideLanes;
         const int count = g == G - 1 ? lastCount : kWideLanes;
@@ -345,6 +367,8 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
         // The steps run from the last frequency to the target; both ends bound them.
         const __m512 reach = _mm512_max_ps(_mm512_abs_ps(f[g]), _mm512_abs_ps(target));
         plain = plain && _mm512_cmp_ps_mask(reach, _mm512_set1_ps(kPlainReach), _CMP_LT_OQ) == 0xFFFF;
+        const __m512 floor = _mm512_min_ps(f[g], target);
+        rising[g] = _mm512_mask_cmp_ps_mask(lanes, floor, _mm512_set1_ps(kRisingFloor), _CMP_GE_OQ) == lanes;
         _mm512_mask_storeu_ps(lastAmplitude + c, lanes, amplitude);
         _mm512_mask_storeu_ps(lastFrequency + c, lanes, target);
     }
@@ -357,7 +381,9 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
             for (int g = 0; g < G; ++g) {
                 _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
                 __m512 y = _mm512_add_ps(x[g], f[g]);
-                y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
+                // A rising group never falls below zero.
+                if (!rising[g])
+                    y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
                 x[g] = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
                 f[g] = _mm512_add_ps(f[g], finc[g]);
             }
@@ -427,6 +453,8 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     , synthThreshold_(kThreshold)
     , lastPhase_(halfSize_ + 1, 0.0f)
     , angles_(halfSize_ + 1, 0.0f)
+    , pendingValues_(2 * (halfSize_ + 1), 0.0f)
+    , deferredFrom_(halfSize_ + 1)
     , binHz_(static_cast<float>(sampleRate_) / static_cast<float>(fftSize_))
     , phaseToHz_(static_cast<float>(sampleRate_) / (static_cast<float>(decimation_) * kTwoPi))
     , oscTableLength_(kTableLength)
@@ -516,6 +544,8 @@ void PhaseVocoder::reset()
 void PhaseVocoder::process(const float* in, float* out, float factor)
 {
     const int n = fftSize_;
+    // Channel halfSize_ is never synthesised.
+    const int active = factor > 1.0f ? static_cast<int>(static_cast<float>(halfSize_) / factor) : halfSize_;
     for (int start = 0; start < n; start += kHop) {
         frameTime_ += decimation_;
         if (frameTime_ >= n)
@@ -534,8 +564,8 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
 
         fold();
         realFft();
-        toChannels();
-        synthesise(factor);
+        toChannels(active);
+        synthesise(active, factor);
 
         float* accum = synthAccum_.data();
         if (halfSize_ + interpolation_ + frameTime_ >= 0)
@@ -674,24 +704,25 @@ float realAngle(float x)
 
 }  // namespace
 
-void PhaseVocoder::toChannels()
+void PhaseVocoder::toChannels(int active)
 {
     const float* x = fftBuffer_.data();
     float* angle = angles_.data();
+    catchUpPhases(active);
     angle[0] = realAngle(x[0]);
-    roundedAngles(x + 2, angle + 1, halfSize_ - 1);
-    angle[halfSize_] = realAngle(x[1]);
+    roundedAngles(x + 2, angle + 1, active - 1);
     int wideEnd = 1;
 #if defined(__x86_64__)
     if (wide_)
-        wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), halfSize_ - 1, binHz_, phaseToHz_);
+        wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
 #endif
-    for (int k = 0; k <= halfSize_; ++k) {
+    for (int k = 0; k < active; ++k) {
         if (k == 1)
             k = wideEnd;
-        const bool edge = k == 0 || k == halfSize_;
-        const float re = k == halfSize_ ? x[1] : x[2 * k];
-        const float im = edge ? 0.0f : x[2 * k + 1];
+        if (k >= active)
+            break;
+        const float re = x[2 * k];
+        const float im = k == 0 ? 0.0f : x[2 * k + 1];
         // Squares in double cannot overflow for float parts.
         const double r = static_cast<double>(re);
         const double i = static_cast<double>(im);
@@ -709,11 +740,51 @@ void PhaseVocoder::toChannels()
         channels_[2 * k] = amplitude;
         channels_[2 * k + 1] = static_cast<float>(k) * binHz_ + d * phaseToHz_;
     }
+    deferPhases(active);
 }
 
-void PhaseVocoder::synthesise(float factor)
+void PhaseVocoder::deferPhases(int active)
 {
-    const int active = factor > 1.0f ? static_cast<int>(static_cast<float>(halfSize_) / factor) : halfSize_;
+    // A channel's amplitude is zero exactly when both its parts are (their squares in double neither
+    // overflow nor underflow), so the last non-zero value is the one whose phase counts.
+    const float* x = fftBuffer_.data();
+    float* pending = pendingValues_.data();
+    int k = active;
+#if defined(__x86_64__)
+    if (wide_)
+        k = wideDefer(x, pending, k, halfSize_);
+#endif
+    for (; k < halfSize_; ++k) {
+        const float re = x[2 * k];
+        const float im = x[2 * k + 1];
+        if (re != 0.0f || im != 0.0f) {
+            pending[2 * k] = re;
+            pending[2 * k + 1] = im;
+        }
+    }
+    if (x[1] != 0.0f) {
+        pending[2 * halfSize_] = x[1];
+        pending[2 * halfSize_ + 1] = 0.0f;
+    }
+    deferredFrom_ = active;
+}
+
+void PhaseVocoder::catchUpPhases(int active)
+{
+    float* pending = pendingValues_.data();
+    for (int k = deferredFrom_; k < active; ++k) {
+        const float re = pending[2 * k];
+        const float im = pending[2 * k + 1];
+        if (re != 0.0f || im != 0.0f) {
+            lastPhase_[k] = -roundedAtan2(im, re);
+            pending[2 * k] = 0.0f;
+            pending[2 * k + 1] = 0.0f;
+        }
+    }
+}
+
+void PhaseVocoder::synthesise(int active, float factor)
+{
     const float pitchIncrement = factor * static_cast<float>(oscTableLength_) / static_cast<float>(sampleRate_);
     int k = 0;
 #if defined(__x86_64__)

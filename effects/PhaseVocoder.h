@@ -15,8 +15,13 @@ private:
     void fold();
     // fftBuffer_ becomes (1/N) sum x[n] e^(+j2pi kn/N) for k = 0..N/2, packed with X(N/2) in [1].
     void realFft();
-    void toChannels();
-    void synthesise(float factor);
+    // Amplitudes and frequencies of the channels below active, the ones the oscillators use.
+    void toChannels(int active);
+    // The channels at and above active keep their last non-zero value instead of its phase: the arc
+    // tangent waits until the factor brings the channel into use.
+    void deferPhases(int active);
+    void catchUpPhases(int active);
+    void synthesise(int active, float factor);
     void runOscillator(int k);
     // Four oscillators from k on at once, with the same result as four runOscillator calls.
     void runOscillators(int k);
@@ -38,6 +43,8 @@ private:
     float synthThreshold_;               // smaller amplitudes are synthesised as silence
     std::vector<float> lastPhase_;       // per channel, phase at its last non-silent frame
     std::vector<float> angles_;          // per channel, angle of the current frame's value
+    std::vector<float> pendingValues_;   // per channel, (re, im) whose phase is still owed to lastPhase_, or 0
+    int deferredFrom_;                   // no channel below it owes a phase
     float binHz_;                        // fs / N
     float phaseToHz_;                    // phase deviation per hop to hertz
     int oscTableLength_;

@@ -19,6 +19,7 @@ struct Case {
     const char* fixture;  // file in the speech folder
     int rate;
     int requested;  // block size asked for
+    bool swings = false;  // the slider moves every few blocks instead of once
 };
 
 // Every kind at two rates and two requested block sizes.
@@ -29,12 +30,17 @@ inline std::vector<Case> cases()
         for (const auto& f : {std::make_pair("speech16k.wav", 16000), std::make_pair("speech44k.wav", 44100)})
             for (int r : {256, 1024})
                 all.push_back(Case{kind, f.first, f.second, r});
+    // The Phase Vocoder synthesises fewer channels the higher the factor: a slider that keeps moving
+    // brings channels in and out of use.
+    all.push_back(Case{EffectProcessor::Vocoder, "speech16k.wav", 16000, 256, true});
+    all.push_back(Case{EffectProcessor::Vocoder, "speech44k.wav", 44100, 1024, true});
     return all;
 }
 
 inline std::string caseName(const Case& c)
 {
-    return "kind" + std::to_string(c.kind) + "_" + std::to_string(c.rate) + "_" + std::to_string(c.requested);
+    return "kind" + std::to_string(c.kind) + "_" + std::to_string(c.rate) + "_" + std::to_string(c.requested)
+           + (c.swings ? "_swings" : "");
 }
 
 // How the test framework names a case in its messages.
@@ -74,8 +80,13 @@ inline bool run(const Case& c, std::vector<float>& out, int& blockSize)
     const size_t blocks = in.size() / n + 2;
     in.resize(blocks * n, 0.0f);
     out.assign(in.size(), 0.0f);
+    // Up and down across the whole range, to the ends and back through 0.
+    constexpr int kSwings[] = {100, -75, 30, -100, 0, 85, 60, -20};
+    constexpr size_t kSwingBlocks = 3;
     for (size_t b = 0; b < blocks; ++b) {
-        if (b == blocks / 2)
+        if (c.swings && b % kSwingBlocks == 0)
+            p.setFactorFromSlider(kSwings[(b / kSwingBlocks) % (sizeof kSwings / sizeof kSwings[0])]);
+        else if (!c.swings && b == blocks / 2)
             p.setFactorFromSlider(s.second);
         p.processBlock(in.data() + b * n, out.data() + b * n, false);
     }
