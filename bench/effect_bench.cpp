@@ -1,4 +1,5 @@
-// effect/KIND/RATE/R: one effect processed block by block on a voice-like signal.
+// effect/KIND/RATE/R: one effect processed block by block on a voice-like signal, the slider at 60 (3
+// for Cher); slider/KIND/RATE/R/V: the same at slider position V.
 #include "CpuFeatures.h"
 #include "EffectProcessor.h"
 #include "VoiceSignal.h"
@@ -23,7 +24,7 @@ void capLevelFromEnvironment()
         cpufeatures::capLevel(cpufeatures::Level::Avx2);
 }
 
-void effect(benchmark::State& state)
+void run(benchmark::State& state, int slider)
 {
     const unsigned kind = static_cast<unsigned>(state.range(0));
     const int fs = static_cast<int>(state.range(1));
@@ -33,7 +34,7 @@ void effect(benchmark::State& state)
     EffectProcessor processor;
     processor.setKind(kind);
     processor.configure(r, fs);
-    processor.setFactorFromSlider(kind == EffectProcessor::Cher ? 3 : 60);
+    processor.setFactorFromSlider(slider);
     processor.prime();
     const int n = processor.blockSize();
 
@@ -52,7 +53,19 @@ void effect(benchmark::State& state)
     state.counters["N"] = n;
 }
 
+void effect(benchmark::State& state)
+{
+    run(state, static_cast<unsigned>(state.range(0)) == EffectProcessor::Cher ? 3 : 60);
+}
+
+void slider(benchmark::State& state)
+{
+    run(state, static_cast<int>(state.range(3)));
+}
+
 }  // namespace
 
 BENCHMARK(effect)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {128, 256, 512, 1024}});
+// The Phase Vocoder synthesises every channel at factors up to 1 and fewer above: the slider's ends.
+BENCHMARK(slider)->ArgsProduct({{4}, {48000}, {1024}, {-100, 0, 100}});

@@ -313,12 +313,16 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m128 gather4(const float
     return _mm_insert_ps(v, _mm_load_ss(table + (p1 >> 32)), 0x30);
 }
 
+// Eight table values, from the positions index[0 .. 7].
+TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 gather8(const float* table, const int* index)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index)), gather4(table, index + 4), 1);
+}
+
 // Sixteen table values, from the positions index[0 .. 15].
 TREVALIN_AVX512 __attribute__((always_inline)) inline __m512 gather16(const float* table, const int* index)
 {
-    const __m256 low = _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index)), gather4(table, index + 4), 1);
-    const __m256 high = _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index + 8)), gather4(table, index + 12), 1);
-    return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+    return _mm512_insertf32x8(_mm512_castps256_ps512(gather8(table, index)), gather8(table, index + 8), 1);
 }
 
 // Sixteen oscillators side by side per group, one per lane, with the steps of the one-at-a-time
@@ -367,8 +371,9 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
         // The steps run from the last frequency to the target; both ends bound them.
         const __m512 reach = _mm512_max_ps(_mm512_abs_ps(f[g]), _mm512_abs_ps(target));
         plain = plain && _mm512_cmp_ps_mask(reach, _mm512_set1_ps(kPlainReach), _CMP_LT_OQ) == 0xFFFF;
-        const __m512 floor = _mm512_min_ps(f[g], target);
-        rising[g] = _mm512_mask_cmp_ps_mask(lanes, floor, _mm512_set1_ps(kRisingFloor), _CMP_GE_OQ) == lanes;
+        const __m512 floor = _mm512_set1_ps(kRisingFloor);
+        rising[g] = (_mm512_mask_cmp_ps_mask(lanes, f[g], floor, _CMP_GE_OQ)
+                     & _mm512_mask_cmp_ps_mask(lanes, target, floor, _CMP_GE_OQ)) == lanes;
         _mm512_mask_storeu_ps(lastAmplitude + c, lanes, amplitude);
         _mm512_mask_storeu_ps(lastFrequency + c, lanes, target);
     }
@@ -418,12 +423,20 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
             continue;
         __m512 out[kHop];
         __m512 a = a0[g];
+        const bool lowHalf = (sounding[g] >> (kWideLanes / 2)) == 0;
 #pragma GCC unroll 16
         for (int n = 0; n < kHop; ++n) {
             // Every other step by the vector gather, the rest by plain loads: the two draw on different
             // resources, and the mix is faster than either alone.
+            // Only the lanes that sound are read: the last group is often half empty.
             const int* at = index[g] + n * kWideLanes;
-            const __m512 values = n % 2 == 0 ? _mm512_i32gather_ps(_mm512_load_si512(at), table, 4) : gather16(table, at);
+            __m512 values;
+            if (n % 2 == 0)
+                values = _mm512_mask_i32gather_ps(zero, sounding[g], _mm512_load_si512(at), table, 4);
+            else if (lowHalf)
+                values = _mm512_zextps256_ps512(gather8(table, at));
+            else
+                values = gather16(table, at);
             out[n] = _mm512_maskz_mul_ps(sounding[g], a, values);
             a = _mm512_add_ps(a, ainc[g]);
         }
