@@ -302,7 +302,7 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* r
 }
 
 // Four table values by plain loads.
-TREVALIN_AVX512 __attribute__((always_inline)) inline __m128 gather4(const float* table, const int* index)
+TREVALIN_AVX2 __attribute__((always_inline)) inline __m128 gather4(const float* table, const int* index)
 {
     std::uint64_t p0, p1;
     std::memcpy(&p0, index, sizeof p0);
@@ -314,7 +314,7 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m128 gather4(const float
 }
 
 // Eight table values, from the positions index[0 .. 7].
-TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 gather8(const float* table, const int* index)
+TREVALIN_AVX2 __attribute__((always_inline)) inline __m256 gather8(const float* table, const int* index)
 {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index)), gather4(table, index + 4), 1);
 }
@@ -449,6 +449,179 @@ TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement
 }
 #endif
 
+#if defined(__x86_64__)
+// The AVX2 kernels: eight lanes per vector (no FMA), each with the operations of the loops in their order.
+constexpr int kAvx2Lanes = 8;
+
+// The first count of eight lanes, as the mask of the masked loads and stores.
+TREVALIN_AVX2 __attribute__((always_inline)) inline __m256i firstLanes(int count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight interleaved pairs, the first four in low, split into their first and second parts in order.
+TREVALIN_AVX2 __attribute__((always_inline)) inline void splitPairs(__m256 low, __m256 high, __m256& first,
+                                                                    __m256& second)
+{
+    // The in-lane shuffle leaves the 64-bit units in the order 0, 2, 1, 3.
+    first = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(low, high, 0x88)), 0xD8));
+    second = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(low, high, 0xDD)), 0xD8));
+}
+
+// The reverse of splitPairs.
+TREVALIN_AVX2 __attribute__((always_inline)) inline void joinPairs(__m256 first, __m256 second, __m256& low,
+                                                                   __m256& high)
+{
+    const __m256 a = _mm256_unpacklo_ps(first, second);
+    const __m256 b = _mm256_unpackhi_ps(first, second);
+    low = _mm256_permute2f128_ps(a, b, 0x20);
+    high = _mm256_permute2f128_ps(a, b, 0x31);
+}
+
+// rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
+TREVALIN_AVX2 __attribute__((always_inline)) inline void transpose8x8(__m256* rows)
+{
+    __m256 t[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(rows[2 * i], rows[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(rows[2 * i], rows[2 * i + 1]);
+    }
+    __m256 u[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 2; ++i) {
+        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0x44);
+        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0xEE);
+        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0x44);
+        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0xEE);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = _mm256_permute2f128_ps(u[i], u[4 + i], 0x20);
+        rows[4 + i] = _mm256_permute2f128_ps(u[i], u[4 + i], 0x31);
+    }
+}
+
+// wideOscillators with eight lanes per group: the same steps, positions first, then the table.
+template <int G>
+TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, float threshold,
+                                   float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
+                                   float tableLength, float inv, float* accum, int lastCount)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 invs = _mm256_set1_ps(inv);
+    const __m256 length = _mm256_set1_ps(tableLength);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 a0[G], ainc[G], f[G], finc[G], x[G], sounding[G];
+    int anySounding = 0;
+    bool plain = true;
+    bool rising[G];
+    for (int g = 0; g < G; ++g) {
+        const int c = g * kAvx2Lanes;
+        const int count = g == G - 1 ? lastCount : kAvx2Lanes;
+        const __m256i lanes = firstLanes(count);
+        const __m256 low = _mm256_maskload_ps(channels + 2 * c, firstLanes(2 * std::min(count, 4)));
+        const __m256 high = _mm256_maskload_ps(channels + 2 * c + kAvx2Lanes, firstLanes(2 * std::max(count - 4, 0)));
+        __m256 amplitude;
+        __m256 frequency;
+        splitPairs(low, high, amplitude, frequency);
+        amplitude =
+            _mm256_blendv_ps(amplitude, zero, _mm256_cmp_ps(amplitude, _mm256_set1_ps(threshold), _CMP_LT_OQ));
+        const __m256 target = _mm256_mul_ps(frequency, _mm256_set1_ps(pitchIncrement));
+        a0[g] = _mm256_maskload_ps(lastAmplitude + c, lanes);
+        f[g] = _mm256_maskload_ps(lastFrequency + c, lanes);
+        x[g] = _mm256_maskload_ps(oscIndex + c, lanes);
+        finc[g] = _mm256_mul_ps(_mm256_sub_ps(target, f[g]), invs);
+        ainc[g] = _mm256_mul_ps(_mm256_sub_ps(amplitude, a0[g]), invs);
+        // A lane that neither sounds nor ramps adds nothing and keeps its position.
+        sounding[g] = _mm256_andnot_ps(
+            _mm256_and_ps(_mm256_cmp_ps(ainc[g], zero, _CMP_EQ_OQ), _mm256_cmp_ps(a0[g], zero, _CMP_EQ_OQ)),
+            _mm256_castsi256_ps(lanes));
+        anySounding |= _mm256_movemask_ps(sounding[g]);
+        const __m256 reach = _mm256_max_ps(_mm256_andnot_ps(sign, f[g]), _mm256_andnot_ps(sign, target));
+        plain = plain && _mm256_movemask_ps(_mm256_cmp_ps(reach, _mm256_set1_ps(kPlainReach), _CMP_LT_OQ)) == 0xFF;
+        const __m256 floor = _mm256_set1_ps(kRisingFloor);
+        const int laneBits = (1 << count) - 1;
+        rising[g] = (_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(f[g], floor, _CMP_GE_OQ),
+                                                      _mm256_cmp_ps(target, floor, _CMP_GE_OQ)))
+                     & laneBits)
+                    == laneBits;
+        _mm256_maskstore_ps(lastAmplitude + c, lanes, amplitude);
+        _mm256_maskstore_ps(lastFrequency + c, lanes, target);
+    }
+    if (anySounding == 0)
+        return;
+    alignas(32) int index[G][kHop * kAvx2Lanes];
+    if (plain) {
+        for (int n = 0; n < kHop; ++n) {
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(index[g] + n * kAvx2Lanes), _mm256_cvttps_epi32(x[g]));
+                __m256 y = _mm256_add_ps(x[g], f[g]);
+                // A rising group never falls below zero. A blend keeps a -0 where no raise happens.
+                if (!rising[g])
+                    y = _mm256_blendv_ps(y, _mm256_add_ps(y, length), _mm256_cmp_ps(y, zero, _CMP_LT_OQ));
+                // Taking away zero leaves every value as it is.
+                x[g] = _mm256_sub_ps(y, _mm256_and_ps(_mm256_cmp_ps(y, length, _CMP_GE_OQ), length));
+                f[g] = _mm256_add_ps(f[g], finc[g]);
+            }
+        }
+    } else {
+        for (int n = 0; n < kHop; ++n) {
+            for (int g = 0; g < G; ++g) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(index[g] + n * kAvx2Lanes), _mm256_cvttps_epi32(x[g]));
+                __m256 y = _mm256_add_ps(x[g], f[g]);
+                // One raise where below zero, then one lowering where at or above the length; the loops
+                // finish the rare lanes that need more, in the same order.
+                y = _mm256_blendv_ps(y, _mm256_add_ps(y, length), _mm256_cmp_ps(y, zero, _CMP_LT_OQ));
+                y = _mm256_sub_ps(y, _mm256_and_ps(_mm256_cmp_ps(y, length, _CMP_GE_OQ), length));
+                if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(y, zero, _CMP_LT_OQ),
+                                                    _mm256_cmp_ps(y, length, _CMP_GE_OQ)))
+                    != 0) {
+                    for (__m256 m = _mm256_cmp_ps(y, zero, _CMP_LT_OQ); _mm256_movemask_ps(m);
+                         m = _mm256_cmp_ps(y, zero, _CMP_LT_OQ))
+                        y = _mm256_blendv_ps(y, _mm256_add_ps(y, length), m);
+                    for (__m256 m = _mm256_cmp_ps(y, length, _CMP_GE_OQ); _mm256_movemask_ps(m);
+                         m = _mm256_cmp_ps(y, length, _CMP_GE_OQ))
+                        y = _mm256_sub_ps(y, _mm256_and_ps(m, length));
+                }
+                x[g] = y;
+                f[g] = _mm256_add_ps(f[g], finc[g]);
+            }
+        }
+    }
+    // The frame's sixteen samples, eight per vector.
+    __m256 sum[2] = {_mm256_loadu_ps(accum), _mm256_loadu_ps(accum + kAvx2Lanes)};
+    for (int g = 0; g < G; ++g) {
+        const int c = g * kAvx2Lanes;
+        _mm256_maskstore_ps(oscIndex + c, _mm256_castps_si256(sounding[g]), x[g]);
+        if (_mm256_movemask_ps(sounding[g]) == 0)
+            continue;
+        __m256 a = a0[g];
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            __m256 out[kAvx2Lanes];
+#pragma GCC unroll 8
+            for (int s = 0; s < kAvx2Lanes; ++s) {
+                // Every other step by the vector gather, the rest by plain loads, as in the wide kernel.
+                const int* at = index[g] + (h * kAvx2Lanes + s) * kAvx2Lanes;
+                const __m256 values =
+                    s % 2 == 0 ? _mm256_i32gather_ps(table, _mm256_load_si256(reinterpret_cast<const __m256i*>(at)), 4)
+                               : gather8(table, at);
+                out[s] = _mm256_and_ps(_mm256_mul_ps(a, values), sounding[g]);
+                a = _mm256_add_ps(a, ainc[g]);
+            }
+            transpose8x8(out);
+#pragma GCC unroll 8
+            for (int k = 0; k < kAvx2Lanes; ++k)
+                sum[h] = _mm256_add_ps(sum[h], out[k]);
+        }
+    }
+    _mm256_storeu_ps(accum, sum[0]);
+    _mm256_storeu_ps(accum + kAvx2Lanes, sum[1]);
+}
+#endif
+
 }  // namespace
 
 PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
@@ -516,7 +689,10 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
 #endif
     wide_ = wide_ && points >= kWideMinPoints;
-    for (int half = 1; wide_ && half < points; half <<= 1)
+#if defined(__x86_64__)
+    avx2_ = !wide_ && cpufeatures::level() >= cpufeatures::Level::Avx2 && points >= kWideMinPoints;
+#endif
+    for (int half = 1; (wide_ || avx2_) && half < points; half <<= 1)
         fftstages::appendStage(twiddleRe_.data() + half - 1, twiddleIm_.data() + half - 1, 1, half, wideTwiddleRe_,
                                wideTwiddleIm_);
     if (wide_) {
@@ -651,7 +827,9 @@ void PhaseVocoder::realFft()
             std::memcpy(p, &b, sizeof b);
             std::memcpy(q, &a, sizeof a);
         }
-        for (int half = 1; half < points; half <<= 1) {
+        if (avx2_)
+            fftstages::runAvx2(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
+        for (int half = 1; !avx2_ && half < points; half <<= 1) {
             const float* wr = twiddleRe_.data() + (half - 1);
             const float* wi = twiddleIm_.data() + (half - 1);
             for (int i = 0; i < points; i += 2 * half) {
@@ -815,6 +993,20 @@ void PhaseVocoder::synthesise(int active, float factor)
             run(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
                 lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(), static_cast<float>(oscTableLength_),
                 invInterpolation_, synthAccum_.data(), lastCount);
+        }
+        k = active;
+    } else if (avx2_) {
+        constexpr int kGroups = 4;
+        for (; k < active; k += kGroups * kAvx2Lanes) {
+            const int left = active - k;
+            const int groups = std::min(kGroups, (left + kAvx2Lanes - 1) / kAvx2Lanes);
+            const int lastCount = std::min(kAvx2Lanes, left - (groups - 1) * kAvx2Lanes);
+            using Kernel = decltype(&avx2Oscillators<1>);
+            static constexpr Kernel kernels[kGroups] = {avx2Oscillators<1>, avx2Oscillators<2>, avx2Oscillators<3>,
+                                                        avx2Oscillators<4>};
+            kernels[groups - 1](channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
+                                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
+                                static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data(), lastCount);
         }
         k = active;
     }

@@ -71,4 +71,7 @@ private:
     std::vector<int> frontOrder_;
     std::vector<float> frontRe_;
     std::vector<float> frontIm_;
+    // The AVX2 kernels, on processors with that level but not the AVX-512 one; the transform's stages
+    // share the doubled twiddle tables.
+    bool avx2_ = false;
 };
