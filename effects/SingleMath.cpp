@@ -146,6 +146,77 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 atan2Lanes8(__m512d
     return _mm512_cvtpd_ps(r);
 }
 
+// atan2Lanes on four (y, x) lanes, with the same table point as roundedAtan2: returns the four floats
+// and sets ok to the lanes whose result is certain.
+TREVALIN_AVX2 __attribute__((always_inline)) inline __m128 atan2Lanes4(__m256d y, __m256d x, int& ok)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d ay = _mm256_andnot_pd(sign, y);
+    const __m256d ax = _mm256_andnot_pd(sign, x);
+    const __m256d sum = _mm256_add_pd(ay, ax);
+    const __m256d valid =
+        _mm256_and_pd(_mm256_cmp_pd(sum, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ), _mm256_cmp_pd(sum, zero, _CMP_NEQ_UQ));
+
+    const __m256d a = _mm256_min_pd(ay, ax);
+    const __m256d b = _mm256_max_pd(ay, ax);
+    const __m128 ratio = _mm_div_ps(_mm256_cvtpd_ps(a), _mm256_cvtpd_ps(b));
+    __m128 point = _mm_add_ps(_mm_mul_ps(ratio, _mm_set1_ps(static_cast<float>(kArcPoints))), _mm_set1_ps(0.5f));
+    point = _mm_min_ps(_mm_max_ps(point, _mm_setzero_ps()), _mm_set1_ps(kArcPoints + 0.5f));
+    const __m128i j = _mm_cvttps_epi32(point);
+
+    const __m256d c = _mm256_mul_pd(_mm256_cvtepi32_pd(j), _mm256_set1_pd(1.0 / kArcPoints));
+    const __m256d u =
+        _mm256_div_pd(_mm256_sub_pd(a, _mm256_mul_pd(c, b)), _mm256_add_pd(b, _mm256_mul_pd(c, a)));
+    const __m256d z = _mm256_mul_pd(u, u);
+    __m256d poly = _mm256_add_pd(_mm256_set1_pd(kArc7), _mm256_mul_pd(z, _mm256_set1_pd(kArc9)));
+    poly = _mm256_add_pd(_mm256_set1_pd(kArc5), _mm256_mul_pd(z, poly));
+    poly = _mm256_add_pd(_mm256_set1_pd(kArc3), _mm256_mul_pd(z, poly));
+    const __m256d series = _mm256_add_pd(u, _mm256_mul_pd(_mm256_mul_pd(u, z), poly));
+    const __m256d arc = _mm256_add_pd(_mm256_i32gather_pd(kArcTable.data(), j, 8), series);
+
+    const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
+    const __m256d negative = _mm256_cmp_pd(x, zero, _CMP_LT_OQ);
+    const __m256d base = _mm256_or_pd(_mm256_and_pd(steep, _mm256_set1_pd(kHalfPi)),
+                                      _mm256_andnot_pd(steep, _mm256_and_pd(negative, _mm256_set1_pd(kPiDouble))));
+    const __m256d turned = _mm256_xor_pd(arc, _mm256_and_pd(_mm256_xor_pd(steep, negative), sign));
+    const __m256d r = _mm256_or_pd(_mm256_andnot_pd(sign, _mm256_add_pd(base, turned)), _mm256_and_pd(sign, y));
+
+    const __m128 f = _mm256_cvtpd_ps(r);
+    const __m256d margin = _mm256_mul_pd(_mm256_andnot_pd(sign, r), _mm256_set1_pd(kMargin));
+    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(r, margin));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(r, margin));
+    const __m128 same = _mm_and_ps(_mm_cmpeq_ps(low, f), _mm_cmpeq_ps(high, f));
+    ok = _mm_movemask_ps(same) & _mm256_movemask_pd(valid);
+    return f;
+}
+
+// Eight angles at a time; returns the first pair left to do.
+TREVALIN_AVX2 int avx2Angles(const float* pairs, float* angles, int count)
+{
+    // The x parts to the low half, the y parts to the high half.
+    const __m256i parts = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 v0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pairs + 2 * i), parts);
+        const __m256 v1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pairs + 2 * i + 8), parts);
+        int ok0 = 0;
+        int ok1 = 0;
+        const __m128 f0 = atan2Lanes4(_mm256_cvtps_pd(_mm256_extractf128_ps(v0, 1)),
+                                      _mm256_cvtps_pd(_mm256_castps256_ps128(v0)), ok0);
+        const __m128 f1 = atan2Lanes4(_mm256_cvtps_pd(_mm256_extractf128_ps(v1, 1)),
+                                      _mm256_cvtps_pd(_mm256_castps256_ps128(v1)), ok1);
+        _mm256_storeu_ps(angles + i, _mm256_insertf128_ps(_mm256_castps128_ps256(f0), f1, 1));
+        const int uncertain = ~(ok0 | ok1 << 4) & 0xFF;
+        if (uncertain != 0) {
+            for (int l = 0; l < 8; ++l)
+                if (uncertain & (1 << l))
+                    angles[i + l] = singlemath::roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
+        }
+    }
+    return i;
+}
+
 // pi / 2 in two parts: the first has 33 significant bits, so its product with a quadrant count below
 // 2^20 is exact.
 constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
@@ -320,6 +391,8 @@ void roundedAngles(const float* pairs, float* angles, int count)
         wideAngles(pairs, angles, count);
         return;
     }
+    if (cpufeatures::level() == cpufeatures::Level::Avx2)
+        i = avx2Angles(pairs, angles, count);
 #endif
 #if defined(__SSE2__)
     for (; i + 2 <= count; i += 2) {

@@ -61,11 +61,56 @@ TEST(SingleMath, Atan2KeepsTheLibrarysAxesZerosAndLimits)
             pairs.insert(pairs.end(), {x, y});
         }
     }
-    std::vector<float> angles(pairs.size() / 2);
-    singlemath::roundedAngles(pairs.data(), angles.data(), static_cast<int>(angles.size()));
-    for (std::size_t i = 0; i < angles.size(); ++i)
-        EXPECT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
-            << std::hexfloat << "y " << pairs[2 * i + 1] << " x " << pairs[2 * i];
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
+        cpufeatures::capLevel(level);
+        std::vector<float> angles(pairs.size() / 2);
+        singlemath::roundedAngles(pairs.data(), angles.data(), static_cast<int>(angles.size()));
+        for (std::size_t i = 0; i < angles.size(); ++i)
+            EXPECT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
+                << std::hexfloat << "level " << static_cast<int>(level) << " y " << pairs[2 * i + 1] << " x "
+                << pairs[2 * i];
+    }
+    cpufeatures::capLevel(cpufeatures::Level::Avx512);
+}
+
+TEST(SingleMath, AnglesNextToAFloatRoundingBoundaryMatchTheLibraryOnEveryKernel)
+{
+    // (y, x) whose double angle lies within 1e-14 of its size from the midpoint between two floats,
+    // in every quadrant: a kernel must notice it cannot be sure and ask the library. The series puts the
+    // first two exactly on the midpoint, which rounds to the other float than the library's result.
+    const float nearBoundary[][2] = {
+        {-0x1.bc1804p-1f, -0x1.1d9e02p+1f}, {-0x1.395952p-1f, 0x1.61538cp-2f},
+        {0x1.f5ad38p+0f, 0x1.f8a92ep-1f},   {-0x1.c3313p-2f, 0x1.bf9798p-1f},  {-0x1.27cdep+0f, -0x1.0b45ep+1f},
+        {0x1.1cc74cp-1f, 0x1.641df6p+0f},   {-0x1.8846c8p-3f, 0x1.218b4ap+0f}, {0x1.01b80ap-1f, -0x1.e28424p-1f},
+        {0x1.03dd2cp-3f, -0x1.b0d146p-4f},  {-0x1.8998dep+0f, 0x1.c9da98p-5f}, {-0x1.9f3084p+0f, 0x1.a7ce3cp+0f},
+        {-0x1.5f2a46p-1f, -0x1.072ee2p+0f}, {0x1.62be74p+0f, -0x1.91f524p+0f}, {-0x1.f986c2p-2f, 0x1.40d78p-4f}};
+    for (const auto& yx : nearBoundary) {
+        const double r = std::atan2(static_cast<double>(yx[0]), static_cast<double>(yx[1]));
+        const double margin = std::fabs(r) * 1e-14;
+        ASSERT_NE(static_cast<float>(r - margin), static_cast<float>(r + margin)) << std::hexfloat << yx[0];
+    }
+    // Each hard pair at every place of a run of ordinary ones, whose length leaves a remainder after
+    // whole vectors of every kernel.
+    constexpr int kCount = 37;
+    for (cpufeatures::Level level : cpufeatures::kLevels) {
+        cpufeatures::capLevel(level);
+        for (const auto& yx : nearBoundary) {
+            for (int place = 0; place < kCount; ++place) {
+                std::vector<float> pairs;
+                for (int i = 0; i < kCount; ++i) {
+                    const float ordinary = 0.25f + 0.01f * static_cast<float>(i);
+                    pairs.insert(pairs.end(), {i == place ? yx[1] : ordinary, i == place ? yx[0] : -ordinary * 0.5f});
+                }
+                std::vector<float> angles(kCount);
+                singlemath::roundedAngles(pairs.data(), angles.data(), kCount);
+                for (int i = 0; i < kCount; ++i)
+                    ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
+                        << std::hexfloat << "level " << static_cast<int>(level) << " place " << place << " y "
+                        << pairs[2 * i + 1] << " x " << pairs[2 * i];
+            }
+        }
+    }
+    cpufeatures::capLevel(cpufeatures::Level::Avx512);
 }
 
 TEST(SingleMath, AnglesOfPairsMatchTheLibraryBitForBitOnEveryKernel)
