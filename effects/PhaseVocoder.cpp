@@ -620,6 +620,75 @@ TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, 
     _mm256_storeu_ps(accum, sum[0]);
     _mm256_storeu_ps(accum + kAvx2Lanes, sum[1]);
 }
+
+// wideChannels eight at a time, the last few by masked loads and stores.
+TREVALIN_AVX2 int avx2Channels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                               float binHz, float phaseToHz)
+{
+    const __m256 pi = _mm256_set1_ps(kPi);
+    const __m256 minusPi = _mm256_set1_ps(-kPi);
+    const __m256 twoPi = _mm256_set1_ps(kTwoPi);
+    const __m256 zero = _mm256_setzero_ps();
+    for (int k = 1; k <= count; k += kAvx2Lanes) {
+        const int left = std::min(count + 1 - k, kAvx2Lanes);
+        const __m256i lanes = firstLanes(left);
+        const __m256i lowPairs = firstLanes(2 * std::min(left, 4));
+        const __m256i highPairs = firstLanes(2 * std::max(left - 4, 0));
+        __m256 re;
+        __m256 im;
+        splitPairs(_mm256_maskload_ps(x + 2 * k, lowPairs), _mm256_maskload_ps(x + 2 * k + kAvx2Lanes, highPairs), re,
+                   im);
+        const __m256d r0 = _mm256_cvtps_pd(_mm256_castps256_ps128(re));
+        const __m256d r1 = _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1));
+        const __m256d i0 = _mm256_cvtps_pd(_mm256_castps256_ps128(im));
+        const __m256d i1 = _mm256_cvtps_pd(_mm256_extractf128_ps(im, 1));
+        const __m128 a0 = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r0, r0), _mm256_mul_pd(i0, i0))));
+        const __m128 a1 = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r1, r1), _mm256_mul_pd(i1, i1))));
+        const __m256 amplitude = _mm256_insertf128_ps(_mm256_castps128_ps256(a0), a1, 1);
+
+        const __m256 sounding = _mm256_cmp_ps(amplitude, zero, _CMP_NEQ_UQ);
+        const __m256 phase = _mm256_xor_ps(_mm256_set1_ps(-0.0f), _mm256_maskload_ps(angle + k, lanes));
+        const __m256 previous = _mm256_maskload_ps(lastPhase + k, lanes);
+        __m256 d = _mm256_and_ps(sounding, _mm256_sub_ps(phase, previous));
+        _mm256_maskstore_ps(lastPhase + k, lanes, _mm256_blendv_ps(previous, phase, sounding));
+        // As in the wide kernel: one lowering and one raise for every lane, loops for the rare rest.
+        d = _mm256_blendv_ps(d, _mm256_sub_ps(d, twoPi), _mm256_cmp_ps(d, pi, _CMP_GT_OQ));
+        d = _mm256_blendv_ps(d, _mm256_add_ps(d, twoPi), _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ));
+        if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(d, pi, _CMP_GT_OQ), _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ)))
+            != 0) {
+            for (__m256 m = _mm256_cmp_ps(d, pi, _CMP_GT_OQ); _mm256_movemask_ps(m); m = _mm256_cmp_ps(d, pi, _CMP_GT_OQ))
+                d = _mm256_blendv_ps(d, _mm256_sub_ps(d, twoPi), m);
+            for (__m256 m = _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ); _mm256_movemask_ps(m);
+                 m = _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ))
+                d = _mm256_blendv_ps(d, _mm256_add_ps(d, twoPi), m);
+        }
+        const __m256 bins =
+            _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k)));
+        const __m256 frequency = _mm256_add_ps(_mm256_mul_ps(bins, _mm256_set1_ps(binHz)),
+                                               _mm256_mul_ps(d, _mm256_set1_ps(phaseToHz)));
+        __m256 low;
+        __m256 high;
+        joinPairs(amplitude, frequency, low, high);
+        _mm256_maskstore_ps(channels + 2 * k, lowPairs, low);
+        _mm256_maskstore_ps(channels + 2 * k + kAvx2Lanes, highPairs, high);
+    }
+    return count + 1;
+}
+
+// wideDefer four channels at a time.
+TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    for (int k = from; k < to; k += kAvx2Lanes / 2) {
+        const __m256i parts = firstLanes(2 * std::min(to - k, kAvx2Lanes / 2));
+        const __m256 v = _mm256_maskload_ps(x + 2 * k, parts);
+        const __m256 nonZero = _mm256_cmp_ps(v, zero, _CMP_NEQ_UQ);
+        // Both parts of a pair go where either is not zero.
+        const __m256 pairs = _mm256_or_ps(nonZero, _mm256_permute_ps(nonZero, 0xB1));
+        _mm256_maskstore_ps(pending + 2 * k, _mm256_and_si256(_mm256_castps_si256(pairs), parts), v);
+    }
+    return to;
+}
 #endif
 
 }  // namespace
@@ -906,6 +975,8 @@ void PhaseVocoder::toChannels(int active)
 #if defined(__x86_64__)
     if (wide_)
         wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
+    else if (avx2_)
+        wideEnd = avx2Channels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
 #endif
     for (int k = 0; k < active; ++k) {
         if (k == 1)
@@ -944,6 +1015,8 @@ void PhaseVocoder::deferPhases(int active)
 #if defined(__x86_64__)
     if (wide_)
         k = wideDefer(x, pending, k, halfSize_);
+    else if (avx2_)
+        k = avx2Defer(x, pending, k, halfSize_);
 #endif
     for (; k < halfSize_; ++k) {
         const float re = x[2 * k];
