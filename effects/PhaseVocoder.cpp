@@ -689,6 +689,52 @@ TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
     }
     return to;
 }
+
+// wideSplit eight k at a time.
+TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 minusHalf = _mm256_set1_ps(-0.5f);
+    const __m256 scales = _mm256_set1_ps(scale);
+    // Negation flips the sign bit, also of a zero.
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    int k = 1;
+    for (; k + kAvx2Lanes <= last; k += kAvx2Lanes) {
+        float* pk = z + 2 * k;
+        float* pm = z + 2 * (points - k - (kAvx2Lanes - 1));
+        __m256 zr;
+        __m256 zi;
+        __m256 mr;
+        __m256 mi;
+        splitPairs(_mm256_loadu_ps(pk), _mm256_loadu_ps(pk + kAvx2Lanes), zr, zi);
+        splitPairs(_mm256_loadu_ps(pm), _mm256_loadu_ps(pm + kAvx2Lanes), mr, mi);
+        const __m256 cr = _mm256_permutevar8x32_ps(mr, reverse);
+        const __m256 ci = _mm256_xor_ps(sign, _mm256_permutevar8x32_ps(mi, reverse));
+        const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(zr, cr));
+        const __m256 ei = _mm256_mul_ps(half, _mm256_add_ps(zi, ci));
+        const __m256 orr = _mm256_mul_ps(half, _mm256_sub_ps(zi, ci));
+        const __m256 oi = _mm256_mul_ps(minusHalf, _mm256_sub_ps(zr, cr));
+        const __m256 sr = _mm256_loadu_ps(splitRe + k);
+        const __m256 si = _mm256_loadu_ps(splitIm + k);
+        const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(sr, orr), _mm256_mul_ps(si, oi));
+        const __m256 ti = _mm256_add_ps(_mm256_mul_ps(sr, oi), _mm256_mul_ps(si, orr));
+        const __m256 outKr = _mm256_mul_ps(_mm256_add_ps(er, tr), scales);
+        const __m256 outKi = _mm256_mul_ps(_mm256_add_ps(ei, ti), scales);
+        const __m256 outMr = _mm256_permutevar8x32_ps(_mm256_mul_ps(_mm256_sub_ps(er, tr), scales), reverse);
+        const __m256 outMi = _mm256_permutevar8x32_ps(
+            _mm256_mul_ps(_mm256_xor_ps(sign, _mm256_sub_ps(ei, ti)), scales), reverse);
+        __m256 low;
+        __m256 high;
+        joinPairs(outKr, outKi, low, high);
+        _mm256_storeu_ps(pk, low);
+        _mm256_storeu_ps(pk + kAvx2Lanes, high);
+        joinPairs(outMr, outMi, low, high);
+        _mm256_storeu_ps(pm, low);
+        _mm256_storeu_ps(pm + kAvx2Lanes, high);
+    }
+    return k;
+}
 #endif
 
 }  // namespace
@@ -928,6 +974,8 @@ void PhaseVocoder::realFft()
     // Partners of the k below points / 2 lie above it.
     if (wide_)
         k = wideSplit(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
+    else if (avx2_)
+        k = avx2Split(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
 #endif
     for (; k <= points / 2; ++k) {
         const int m = points - k;
