@@ -603,11 +603,9 @@ TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, 
             __m256 out[kAvx2Lanes];
 #pragma GCC unroll 8
             for (int s = 0; s < kAvx2Lanes; ++s) {
-                // Every other step by the vector gather, the rest by plain loads, as in the wide kernel.
-                const int* at = index[g] + (h * kAvx2Lanes + s) * kAvx2Lanes;
-                const __m256 values =
-                    s % 2 == 0 ? _mm256_i32gather_ps(table, _mm256_load_si256(reinterpret_cast<const __m256i*>(at)), 4)
-                               : gather8(table, at);
+                // Plain loads: the 256-bit gather is no faster on the processors measured, and far
+                // slower on some.
+                const __m256 values = gather8(table, index[g] + (h * kAvx2Lanes + s) * kAvx2Lanes);
                 out[s] = _mm256_and_ps(_mm256_mul_ps(a, values), sounding[g]);
                 a = _mm256_add_ps(a, ainc[g]);
             }
@@ -688,6 +686,25 @@ TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
         _mm256_maskstore_ps(pending + 2 * k, _mm256_and_si256(_mm256_castps_si256(pairs), parts), v);
     }
     return to;
+}
+
+// The fold straight into the bit-reversed order of the points-value complex transform: complex value m
+// of the rotated frame goes to reversed[m]. The rotation a is a multiple of sixteen, so no run of four
+// values wraps.
+TREVALIN_AVX2 void avx2Fold(const float* x, const float* w, int n, int a, float* z, const int* reversed)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    for (int m = 0; m < n / 2; m += 4) {
+        const int from = (2 * m - a) & (n - 1);
+        // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
+        const __m256 v = _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(x + from), _mm256_loadu_ps(w + from)));
+        const __m128 low = _mm256_castps256_ps128(v);
+        const __m128 high = _mm256_extractf128_ps(v, 1);
+        _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m]), low);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 1]), low);
+        _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 2]), high);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 3]), high);
+    }
 }
 
 // wideSplit eight k at a time.
@@ -792,6 +809,7 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
             j |= ((i >> b) & 1) << (bits - 1 - b);
         if (i < j)
             swaps_.push_back(i), swaps_.push_back(j);
+        reversed_.push_back(j);
     }
     for (int half = 1; half < points; half <<= 1) {
         for (int j = 0; j < half; ++j) {
@@ -896,6 +914,10 @@ void PhaseVocoder::fold()
         wideFront(x, w, n, a, buffer, frontOrder_.data(), frontRe_.data(), frontIm_.data());
         return;
     }
+    if (avx2_) {
+        avx2Fold(x, w, n, a, buffer, reversed_.data());
+        return;
+    }
 #endif
     const int first = n - a;
     for (int i = 0; i < first; ++i)
@@ -931,8 +953,8 @@ void PhaseVocoder::realFft()
         }
 #endif
     } else {
-        // A complex value moves as one 64-bit unit.
-        for (std::size_t s = 0; s < swaps_.size(); s += 2) {
+        // A complex value moves as one 64-bit unit. The AVX2 fold has brought the values into order.
+        for (std::size_t s = 0; !avx2_ && s < swaps_.size(); s += 2) {
             float* p = z + 2 * swaps_[s];
             float* q = z + 2 * swaps_[s + 1];
             std::uint64_t a;

@@ -74,4 +74,6 @@ private:
     // The AVX2 kernels, on processors with that level but not the AVX-512 one; the transform's stages
     // share the doubled twiddle tables.
     bool avx2_ = false;
+    // Bit-reversed index of each complex value of the transform, where the AVX2 fold puts it.
+    std::vector<int> reversed_;
 };
