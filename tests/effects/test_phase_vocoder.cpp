@@ -1,5 +1,6 @@
 // Phase Vocoder: moving tones, the silent start, the decay to silence, no output limit, in-place
-// calls and long runs.
+// calls, long runs, and the same samples from every vector kernel.
+#include "CpuFeatures.h"
 #include "PhaseVocoder.h"
 #include "ToneProbe.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace toneprobe;
@@ -123,4 +125,66 @@ TEST(PhaseVocoder, LongRunBehavesLikeAShortOne)
     const std::vector<float> expected = run(shortRun, after, n, 0.8f);
     EXPECT_EQ(run(longRun, after, n, 0.8f), expected);
     EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.05f);
+}
+
+TEST(PhaseVocoder, EveryKernelGivesTheSameSamples)
+{
+    // Sizes and rates of every kind, sound that starts, stops, clicks and sinks to tiny values, and a
+    // factor that jumps between 0.5 and 2 every few blocks (so the used channels end anywhere in a
+    // vector), with a reset half-way.
+    struct Case {
+        int n;
+        int fs;
+    };
+    const Case cases[] = {{128, 8000}, {256, 22050}, {512, 48000}, {1024, 44100}};
+    const float factors[] = {1.0f, 0.5f, 2.0f, 1.37f, 0.81f, 1.93f, 1.06f, 0.62f};
+    constexpr int kBlocks = 48;
+    for (const Case& c : cases) {
+        std::vector<float> input;
+        for (int b = 0; b < kBlocks; ++b) {
+            std::vector<float> block;
+            switch (b % 6) {
+            case 0:
+            case 1:
+                block = join(sine(300.0 + 50.0 * b, c.fs, c.n / 2, 0.6f), noise(c.n / 2, 0.2f, 10u + b));
+                break;
+            case 2:
+                block.assign(c.n, 0.0f);
+                break;
+            case 3:
+                block.assign(c.n, 0.0f);
+                for (int i = 0; i < c.n; i += 97)
+                    block[i] = 1.0f;
+                break;
+            case 4:
+                block = noise(c.n, 1e-30f, 20u + b);
+                break;
+            default:
+                block = sine(2000.0, c.fs, c.n, 0.9f);
+                break;
+            }
+            input.insert(input.end(), block.begin(), block.end());
+        }
+        std::vector<std::vector<float>> outputs;
+        for (cpufeatures::Level level : cpufeatures::kLevels) {
+            cpufeatures::capLevel(level);
+            PhaseVocoder effect(c.n, c.fs);
+            std::vector<float> out(input.size());
+            for (int b = 0; b < kBlocks; ++b) {
+                if (b == kBlocks / 2)
+                    effect.reset();
+                effect.process(input.data() + b * c.n, out.data() + b * c.n, factors[(b / 3) % 8]);
+            }
+            outputs.push_back(out);
+        }
+        cpufeatures::capLevel(cpufeatures::Level::Avx512);
+        for (std::size_t l = 1; l < outputs.size(); ++l) {
+            const auto differ = std::mismatch(outputs[0].begin(), outputs[0].end(), outputs[l].begin(),
+                                              [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+            EXPECT_EQ(differ.first, outputs[0].end())
+                << "n " << c.n << " fs " << c.fs << " level " << l << ": first difference at sample "
+                << (differ.first - outputs[0].begin());
+        }
+        EXPECT_GT(*std::max_element(outputs[0].begin(), outputs[0].end()), 0.05f);
+    }
 }
