@@ -6,6 +6,9 @@
 namespace {
 
 constexpr int kScratchLength = 1024;  // the largest block the offered request sizes produce
+// A million times full scale: beyond any converter or mix, and far from where the effects' squares
+// and sums overflow.
+constexpr float kLargestSample = 1.0e6f;
 
 // The effect's value at the slider's zero position; prime runs one block with it.
 float neutralFactor(unsigned kind)
@@ -24,7 +27,7 @@ float neutralFactor(unsigned kind)
 
 EffectProcessor::EffectProcessor()
     : scratch_(kScratchLength, 0.0f)
-    , finiteInput_(kScratchLength, 0.0f)
+    , screenedInput_(kScratchLength, 0.0f)
 {
 }
 
@@ -104,7 +107,7 @@ void EffectProcessor::rebuild(unsigned kind)
     blockSize_ = blockLengthFor(kind, requestedBlockSize_, sampleRate_);
     if (static_cast<int>(scratch_.size()) < blockSize_) {
         scratch_.assign(blockSize_, 0.0f);
-        finiteInput_.assign(blockSize_, 0.0f);
+        screenedInput_.assign(blockSize_, 0.0f);
     }
 
     const int n = blockSize_;
@@ -229,7 +232,7 @@ void EffectProcessor::setFactorFromSlider(int v)
 void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
 {
     primed_ = false;
-    in = finite(in);
+    in = screened(in);
     if (!hasEffect()) {
         std::copy(in, in + blockSize_, out);
         return;
@@ -242,11 +245,12 @@ void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
 // A sample that is no number (a faulty client on the sound server can send one) would stay in the
 // reverberators' state for good and send the vocoder's oscillators off their table: it is heard as
 // silence instead.
-const float* EffectProcessor::finite(const float* in)
+const float* EffectProcessor::screened(const float* in)
 {
-    const auto isFinite = [](float v) { return std::isfinite(v); };
-    if (std::all_of(in, in + blockSize_, isFinite))
+    // Also false for NaN.
+    const auto isSample = [](float v) { return std::fabs(v) <= kLargestSample; };
+    if (std::all_of(in, in + blockSize_, isSample))
         return in;
-    std::replace_copy_if(in, in + blockSize_, finiteInput_.begin(), [&](float v) { return !isFinite(v); }, 0.0f);
-    return finiteInput_.data();
+    std::replace_copy_if(in, in + blockSize_, screenedInput_.begin(), [&](float v) { return !isSample(v); }, 0.0f);
+    return screenedInput_.data();
 }

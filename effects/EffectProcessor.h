@@ -67,7 +67,9 @@ private:
     void destroyEffect();
     void setSliderScale();
     void runEffect(const float* in, float* out, float factor);
-    const float* finite(const float* in);
+    // The block as the effects may take it: samples that are no audio (not finite, or beyond a
+    // million times full scale, where squares and sums would leave the float range) heard as silence.
+    const float* screened(const float* in);
 
     unsigned kind_ = KindCount;  // no kind until setKind
     std::unique_ptr<TimePitchShift> timePitch_;
@@ -86,7 +88,7 @@ private:
     int sliderValue_ = 0;              // the value the factor was last set from
     unsigned sliderKind_ = KindCount;  // the kind it was set for; none yet
     std::vector<float> scratch_;      // silence block for prime
-    std::vector<float> finiteInput_;  // a block's input with its non-finite samples silenced
+    std::vector<float> screenedInput_;  // the last screened block that needed silencing
     int sliderMin_ = -100;
     int sliderQuarter_ = -50;
     int sliderMiddle_ = 0;

@@ -284,9 +284,10 @@ TEST(EffectProcessor, PrimeRunsOncePerBuild)
     }
 }
 
-// Samples that are no numbers are heard as silence by every effect: the output stays finite, the
-// effect's state unharmed, and the stream as if they had been zeros.
-TEST(EffectProcessor, NonFiniteSamplesAreHeardAsSilence)
+// Samples that are no audio (no numbers, infinities, absurd sizes whose squares overflow) are heard
+// as silence by every effect: the output stays finite, the effect's state unharmed, and the stream
+// as if they had been zeros.
+TEST(EffectProcessor, SamplesThatAreNoAudioAreHeardAsSilence)
 {
     const float inf = std::numeric_limits<float>::infinity();
     for (unsigned kind = 0; kind < 7; ++kind) {
@@ -310,7 +311,9 @@ TEST(EffectProcessor, NonFiniteSamplesAreHeardAsSilence)
                     in[7] = std::nanf("");
                     in[n / 2] = inf;
                     in[n - 1] = -inf;
-                    zeroed[7] = zeroed[n / 2] = zeroed[n - 1] = 0.0f;
+                    in[n / 3] = 1e20f;
+                    in[n / 4] = -3e7f;
+                    zeroed[7] = zeroed[n / 2] = zeroed[n - 1] = zeroed[n / 3] = zeroed[n / 4] = 0.0f;
                 }
                 faulty.processBlock(in.data(), outFaulty.data(), b == 4);
                 clean.processBlock(zeroed.data(), outClean.data(), b == 4);
