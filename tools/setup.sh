@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   fonts-liberation2 qttranslations5-l10n
+  g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()
