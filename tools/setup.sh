@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Trevalin needs to build, run and test; quiet when all are present.
+# Installs the Debian packages Trevalin needs to build and run, with --tests also those only the tests
+# need; quiet when all are present.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,8 +14,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth
   fonts-liberation2 qttranslations5-l10n
-  g++-aarch64-linux-gnu qemu-user
 )
+# The effects cross-built for 64-bit ARM, and other processors emulated by qemu.
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=(g++-aarch64-linux-gnu qemu-user)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,6 +5,7 @@
 # WAVE reader's and writer's fuzz targets for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/setup.sh --tests
 bash tools/build.sh
 jobs=$(nproc)
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -5,7 +5,7 @@
 set -euo pipefail
 src=$1
 for tool in aarch64-linux-gnu-g++ qemu-aarch64; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: tools/setup.sh installs it" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing: bash tools/setup.sh --tests (or tools/test.sh) installs it" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,7 +5,7 @@
 # show. Usage: golden_on_older_cpus.sh GOLDEN_TEST_EXECUTABLE
 set -uo pipefail
 test=$1
-command -v qemu-x86_64 >/dev/null || { echo "qemu-x86_64 is missing: tools/setup.sh installs qemu-user" >&2; exit 1; }
+command -v qemu-x86_64 >/dev/null || { echo "qemu-x86_64 is missing: bash tools/setup.sh --tests (or tools/test.sh) installs qemu-user" >&2; exit 1; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # Haswell: AVX2 without AVX-512; qemu64: SSE2 only.
