@@ -242,9 +242,9 @@ void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
         std::copy(in, in + blockSize_, out);
 }
 
-// A sample that is no number (a faulty client on the sound server can send one) would stay in the
-// reverberators' state for good and send the vocoder's oscillators off their table: it is heard as
-// silence instead.
+// A sample that is no number, or absurdly large (a faulty client on the sound server can send
+// either), would stay in the reverberators' state for good, send the vocoder's oscillators off their
+// table or overflow the spectra's squares: it is heard as silence instead.
 const float* EffectProcessor::screened(const float* in)
 {
     // Also false for NaN.

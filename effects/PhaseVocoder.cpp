@@ -30,6 +30,15 @@ constexpr float kPlainReach = 8000.0f;
 // upwards: the ramp between two such steps stays far above zero despite its roundings.
 constexpr float kRisingFloor = 1.0f;
 
+// value with its lowest `bits` bits in reverse order.
+int reverseBits(int value, int bits)
+{
+    int reversed = 0;
+    for (int b = 0; b < bits; ++b)
+        reversed |= ((value >> b) & 1) << (bits - 1 - b);
+    return reversed;
+}
+
 #if defined(__x86_64__)
 // The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
 // reverse order, while the two ranges stay apart; returns the first k left to do.
@@ -803,14 +812,8 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     int bits = 0;
     while ((1 << bits) < points)
         ++bits;
-    for (int i = 0; i < points; ++i) {
-        int j = 0;
-        for (int b = 0; b < bits; ++b)
-            j |= ((i >> b) & 1) << (bits - 1 - b);
-        if (i < j)
-            swaps_.push_back(i), swaps_.push_back(j);
-        reversed_.push_back(j);
-    }
+    for (int i = 0; i < points; ++i)
+        reversed_.push_back(reverseBits(i, bits));
     for (int half = 1; half < points; half <<= 1) {
         for (int j = 0; j < half; ++j) {
             const double angle = kTwoPiDouble * j / (2.0 * half);
@@ -830,12 +833,8 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
                                wideTwiddleIm_);
     if (wide_) {
         const int rows = points / 8;
-        for (int q = 0; q < rows; ++q) {
-            int m = 0;
-            for (int b = 0; b < bits - 3; ++b)
-                m |= ((q >> b) & 1) << (bits - 4 - b);
-            frontOrder_.push_back(m);
-        }
+        for (int q = 0; q < rows; ++q)
+            frontOrder_.push_back(reverseBits(q, bits - 3));
         // The first three stages' doubled twiddles, each spread over a whole vector.
         for (int half = 1; half < 8; half <<= 1) {
             for (int j = 0; j < half; ++j) {
@@ -952,11 +951,17 @@ void PhaseVocoder::realFft()
             }
         }
 #endif
+    } else if (avx2_) {
+        // The AVX2 fold has brought the values into order.
+        fftstages::runAvx2(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
     } else {
-        // A complex value moves as one 64-bit unit. The AVX2 fold has brought the values into order.
-        for (std::size_t s = 0; !avx2_ && s < swaps_.size(); s += 2) {
-            float* p = z + 2 * swaps_[s];
-            float* q = z + 2 * swaps_[s + 1];
+        // A complex value moves as one 64-bit unit.
+        for (int i = 0; i < points; ++i) {
+            const int j = reversed_[i];
+            if (i >= j)
+                continue;
+            float* p = z + 2 * i;
+            float* q = z + 2 * j;
             std::uint64_t a;
             std::uint64_t b;
             std::memcpy(&a, p, sizeof a);
@@ -964,9 +969,7 @@ void PhaseVocoder::realFft()
             std::memcpy(p, &b, sizeof b);
             std::memcpy(q, &a, sizeof a);
         }
-        if (avx2_)
-            fftstages::runAvx2(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
-        for (int half = 1; !avx2_ && half < points; half <<= 1) {
+        for (int half = 1; half < points; half <<= 1) {
             const float* wr = twiddleRe_.data() + (half - 1);
             const float* wi = twiddleIm_.data() + (half - 1);
             for (int i = 0; i < points; i += 2 * half) {
@@ -1022,6 +1025,12 @@ void PhaseVocoder::realFft()
 }
 
 namespace {
+
+// Whether a complex value is not zero; a NaN part counts as not zero.
+bool nonZero(float re, float im)
+{
+    return re != 0.0f || im != 0.0f;
+}
 
 // The angle of a real value, the same float as roundedAtan2(0, x) without its work: 0 for positive
 // values and +0, pi for negative ones and -0.
@@ -1089,14 +1098,12 @@ void PhaseVocoder::deferPhases(int active)
         k = avx2Defer(x, pending, k, halfSize_);
 #endif
     for (; k < halfSize_; ++k) {
-        const float re = x[2 * k];
-        const float im = x[2 * k + 1];
-        if (re != 0.0f || im != 0.0f) {
-            pending[2 * k] = re;
-            pending[2 * k + 1] = im;
+        if (nonZero(x[2 * k], x[2 * k + 1])) {
+            pending[2 * k] = x[2 * k];
+            pending[2 * k + 1] = x[2 * k + 1];
         }
     }
-    if (x[1] != 0.0f) {
+    if (nonZero(x[1], 0.0f)) {
         pending[2 * halfSize_] = x[1];
         pending[2 * halfSize_ + 1] = 0.0f;
     }
@@ -1107,10 +1114,8 @@ void PhaseVocoder::catchUpPhases(int active)
 {
     float* pending = pendingValues_.data();
     for (int k = deferredFrom_; k < active; ++k) {
-        const float re = pending[2 * k];
-        const float im = pending[2 * k + 1];
-        if (re != 0.0f || im != 0.0f) {
-            lastPhase_[k] = -roundedAtan2(im, re);
+        if (nonZero(pending[2 * k], pending[2 * k + 1])) {
+            lastPhase_[k] = -roundedAtan2(pending[2 * k + 1], pending[2 * k]);
             pending[2 * k] = 0.0f;
             pending[2 * k + 1] = 0.0f;
         }

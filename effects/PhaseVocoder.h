@@ -54,9 +54,10 @@ private:
     std::vector<float> oscIndex_;       // per oscillator, read position in [0, table length)
     std::vector<float> oscTable_;       // cosine of amplitude 0.85 N
 
-    // The transform's fixed parts: bit-reversal swaps of the N/2-point complex stage (pair indices),
-    // its twiddles per stage, and the twiddles that split it into the real transform.
-    std::vector<int> swaps_;
+    // The transform's fixed parts: the bit-reversed index of each value of the N/2-point complex
+    // stage (where the portable loops swap it to, and the AVX2 fold puts it), its twiddles per stage,
+    // and the twiddles that split it into the real transform.
+    std::vector<int> reversed_;
     std::vector<float> twiddleRe_;
     std::vector<float> twiddleIm_;
     std::vector<float> splitRe_;
@@ -74,6 +75,4 @@ private:
     // The AVX2 kernels, on processors with that level but not the AVX-512 one; the transform's stages
     // share the doubled twiddle tables.
     bool avx2_ = false;
-    // Bit-reversed index of each complex value of the transform, where the AVX2 fold puts it.
-    std::vector<int> reversed_;
 };

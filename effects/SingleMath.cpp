@@ -49,6 +49,15 @@ constexpr long long kFloatHalfUnit = 1LL << 28;
 constexpr long long kMarginUnits = 128;
 constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;
 
+// The angles a kernel could not be sure of, by the scalar arc tangent: bit l of uncertain stands for
+// pair first + l.
+void settleUncertain(const float* pairs, float* angles, int first, unsigned uncertain)
+{
+    for (int i = first; uncertain != 0; ++i, uncertain >>= 1)
+        if (uncertain & 1u)
+            angles[i] = singlemath::roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
+}
+
 #if defined(__SSE2__)
 // Two angles from two (y, x) lanes in double, with the same operations as roundedAtan2. Returns the
 // two floats in the low half and sets ok to the lanes whose result is certain.
@@ -208,11 +217,8 @@ TREVALIN_AVX2 int avx2Angles(const float* pairs, float* angles, int count)
                                       _mm256_cvtps_pd(_mm256_castps256_ps128(v1)), ok1);
         _mm256_storeu_ps(angles + i, _mm256_insertf128_ps(_mm256_castps128_ps256(f0), f1, 1));
         const int uncertain = ~(ok0 | ok1 << 4) & 0xFF;
-        if (uncertain != 0) {
-            for (int l = 0; l < 8; ++l)
-                if (uncertain & (1 << l))
-                    angles[i + l] = singlemath::roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
-        }
+        if (uncertain != 0)
+            settleUncertain(pairs, angles, i, static_cast<unsigned>(uncertain));
     }
     return i;
 }
@@ -316,11 +322,8 @@ TREVALIN_AVX512 void wideAngles(const float* pairs, float* angles, int count)
                                       _mm512_cvtps_pd(_mm512_extractf32x8_ps(ys, 1)), arcLow, arcHigh, ok1);
         _mm512_mask_storeu_ps(angles + i, lanes, _mm512_insertf32x8(_mm512_castps256_ps512(f0), f1, 1));
         const unsigned uncertain = ~(static_cast<unsigned>(ok0) | static_cast<unsigned>(ok1) << 8) & lanes;
-        if (uncertain != 0) {
-            for (int l = 0; l < left; ++l)
-                if (uncertain & (1u << l))
-                    angles[i + l] = singlemath::roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
-        }
+        if (uncertain != 0)
+            settleUncertain(pairs, angles, i, uncertain);
     }
 }
 #endif
@@ -402,11 +405,8 @@ void roundedAngles(const float* pairs, float* angles, int count)
         int ok = 0;
         const __m128 f = atan2Lanes(y, x, ok);
         _mm_storel_pi(reinterpret_cast<__m64*>(angles + i), f);
-        if (ok != 3) {
-            for (int l = 0; l < 2; ++l)
-                if (!(ok & (1 << l)))
-                    angles[i + l] = roundedAtan2(pairs[2 * (i + l) + 1], pairs[2 * (i + l)]);
-        }
+        if (ok != 3)
+            settleUncertain(pairs, angles, i, ~static_cast<unsigned>(ok) & 3u);
     }
 #endif
     for (; i < count; ++i)
