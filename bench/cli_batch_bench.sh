@@ -3,7 +3,7 @@
 # through Warp on 1 worker and on 2 workers; prints both and the ratio of their mean times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cli=$(realpath "${CLI:-build/tools/trevalin-cli}")
+cli=$(realpath "${CLI:-build/cli/trevalin-cli}")
 files=${FILES:-200}
 runs=${RUNS:-5}
 work=$(mktemp -d)

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-cli=${2:-build/tools/trevalin-cli}
+cli=${2:-build/cli/trevalin-cli}
 fixture=tests/data/speech/speech44k.wav
 repeats=23  # 23 x 2.54 s of the fixture, about 58 s
 
