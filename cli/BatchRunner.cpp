@@ -1,22 +1,33 @@
 // BatchRunner: trevalin-cli over many WAVE files into one folder, on several workers at once,
 // with a line per file and a summary.
 #include "BatchRunner.h"
+#include "FileName.h"
 
 #include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kPollMs = 10;
+constexpr int kWorkersPerCore = 4;
+// Each worker holds its source, its output, the output's lock and its thread's event descriptors;
+// the rest of the program needs a few of its own.
+constexpr long kDescriptorsPerWorker = 8;
+constexpr long kReservedDescriptors = 32;
 
 }  // namespace
 
@@ -51,12 +62,13 @@ void BatchRunner::planJobs()
 int BatchRunner::run()
 {
     if (!QDir().mkpath(options_.outputDir)) {
-        std::fprintf(stderr, "trevalin-cli: cannot create the folder %s\n", qPrintable(options_.outputDir));
+        const int error = errno;
+        std::fprintf(stderr, "trevalin-cli: cannot create the folder %s: %s\n", qPrintable(options_.outputDir),
+                     std::strerror(error));
         return CliRunner::EngineError;
     }
     planJobs();
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const size_t count = std::min(jobs_.size(), static_cast<size_t>(options_.jobs > 0 ? options_.jobs : cores));
+    const size_t count = std::min(jobs_.size(), static_cast<size_t>(workerCount()));
     for (size_t i = 0; i < count; ++i) {
         workers_.push_back(std::make_unique<BatchWorker>(options_, settings_, effect_));
         connect(workers_.back().get(), &BatchWorker::finished, this, &BatchRunner::onFinished);
@@ -76,6 +88,29 @@ int BatchRunner::run()
     if (interrupted_)
         return CliInterrupt::exitStatus();
     return failed_ > 0 ? CliRunner::EngineError : CliRunner::Done;
+}
+
+int BatchRunner::workerCount() const
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    if (options_.jobs <= 0)
+        return cores;
+    // More workers than this only share the same cores, each with its own effect's memory.
+    int most = cores * kWorkersPerCore;
+    QString why = QStringLiteral("%1 per core").arg(kWorkersPerCore);
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const long fit = (static_cast<long>(files.rlim_cur) - kReservedDescriptors) / kDescriptorsPerWorker;
+        if (fit < most) {
+            most = static_cast<int>(std::max(1L, fit));
+            why = QStringLiteral("the limit of %1 open files").arg(files.rlim_cur);
+        }
+    }
+    if (options_.jobs <= most)
+        return options_.jobs;
+    if (!options_.quiet)
+        std::fprintf(stderr, "trevalin-cli: --jobs %d lowered to %d (%s)\n", options_.jobs, most, qPrintable(why));
+    return most;
 }
 
 void BatchRunner::startNext(BatchWorker* worker)
@@ -112,22 +147,36 @@ void BatchRunner::poll()
 
 void BatchRunner::report(const BatchWorker::Result& result)
 {
-    const QByteArray name = result.name.toLocal8Bit();
+    const QByteArray name = FileName::toBytes(result.name);
     if (result.done) {
         ++done_;
         audioSeconds_ += result.audioSeconds;
-        std::printf("%s: %.2f s in %.2f s\n", name.constData(), result.audioSeconds, result.seconds);
+        printResult(QStringLiteral("%1: %2 s in %3 s")
+                        .arg(result.name)
+                        .arg(result.audioSeconds, 0, 'f', 2)
+                        .arg(result.seconds, 0, 'f', 2));
     } else if (result.stopped) {
         ++stopped_;
-        std::printf("%s: stopped\n", name.constData());
+        printResult(QStringLiteral("%1: stopped").arg(result.name));
     } else {
         ++failed_;
         std::fprintf(stderr, "%s: %s\n", name.constData(), qPrintable(result.error));
     }
-    std::fflush(stdout);
 }
 
-void BatchRunner::summarise() const
+void BatchRunner::printResult(const QString& line)
+{
+    // A reader that has gone (| head) takes no more: the rest goes to standard error instead.
+    FILE* out = stdoutClosed_ ? stderr : stdout;
+    std::fprintf(out, "%s\n", FileName::toBytes(line).constData());
+    if (std::fflush(out) != 0 && out == stdout) {
+        stdoutClosed_ = true;
+        std::clearerr(stdout);
+        std::fprintf(stderr, "%s\n", FileName::toBytes(line).constData());
+    }
+}
+
+void BatchRunner::summarise()
 {
     const double seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
     const int notStarted = static_cast<int>(jobs_.size() - next_);
@@ -136,7 +185,9 @@ void BatchRunner::summarise() const
         counts += QStringLiteral(", %1 stopped").arg(stopped_);
     if (notStarted > 0)
         counts += QStringLiteral(", %1 not started").arg(notStarted);
-    std::printf("%s; %.2f s of audio in %.2f s, %.1f s of audio per second\n", qPrintable(counts), audioSeconds_,
-                seconds, seconds > 0.0 ? audioSeconds_ / seconds : 0.0);
-    std::fflush(stdout);
+    printResult(QStringLiteral("%1; %2 s of audio in %3 s, %4 s of audio per second")
+                    .arg(counts)
+                    .arg(audioSeconds_, 0, 'f', 2)
+                    .arg(seconds, 0, 'f', 2)
+                    .arg(seconds > 0.0 ? audioSeconds_ / seconds : 0.0, 0, 'f', 1));
 }

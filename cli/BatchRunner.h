@@ -38,7 +38,11 @@ private:
     void onFinished(BatchWorker* worker, const BatchWorker::Result& result);
     void poll();
     void report(const BatchWorker::Result& result);
-    void summarise() const;
+    void summarise();
+    // A line on standard output, or on standard error once nobody reads standard output.
+    void printResult(const QString& line);
+    // --jobs, within what the cores and the open-file limit allow; says so when it lowers it.
+    int workerCount() const;
 
     const CliOptions& options_;
     const AppSettings& settings_;
@@ -51,6 +55,7 @@ private:
     int stopped_ = 0;
     double audioSeconds_ = 0.0;
     bool interrupted_ = false;
+    bool stdoutClosed_ = false;
     QElapsedTimer clock_;
     QTimer poll_;  // Ctrl-C
     QEventLoop loop_;

@@ -5,40 +5,22 @@
 #include "CliEffect.h"
 #include "CliOptions.h"
 #include "ErrorMessages.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "FileName.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
-#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kHeaderBytes = 44;
 constexpr int kBytesPerSample = 2;
 
-// Moves from to to; without replace an existing to is kept and the move fails with EEXIST.
-bool moveFile(const QString& from, const QString& to, bool replace)
+// The size of the file at path, or -1 when there is none.
+qint64 fileSize(const QString& path)
 {
-    const QByteArray a = QFile::encodeName(from);
-    const QByteArray b = QFile::encodeName(to);
-    if (replace)
-        return std::rename(a.constData(), b.constData()) == 0;
-    if (renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    // A file system without the flag: look first, accepting the short race.
-    if (errno != EINVAL)
-        return false;
-    if (QFileInfo::exists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(a.constData(), b.constData()) == 0;
+    struct stat info;
+    return ::stat(FileName::toBytes(path).constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : -1;
 }
 
 }  // namespace
@@ -52,6 +34,7 @@ BatchWorker::BatchWorker(const CliOptions& options, const AppSettings& settings,
         engine_.setApiNumber(static_cast<unsigned>(*options.api));
     effect.apply(processor_);
     effect.apply(engine_);
+    engine_.setReplaceOutput(force_);
     connect(&engine_, &AudioOperations::audioStop, this, &BatchWorker::onStopped, Qt::QueuedConnection);
 }
 
@@ -61,18 +44,15 @@ void BatchWorker::process(const QString& source, const QString& target)
     stopRequested_ = false;
     name_ = source;
     target_ = target;
-    const QFileInfo info(target);
-    partial_ = info.dir().filePath(QStringLiteral(".%1.part-%2.wav")
-                                       .arg(info.fileName())
-                                       .arg(QCoreApplication::applicationPid()));
     clock_.start();
-    if (!force_ && info.exists()) {
-        finishWithError(QStringLiteral("%1 exists (--force replaces it)").arg(target));
+    if (!force_ && fileSize(target) >= 0) {
+        finishWithError(existsError());
         return;
     }
     engine_.clearInputFile();
     engine_.clearOutputFile();
-    if (!engine_.setInputFile(source) || !engine_.setOutputFile(partial_)) {
+    // The engine writes under a hidden name and gives the file its name only once it is complete.
+    if (!engine_.setInputFile(source) || !engine_.setOutputFile(target)) {
         finishWithError(engineError());
         return;
     }
@@ -113,6 +93,11 @@ QString BatchWorker::engineError() const
     return message;
 }
 
+QString BatchWorker::existsError() const
+{
+    return QStringLiteral("%1 exists (--force replaces it)").arg(target_);
+}
+
 void BatchWorker::onStopped()
 {
     if (!busy_)
@@ -120,33 +105,19 @@ void BatchWorker::onStopped()
     busy_ = false;
     Result result;
     result.name = name_;
-    const QFileInfo partial(partial_);
     if (engine_.errorCode() != AudioOperations::NoError) {
-        QFile::remove(partial_);
-        result.error = engineError();
-    } else if (!partial.exists()) {
+        // Made meanwhile by somebody else, and kept.
+        result.error = engine_.writeErrno() == EEXIST ? existsError() : engineError();
+    } else if (!engine_.outputKept()) {
         // Only a stop removes the output of a run without an error.
         result.stopped = stopRequested_;
         if (!stopRequested_)
             result.error = ErrorMessages::text(AudioOperations::OutputUnwritable);
     } else {
-        const qint64 samples = (partial.size() - kHeaderBytes) / kBytesPerSample;
+        const qint64 samples = (fileSize(target_) - kHeaderBytes) / kBytesPerSample;
         result.audioSeconds = static_cast<double>(samples) / engine_.sampleRate();
-        result.error = store();
-        result.done = result.error.isEmpty();
+        result.done = true;
     }
     result.seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
     emit finished(this, result);
-}
-
-// Gives the complete output its name; an error text, or empty.
-QString BatchWorker::store()
-{
-    if (moveFile(partial_, target_, force_))
-        return QString();
-    const int error = errno;
-    QFile::remove(partial_);
-    if (error == EEXIST)
-        return QStringLiteral("%1 exists (--force replaces it)").arg(target_);
-    return QStringLiteral("%1: %2").arg(target_, QString::fromLocal8Bit(std::strerror(error)));
 }

@@ -27,8 +27,8 @@ public:
 
     BatchWorker(const CliOptions& options, const AppSettings& settings, const CliEffect& effect);
 
-    // Processes source into target, through a hidden file beside target that becomes target only
-    // once complete; finished() follows, also when the file cannot be started.
+    // Processes source into target (which the engine writes under a hidden name until it is
+    // complete); finished() follows, also when the file cannot be started.
     void process(const QString& source, const QString& target);
     // Ends the current file at its next block and removes what it had written.
     void stop();
@@ -41,7 +41,7 @@ private:
     void onStopped();
     void finishWithError(const QString& error);
     QString engineError() const;
-    QString store();
+    QString existsError() const;
 
     const bool force_;
     EffectProcessor processor_;
@@ -49,7 +49,6 @@ private:
     bool busy_ = false;
     bool stopRequested_ = false;
     QString name_;
-    QString partial_;
     QString target_;
     QElapsedTimer clock_;
 };

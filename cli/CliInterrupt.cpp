@@ -15,9 +15,10 @@ volatile std::sig_atomic_t gSignal = 0;
 
 void onStopSignal(int signal)
 {
-    gSignal = signal;
-    // A second one ends the program at once.
-    std::signal(signal, SIG_DFL);
+    // The first one counts; more (timeout signals the process and then its group) must not cut the
+    // cleanup short that the first one started.
+    if (gSignal == 0)
+        gSignal = signal;
 }
 
 }  // namespace
@@ -34,8 +35,20 @@ void CliInterrupt::install(bool breakWaits)
 
 void CliInterrupt::uninstall()
 {
+    // A signal that came during the run has been acted on; one arriving after this ends the program
+    // as usual, with nothing of a run left to clean up.
+    if (gSignal != 0)
+        return;
     for (int signal : kStopSignals)
         std::signal(signal, SIG_DFL);
+}
+
+void CliInterrupt::reportWriteErrors()
+{
+    // A closed pipe and the file-size limit come back as EPIPE and EFBIG from the write that met
+    // them, which the runs report and clean up after, instead of ending the program unannounced.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool CliInterrupt::requested()

@@ -3,11 +3,13 @@
 
 class CliInterrupt {
 public:
-    // From now on the first stop signal only raises the flag; a second one ends the program at once.
-    // With breakWaits, a read or write that waits on a pipe gives up when it comes.
+    // From now on a stop signal only raises the flag, and repeated ones change nothing, so the run
+    // always cleans up. With breakWaits, a read or write that waits on a pipe gives up when one comes.
     static void install(bool breakWaits = false);
-    // The signals end the program again.
+    // The signals end the program again, unless one has come: the program is then on its way out.
     static void uninstall();
+    // SIGPIPE and SIGXFSZ become write errors (EPIPE, EFBIG) for the whole program.
+    static void reportWriteErrors();
     static bool requested();
     // What a program stopped by the signal exits with, as shells report it: 128 + its number.
     static int exitStatus();

@@ -133,7 +133,11 @@ bool CliOptions::parse(const QStringList& arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         QString text;
-        if (a == QLatin1String("--help")) {
+        if (a == QLatin1String("--")) {
+            // Everything after it is a file, whatever it looks like.
+            positional << arguments.mid(i + 1);
+            break;
+        } else if (a == QLatin1String("--help")) {
             help = true;
         } else if (a == QLatin1String("--version")) {
             // The version is the answer, whatever follows on the line.

@@ -6,6 +6,7 @@
 #include "CliEffect.h"
 #include "CliInterrupt.h"
 #include "ErrorMessages.h"
+#include "FileName.h"
 #include "PipeRunner.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ constexpr int kProgressWidth = 40;
 
 void printLine(const QString& text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", FileName::toBytes(text).constData());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // PipeRunner: trevalin-cli between WAVE streams: standard input or a file in, standard output or a
 // file out, block by block as the engine's file-to-file loop does.
 #include "PipeRunner.h"
+#include "FileName.h"
 
 #include "AudioApi.h"
 #include "AudioOperations.h"
@@ -28,6 +29,10 @@ PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect, unsig
 
 int PipeRunner::fail(int code, const QString& detail)
 {
+    output_.discard();
+    // A stop signal that broke a wait is no failure of the run.
+    if (CliInterrupt::requested())
+        return CliInterrupt::exitStatus();
     std::fprintf(stderr, "%s\n", qPrintable(ErrorMessages::text(code)));
     if (!detail.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(detail));
@@ -38,20 +43,23 @@ bool PipeRunner::openInput()
 {
     if (options_.source == CliOptions::kStream)
         return reader_.openReadStream(stdin);
-    return reader_.openRead(QFile::encodeName(options_.source).constData());
+    return reader_.openRead(FileName::toBytes(options_.source).constData());
 }
 
 bool PipeRunner::openOutput(int rate)
 {
     if (options_.destination == CliOptions::kStream)
         return writer_.openWriteStream(stdout, rate);
-    return writer_.openWrite(QFile::encodeName(options_.destination).constData(), rate);
+    if (!output_.open(FileName::toBytes(options_.destination).toStdString(), OutputFile::Placement::Replace))
+        return false;
+    return writer_.openWriteDescriptor(output_.takeDescriptor(), rate);
 }
 
-void PipeRunner::removeOutput()
+QString PipeRunner::outputFailure() const
 {
-    if (options_.destination != CliOptions::kStream)
-        QFile::remove(options_.destination);
+    if (options_.destination != CliOptions::kStream && !output_.isOpen() && output_.error() != 0)
+        return QString::fromLocal8Bit(output_.reason());
+    return QString::fromLocal8Bit(writer_.failureReason());
 }
 
 int PipeRunner::run()
@@ -68,13 +76,24 @@ int PipeRunner::run()
     if (!toStdout && !AudioOperations::isWavePath(options_.destination))
         return fail(AudioOperations::OutputMustBeWave);
 
+    // A pipe that waits for its other end must not hold Ctrl-C back, from the header on.
+    CliInterrupt::install(true);
+
+    // The same file at both ends would be overwritten while it is read.
+    const bool sameFile =
+        (fromStdin && !toStdout &&
+         OutputFile::sameFile(STDIN_FILENO, FileName::toBytes(options_.destination).toStdString())) ||
+        (toStdout && !fromStdin && OutputFile::sameFile(STDOUT_FILENO, FileName::toBytes(options_.source).toStdString()));
+    if (sameFile)
+        return fail(AudioOperations::SameFile);
+
     if (!openInput())
         return fail(AudioOperations::InputUnreadable, QString::fromLocal8Bit(reader_.failureReason()));
     const int rate = reader_.sampleRate();
     if (!AudioApi::acceptsRate(apiNumber_, rate))
         return fail(AudioOperations::RateNotSupported);
     if (!openOutput(rate))
-        return fail(AudioOperations::OutputUnwritable, QString::fromLocal8Bit(writer_.failureReason()));
+        return fail(AudioOperations::OutputUnwritable, outputFailure());
 
     // The engine's start of a file-to-file run, then its loop.
     effect_.apply(processor_);
@@ -84,8 +103,6 @@ int PipeRunner::run()
     std::vector<float> in(static_cast<size_t>(block));
     std::vector<float> out(static_cast<size_t>(block));
 
-    // A pipe that waits for its other end must not hold Ctrl-C back.
-    CliInterrupt::install(true);
     bool written = true;
     for (;;) {
         // Frames past the end of the input come back as silence.
@@ -97,16 +114,21 @@ int PipeRunner::run()
     }
     const bool interrupted = CliInterrupt::requested();
     CliInterrupt::uninstall();
+    if (reader_.dataTruncated() && !interrupted)
+        std::fprintf(stderr, "trevalin-cli: warning: %s ends before its data chunk says; it is read to its end\n",
+                     fromStdin ? "standard input" : FileName::toBytes(options_.source).constData());
     reader_.closeRead();
     written = writer_.closeWrite() && written;
     if (interrupted) {
-        removeOutput();
+        output_.discard();
         return CliInterrupt::exitStatus();
     }
     if (!written) {
-        removeOutput();
+        output_.discard();
         const int error = writer_.writeError();
         return fail(AudioOperations::OutputUnwritable, error ? QString::fromLocal8Bit(std::strerror(error)) : QString());
     }
+    if (output_.isOpen() && !output_.commit())
+        return fail(AudioOperations::OutputUnwritable, QString::fromLocal8Bit(output_.reason()));
     return CliRunner::Done;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EffectProcessor.h"
+#include "OutputFile.h"
 #include "WaveStream.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ public:
 private:
     bool openInput();
     bool openOutput(int rate);
+    QString outputFailure() const;
     int fail(int code, const QString& detail = QString());
-    void removeOutput();
 
     const CliOptions& options_;
     const CliEffect& effect_;
@@ -29,4 +30,5 @@ private:
     EffectProcessor processor_;
     WaveStream reader_;
     WaveStream writer_;
+    OutputFile output_;
 };

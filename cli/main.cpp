@@ -1,20 +1,49 @@
 // trevalin-cli: runs Trevalin's processing engine from the command line, files or sound card.
+#include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "TrevalinVersion.h"
 
+#include "FileName.h"
+
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The language of messages as the C library chooses it: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set.
+bool portugueseMessages()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return QByteArray(value).startsWith("pt");
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    CliInterrupt::reportWriteErrors();
     QCoreApplication app(argc, argv);
+    // The messages shared with the window are written in Portuguese; everyone else reads English.
+    QTranslator english;
+    if (!portugueseMessages() && english.load(QStringLiteral(":translations/translations/trevalin_en")))
+        QCoreApplication::installTranslator(&english);
     CliOptions options;
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // File names are the system's bytes, whatever the locale makes of them.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << FileName::fromBytes(QByteArray(argv[i]));
     if (!options.parse(arguments)) {
-        std::fprintf(stderr, "trevalin-cli: %s\n\n%s", qPrintable(options.error()), qPrintable(CliOptions::usage()));
+        std::fprintf(stderr, "trevalin-cli: %s\n\n%s", FileName::toBytes(options.error()).constData(),
+                     qPrintable(CliOptions::usage()));
         return CliRunner::BadUsage;
     }
     if (options.help) {

@@ -33,11 +33,9 @@ bool AudioApi::toRtAudio(unsigned number, RtAudio::Api& api)
 bool AudioApi::acceptsRate(unsigned number, int rate)
 {
     const bool listed = std::find(std::begin(kRates), std::end(kRates), rate) != std::end(kRates);
-    switch (number) {
-    case AppSettings::ApiWindowsAsio: return listed && rate >= kAsioMinRate;
-    case AppSettings::ApiLinuxAlsa:
-    case AppSettings::ApiUnixJack:
-    case AppSettings::ApiWindowsDs: return listed;
-    default: return false;
-    }
+    // Every other API, one not built in included, takes the listed rates: a file-to-file run
+    // never opens it, and a card run reports the API's own refusal.
+    if (number == AppSettings::ApiWindowsAsio)
+        return listed && rate >= kAsioMinRate;
+    return listed;
 }

@@ -1,4 +1,5 @@
 #include "AudioOperations.h"
+#include "FileName.h"
 
 #include "AppSettings.h"
 #include "AudioApi.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -84,16 +84,16 @@ void AudioOperations::applySettings(const AppSettings& settings)
 
 bool AudioOperations::isWavePath(const QString& path)
 {
-    static const QRegularExpression wave(QStringLiteral(".+\\.wav$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return wave.match(path).hasMatch();
+    // A plain suffix test: a name with bytes that are no UTF-8 is no valid text for a pattern.
+    static const QString suffix = QStringLiteral(".wav");
+    return path.size() > suffix.size() && path.endsWith(suffix, Qt::CaseInsensitive);
 }
 
 bool AudioOperations::isSameFile(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    if (a.toLower() == b.toLower())
+    if (a == b)
         return true;
     // Another spelling of an existing file (relative path, symlink) is the same file too.
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
@@ -102,8 +102,8 @@ bool AudioOperations::isSameFile(const QString& a, const QString& b)
     // So is another name of it: a hard link, or the file seen through a bind mount.
     struct stat infoA;
     struct stat infoB;
-    return ::stat(QFile::encodeName(a).constData(), &infoA) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
+    return ::stat(FileName::toBytes(a).constData(), &infoA) == 0 &&
+           ::stat(FileName::toBytes(b).constData(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
            infoA.st_ino == infoB.st_ino;
 }
 
@@ -295,12 +295,7 @@ bool AudioOperations::startCardToFile()
         return false;
     }
     headerRefresher_.attach(writer_->writeDescriptor(), sampleRate_);
-    if (startStreamRun(sampleRate_, true))
-        return true;
-    // Nothing was recorded: an empty file the run made would only mislead.
-    if (writerCreated_)
-        removeWrittenFile();
-    return false;
+    return startStreamRun(sampleRate_, true);
 }
 
 bool AudioOperations::startFileToFile()
@@ -372,6 +367,7 @@ void AudioOperations::setGainStep(unsigned period)
 bool AudioOperations::startStreamRun(int rate, bool withInput)
 {
     if (!prepareStreamRun(rate)) {
+        discardOutput();
         cleanup();
         endRun();
         return false;
@@ -383,6 +379,8 @@ bool AudioOperations::openAndStartStream(bool withInput)
 {
     if (!openStream(withInput)) {
         errorCode_.store(StreamOpenFailed);
+        // Nothing was recorded: an empty file the run made would only mislead.
+        discardOutput();
         cleanup();
         endRun();
         return false;
@@ -396,6 +394,7 @@ bool AudioOperations::openAndStartStream(bool withInput)
     } catch (const RtAudioError& e) {
         libraryError_ = QString::fromStdString(e.getMessage());
         errorCode_.store(StreamStartFailed);
+        discardOutput();
         cleanup();
         endRun();
         return false;
@@ -494,7 +493,7 @@ int AudioOperations::readInput(float* buffer, int frames)
         inputTruncated_ = false;
         inputFileSize_ = std::max<long long>(1, QFileInfo(inputPath_).size());
         reader_ = std::make_unique<WaveStream>();
-        const QByteArray path = QFile::encodeName(inputPath_);
+        const QByteArray path = FileName::toBytes(inputPath_);
         if (!reader_->openRead(path.constData()) || reader_->sampleRate() == 0) {
             errorCode_.store(InputUnreadable);
             errorDetail_ = QString::fromLocal8Bit(reader_->failureReason());
@@ -538,17 +537,22 @@ int AudioOperations::writeOutput(float* buffer, int samples)
             return writeOutput(nullptr, 0);
         }
         writer_ = std::make_unique<WaveStream>();
-        writerPath_ = outputPath_;
-        const QByteArray path = QFile::encodeName(writerPath_);
-        if (!writer_->openWrite(path.constData(), sampleRate_)) {
+        // A recording to a new name is written under that name, so a crash leaves it there; an
+        // existing file is replaced only by a complete one.
+        const auto placement = usesStream() ? OutputFile::Placement::InPlaceIfNew : OutputFile::Placement::Replace;
+        finishOutput();
+        outputKept_.store(false, std::memory_order_release);
+        if (!output_.open(FileName::toBytes(outputPath_).toStdString(), placement)) {
             errorCode_.store(OutputUnwritable);
-            errorDetail_ = QString::fromLocal8Bit(writer_->failureReason());
-            writerFile_.clear();
+            errorDetail_ = QString::fromLocal8Bit(output_.reason());
             return writeOutput(nullptr, 0);
         }
-        const QFileInfo written(writerPath_);
-        writerFile_ = written.isFile() ? QFile::encodeName(written.canonicalFilePath()) : QByteArray();
-        writerCreated_ = writer_->createdFile();
+        if (!writer_->openWriteDescriptor(output_.takeDescriptor(), sampleRate_)) {
+            errorCode_.store(OutputUnwritable);
+            errorDetail_ = QString::fromLocal8Bit(writer_->failureReason());
+            output_.discard();
+            return writeOutput(nullptr, 0);
+        }
         return static_cast<int>(blockInUse_);
     }
     if (samples <= 0 || !outputOpen_ || !writer_)
@@ -557,6 +561,8 @@ int AudioOperations::writeOutput(float* buffer, int samples)
         return samples;
     const int error = writer_->writeError();
     errorCode_.store(OutputUnwritable);  // closing says nothing more
+    if (!usesStream())
+        discardOutput();
     writeOutput(nullptr, 0);
     outputFailed(error);
     return 0;
@@ -569,7 +575,7 @@ void AudioOperations::outputFailed(int error)
     errorCode_.store(OutputUnwritable);
     writeErrno_.store(error, std::memory_order_release);
     if (!usesStream())
-        removeWrittenFile();
+        discardOutput();
     emitError();
 }
 
@@ -634,6 +640,31 @@ void AudioOperations::closeWriter()
     // already said so.
     if (wasOpen && !closed && errorCode_.load() != OutputUnwritable)
         outputFailed(error);
+    // Renaming is disk work: the audio thread leaves it to the owning thread.
+    if (!tInCallback)
+        finishOutput();
+}
+
+// What is still open was not discarded: a complete file, or a recording, which is kept.
+void AudioOperations::finishOutput()
+{
+    if (!output_.isOpen())
+        return;
+    if (output_.commit(replaceOutput_)) {
+        outputKept_.store(true, std::memory_order_release);
+        return;
+    }
+    if (usesStream()) {
+        output_.keep();
+        errorDetail_ = QStringLiteral("%1: %2. The recording is kept as %3.")
+                           .arg(outputPath_, QString::fromLocal8Bit(output_.reason()),
+                                FileName::fromBytes(output_.writingPath().c_str()));
+    } else {
+        writeErrno_.store(output_.error(), std::memory_order_release);
+        output_.discard();
+    }
+    errorCode_.store(OutputUnwritable);
+    emitError();
 }
 
 void AudioOperations::acquireToken()
@@ -670,8 +701,8 @@ void AudioOperations::run()
             QThread::msleep(kPauseSleepMs);
         if (runState() == Stopped) {
             readInput(nullptr, 0);
+            discardOutput();
             writeOutput(nullptr, 0);
-            removeWrittenFile();
             endRun();
             return;
         }
@@ -719,8 +750,9 @@ void AudioOperations::flushPending()
         emit throwErrorSignal();
     if (pending & PendingStop) {
         watchdog_.disarm();
-        // The callback has closed the writer: its final header stands.
+        // The callback has closed the writer: its final header stands, and the file gets its name.
         headerRefresher_.detach();
+        finishOutput();
         relay_.stop();
         emit audioStop();
     }
@@ -797,10 +829,9 @@ void AudioOperations::clearErrorDetail()
     writeErrno_.store(0, std::memory_order_relaxed);
 }
 
-void AudioOperations::removeWrittenFile()
+void AudioOperations::discardOutput()
 {
-    if (!writerFile_.isEmpty())
-        ::unlink(writerFile_.constData());
+    output_.discard();
 }
 
 QString AudioOperations::errorDetail() const

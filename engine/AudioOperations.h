@@ -12,6 +12,7 @@
 #include <RtAudio.h>
 
 #include "HeaderRefresher.h"
+#include "OutputFile.h"
 #include "StreamWatchdog.h"
 
 #include <atomic>
@@ -72,6 +73,11 @@ public:
     bool setOutputFile(const QString& path);
     void clearInputFile() { inputPath_.clear(); }
     void clearOutputFile() { outputPath_.clear(); }
+    // Whether a completed output replaces a file that exists under its name by then (else the run
+    // fails with EEXIST and the file stays).
+    void setReplaceOutput(bool replace) { replaceOutput_ = replace; }
+    // The last run's output file got its name (owning thread, once the run has ended).
+    bool outputKept() const { return outputKept_.load(std::memory_order_acquire); }
     QString inputPath() const { return inputPath_; }
     QString outputPath() const { return outputPath_; }
     bool checkInputFile(bool report);
@@ -105,6 +111,8 @@ public:
     // message for a failed stream, the system's reason for a failed create or write, the reason a
     // file's format is refused; empty when unknown.
     QString errorDetail() const;
+    // The system's error number of the last failed write, create or rename of the output; 0 if none.
+    int writeErrno() const { return writeErrno_.load(std::memory_order_acquire); }
     // The input file's data chunk says it holds more than the file does; it is read to its end.
     bool inputTruncated() const { return inputTruncated_; }
     float gain() const { return gain_.load(std::memory_order_relaxed); }
@@ -177,7 +185,9 @@ private:
     void endSilentRun();
     void abandonStream();
     void tick();
-    void removeWrittenFile();
+    // Removes what the run has written (never a file that was there before) and lets go of it.
+    void discardOutput();
+    void finishOutput();
     void clearErrorDetail();
     void outputFailed(int error);
     void gatherFromFile(int frames);
@@ -250,11 +260,10 @@ private:
     std::unique_ptr<RateConverter> converter_;
     bool converting_ = false;
     std::unique_ptr<WaveStream> writer_;
-    QString writerPath_;  // the file this run writes, whatever the window sets meanwhile
-    // What a failed run removes: the regular file the path leads to (never a symbolic link on the
-    // way, never a device), and whether the run created it.
-    QByteArray writerFile_;
-    bool writerCreated_ = false;
+    // The file this run writes: locked, and in place only once complete (or as a kept recording).
+    OutputFile output_;
+    bool replaceOutput_ = true;
+    std::atomic<bool> outputKept_{false};
     HeaderRefresher headerRefresher_;
     long long headerRefreshedAt_ = 0;
     bool inputOpen_ = false;

@@ -299,7 +299,10 @@ int WaveStream::readFrames(float* out, int n)
     std::size_t got = 0;
     if (wanted > 0 && ensureBuffer(wanted)) {
         got = std::fread(buffer_.get(), 1, wanted, readFile_);
-        // A short read means the file ended early or failed: nothing more will come.
+        // A short read means the file ended early or failed: nothing more will come. A stream with
+        // a real data size that ends before it has been cut short, as a file can be.
+        if (got < wanted && readRemaining_ != kToTheEnd)
+            dataTruncated_ = true;
         readRemaining_ = got < wanted ? 0 : readRemaining_ - got;
     }
     const int frames = static_cast<int>(got / frameBytes);
@@ -342,10 +345,26 @@ bool WaveStream::openWrite(const char* path, int sampleRate)
     struct stat existing;
     const bool existed = ::stat(path, &existing) == 0;
     const int fd = openNonBlocking(path, O_WRONLY | O_CREAT | O_TRUNC);
-    createdFile_ = fd >= 0 && !existed;
     if (fd < 0) {
         writeErrno_ = errno;
         refuseErrno(errno);
+        return false;
+    }
+    const bool opened = openWriteDescriptor(fd, sampleRate);
+    createdFile_ = opened && !existed;
+    return opened;
+}
+
+bool WaveStream::openWriteDescriptor(int fd, int sampleRate)
+{
+    if (writeFile_)
+        closeWrite();
+    reason_[0] = '\0';
+    writeErrno_ = 0;
+    createdFile_ = false;
+    if (fd < 0 || sampleRate <= 0) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     struct stat info;

@@ -30,6 +30,9 @@ public:
     // Creates a 16-bit mono file whose header sizes stay 0 until closeWrite; refuses a FIFO or
     // socket at once instead of waiting for a reader.
     bool openWrite(const char* path, int sampleRate);
+    // The same on a descriptor opened for writing, which the stream owns from here on (closed on
+    // failure too).
+    bool openWriteDescriptor(int fd, int sampleRate);
     // Writes to a stream the caller opened (a pipe, standard output). A pipe cannot be rewound, so
     // its header carries the placeholder sizes that stream readers take as "up to the end"; a
     // regular file behind the stream gets its real sizes at closeWrite. The stream stays open.

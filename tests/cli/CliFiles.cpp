@@ -41,3 +41,11 @@ QStringList CliFiles::names(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
+
+QString CliFiles::partOf(const QString& destination)
+{
+    const QFileInfo info(destination);
+    const QStringList parts =
+        info.dir().entryList({QStringLiteral(".%1.part-*.wav").arg(info.fileName())}, QDir::Hidden | QDir::Files);
+    return parts.isEmpty() ? QString() : info.dir().filePath(parts.first());
+}

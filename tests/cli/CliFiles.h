@@ -14,4 +14,7 @@ public:
     static QByteArray bytes(const QString& path);
     // The names of the files in dir, hidden ones too.
     static QStringList names(const QString& dir);
+    // The hidden file beside destination that a run writes until its output is complete, or an
+    // empty string while there is none.
+    static QString partOf(const QString& destination);
 };

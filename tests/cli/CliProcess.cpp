@@ -7,6 +7,9 @@ CliProcess::CliProcess()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+    // The messages as the window's source texts have them.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("pt_PT.UTF-8"));
     process.setProcessEnvironment(env);
 }
 

@@ -1,5 +1,6 @@
 // trevalin-cli end to end on files: usage errors, engine errors with their causes, a bypassed run,
 // a short file and the stop signals.
+#include "CliFiles.h"
 #include "CliProcess.h"
 #include "ErrorMessages.h"
 #include "TestWave.h"
@@ -51,6 +52,8 @@ private slots:
     void stopSignalsStopAndRemoveTheOutput();
     void shortFileIsReadToItsEndWithAWarning();
     void listDevicesWithoutDevicesSaysSo();
+    void messagesFollowTheLanguage_data();
+    void messagesFollowTheLanguage();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -127,7 +130,7 @@ void TestCli::engineErrorsExitWithOne_data()
     const QString out = path("out.wav");
     QTest::newRow("input not wave") << QStringList{path("in.mp3"), out} << 7 << "";
     QTest::newRow("output not wave") << QStringList{in, path("out.flac")} << 8 << "";
-    QTest::newRow("same file") << QStringList{in, path("IN.WAV")} << 11 << "";
+    QTest::newRow("same file") << QStringList{in, dir_.path() + "/./in.wav"} << 11 << "";
     QTest::newRow("same file, hard link") << QStringList{in, path("hard-link.wav")} << 11 << "";
     QTest::newRow("missing input") << QStringList{path("none.wav"), out} << 2 << "No such file or directory";
     QTest::newRow("FIFO input") << QStringList{path("fifo.wav"), out} << 2 << "not a regular file";
@@ -136,7 +139,7 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
     QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "96000 Hz";
     QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3 << "No such file or directory";
-    QTest::newRow("disk full") << QStringList{in, path("full.wav")} << 3 << "No space left on device";
+    QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 3 << "not a regular file";
     QTest::newRow("API not built in") << QStringList{"--seconds", "1", "card", "card"} << 4
                                       << "RtAudio was built without this audio API";
 }
@@ -202,10 +205,11 @@ void TestCli::stopSignalsStopAndRemoveTheOutput()
     const QString out = path("long-out.wav");
     CliProcess cli;
     cli.start({"--quiet", "--effect", "Warp", in, out});
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!CliFiles::partOf(out).isEmpty(), 20000);
     ::kill(static_cast<pid_t>(cli.process.processId()), signal);
     QCOMPARE(cli.finish(), 128 + signal);
     QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(CliFiles::partOf(out).isEmpty());
 }
 
 void TestCli::shortFileIsReadToItsEndWithAWarning()
@@ -248,6 +252,34 @@ void TestCli::listDevicesWithoutDevicesSaysSo()
         QCOMPARE(status, 0);
         QVERIFY2(cli.out.contains("ALSA (--api alsa):\n  0: "), qPrintable(cli.out));
     }
+}
+
+void TestCli::messagesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString portuguese = QStringLiteral("Os ficheiros de origem e destino são idênticos");
+    const QString english = QStringLiteral("The source and destination files are the same");
+    QTest::newRow("Portuguese messages") << "LC_MESSAGES" << "pt_BR.UTF-8" << portuguese;
+    QTest::newRow("English messages") << "LC_MESSAGES" << "en_GB.UTF-8" << english;
+    QTest::newRow("no language set") << "LC_MESSAGES" << "" << english;
+    QTest::newRow("LC_ALL wins") << "LC_ALL" << "de_DE.UTF-8" << english;
+}
+
+void TestCli::messagesFollowTheLanguage()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    CliProcess cli;
+    QProcessEnvironment env = cli.process.processEnvironment();
+    env.remove("LANG");
+    env.insert(variable, value);
+    cli.process.setProcessEnvironment(env);
+    const QString in = path("in.wav");
+    QCOMPARE(cli.run({in, in}), 1);
+    QVERIFY2(cli.err.startsWith(message), qPrintable(cli.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -81,17 +81,21 @@ void TestCliPipe::standardInputIsReadToItsEnd_data()
     QTest::addColumn<QByteArray>("after");
     // A whole file sent down the pipe may carry tags after its samples; its real size leaves them out.
     QByteArray tags("LIST\x0e\x00\x00\x00INFOISFT\x02\x00\x00\x00x\x00", 22);
-    QTest::newRow("exact") << std::uint32_t(2 * kFrames) << QByteArray();
-    QTest::newRow("exact, tags after the samples") << std::uint32_t(2 * kFrames) << tags;
-    QTest::newRow("zero") << std::uint32_t(0) << QByteArray();
-    QTest::newRow("pipe placeholder") << kPlaceholder << QByteArray();
-    QTest::newRow("all ones") << std::uint32_t(0xFFFFFFFF) << QByteArray();
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("exact") << std::uint32_t(2 * kFrames) << QByteArray() << false;
+    QTest::newRow("exact, tags after the samples") << std::uint32_t(2 * kFrames) << tags << false;
+    QTest::newRow("zero") << std::uint32_t(0) << QByteArray() << false;
+    QTest::newRow("pipe placeholder") << kPlaceholder << QByteArray() << false;
+    QTest::newRow("all ones") << std::uint32_t(0xFFFFFFFF) << QByteArray() << false;
+    // Cut short: read to its end, as a file is, and said.
+    QTest::newRow("ends before its size") << std::uint32_t(2 * kFrames + 4000) << QByteArray() << true;
 }
 
 void TestCliPipe::standardInputIsReadToItsEnd()
 {
     QFETCH(std::uint32_t, dataSize);
     QFETCH(QByteArray, after);
+    QFETCH(bool, warned);
     QByteArray stream = CliFiles::bytes(path("in.wav")) + after;
     put32(stream, 40, dataSize);
     put32(stream, 4, static_cast<std::uint32_t>(stream.size() - 8));
@@ -102,6 +106,8 @@ void TestCliPipe::standardInputIsReadToItsEnd()
     cli.process.closeWriteChannel();
     QCOMPARE(cli.finish(), 0);
     QCOMPARE(CliFiles::bytes(out), reference_);
+    QVERIFY2(cli.err.contains("warning: standard input ends before its data chunk says") == warned,
+             qPrintable(cli.err));
 }
 
 void TestCliPipe::standardOutputToAPipeCarriesThePlaceholder()
@@ -145,10 +151,11 @@ void TestCliPipe::interruptWhileInputWaitsRemovesTheOutput()
     const QByteArray stream = CliFiles::bytes(path("in.wav"));
     cli.process.write(stream.left(stream.size() / 2));
     QVERIFY(cli.process.waitForBytesWritten(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > kHeaderBytes, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(CliFiles::partOf(out)).size() > kHeaderBytes, 20000);
     ::kill(static_cast<pid_t>(cli.process.processId()), signal);
     QCOMPARE(cli.finish(10000), 128 + signal);
     QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(CliFiles::partOf(out).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliPipe)

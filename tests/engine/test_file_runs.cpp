@@ -2,6 +2,7 @@
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
+#include "FileSizeLimit.h"
 #include "TestWave.h"
 
 #include <QTemporaryDir>
@@ -18,6 +19,14 @@
 namespace {
 
 constexpr int kRate = 22050;
+// A file limit that lets a WAVE header through and little more.
+constexpr rlim_t kRoomForHeader = 144;
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 std::vector<float> speechLike(int frames)
 {
@@ -73,6 +82,7 @@ private slots:
     void missingOutputFolderFailsTheStart();
     void failingWriteMidRunRemovesTheFileAndReports_data();
     void failingWriteMidRunRemovesTheFileAndReports();
+    void deviceBehindALinkIsRefused();
     void startWaitsForTheRunningRun();
     void destructionWaitsForTheRun();
     void enginesRunFilesSideBySide();
@@ -126,10 +136,12 @@ void TestFileRuns::stopMidRunLeavesNoOutput()
     EngineSignals log(&rig.engine);
     QVERIFY(rig.engine.start());
     rig.engine.pause();
-    QVERIFY(QFileInfo::exists(rig.path("out.wav")));
+    // Written under a hidden name until it is complete.
+    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+    QCOMPARE(QDir(rig.dir.path()).entryList({".out.wav.part-*.wav"}, QDir::Hidden | QDir::Files).size(), 1);
     rig.engine.stop();
     QVERIFY(log.waitForStops(1));
-    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Hidden | QDir::Files), QStringList{"in.wav"});
     QCOMPARE(rig.engine.errorCode(), 0);
 }
 
@@ -138,7 +150,7 @@ void TestFileRuns::pathErrorsAreReportedAtOnce_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("code");
-    QTest::newRow("same file, other case") << "dir/Voz.wav" << "dir/VOZ.WAV" << 11;
+    QTest::newRow("same file") << "dir/voz.wav" << "dir/voz.wav" << 11;
     QTest::newRow("input not wave") << "voz.mp3" << "" << 7;
     QTest::newRow("input bare extension") << ".wav" << "" << 7;
     QTest::newRow("output not wave") << "" << "saida.wav.txt" << 8;
@@ -256,12 +268,12 @@ void TestFileRuns::unsupportedRateIsRefused()
     QTRY_COMPARE(log.stops, 1);
     QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
 
-    // 22050 Hz: refused under ASIO, accepted under DirectSound and JACK.
+    // 22050 Hz: refused under ASIO, accepted under every other API (a file-to-file run opens none).
     QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 22050, "b.wav")));
     const struct {
         unsigned api;
         bool ok;
-    } apis[] = {{5, false}, {6, true}, {3, true}, {4, false}};
+    } apis[] = {{5, false}, {6, true}, {3, true}, {2, true}, {99, true}};
     for (const auto& c : apis) {
         rig.engine.setApiNumber(c.api);
         QCOMPARE(rig.engine.checkInputFile(false), c.ok);
@@ -297,16 +309,36 @@ void TestFileRuns::failingWriteMidRunRemovesTheFileAndReports()
     QFETCH(int, frames);
     Rig rig;
     const QString out = rig.path("full.wav");
-    QVERIFY(QFile::link("/dev/full", out));
+    QVERIFY(TestWave::write(out.toStdString(), speechLike(100), kRate));
+    const QByteArray before = readAll(out);
     QVERIFY(rig.engine.setInputFile(rig.makeInput(frames)));
     QVERIFY(rig.engine.setOutputFile(out));
     EngineSignals log(&rig.engine);
-    QVERIFY(rig.engine.start());
-    QVERIFY(log.waitForStops(1));
+    {
+        // As on a full disk: the header fits, the samples do not.
+        FileSizeLimit limit(kRoomForHeader);
+        QVERIFY(limit.ok);
+        QVERIFY(rig.engine.start());
+        QVERIFY(log.waitForStops(1));
+    }
     QCOMPARE(rig.engine.errorCode(), 3);
     QTRY_COMPARE(log.errors, 1);
-    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    // The user's link and the device stay: the run created neither.
+    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    // The file that was there stays whole, and nothing of the run is left beside it.
+    QCOMPARE(readAll(out), before);
+    QCOMPARE(QDir(rig.dir.path()).entryList(QDir::Hidden | QDir::Files), (QStringList{"full.wav", "in.wav"}));
+}
+
+void TestFileRuns::deviceBehindALinkIsRefused()
+{
+    Rig rig;
+    const QString out = rig.path("full.wav");
+    QVERIFY(QFile::link("/dev/full", out));
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000)));
+    QVERIFY(rig.engine.setOutputFile(out));
+    QVERIFY(!rig.engine.start());
+    QCOMPARE(rig.engine.errorCode(), 3);
+    QCOMPARE(rig.engine.errorDetail(), QStringLiteral("not a regular file"));
     QVERIFY(QFileInfo(out).isSymLink());
     QVERIFY(QFileInfo::exists("/dev/full"));
 }
@@ -319,7 +351,6 @@ void TestFileRuns::startWaitsForTheRunningRun()
     EngineSignals log(&rig.engine);
     QVERIFY(rig.engine.start());
     rig.engine.pause();
-    QVERIFY(QFileInfo::exists(rig.path("first.wav")));
 
     // The new start stops the paused run and waits until it has given the token back.
     QVERIFY(rig.engine.setOutputFile(rig.path("second.wav")));

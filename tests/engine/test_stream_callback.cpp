@@ -366,9 +366,9 @@ void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
 void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording_data()
 {
     QTest::addColumn<bool>("throughLink");
-    // A full device behind the user's link: the link and the device stay.
-    QTest::newRow("link to a full device") << true;
-    // A file the run made, cut short by the file size limit: what reached it stays.
+    // A file the run made, cut short by the file size limit: what reached it stays, also when the
+    // user named it through a link (the link stays a link).
+    QTest::newRow("through a link, over the size limit") << true;
     QTest::newRow("file over the size limit") << false;
 }
 
@@ -378,13 +378,11 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
     QTemporaryDir dir;
     const QString path = dir.filePath("full.wav");
     constexpr rlim_t kRoom = 64 * 1024;
-    std::unique_ptr<FileSizeLimit> limit;
-    if (throughLink) {
-        QVERIFY(QFile::link("/dev/full", path));
-    } else {
-        limit = std::make_unique<FileSizeLimit>(kRoom);
-        QVERIFY(limit->ok);
-    }
+    const QString target = dir.filePath("target.wav");
+    if (throughLink)
+        QVERIFY(QFile::link(target, path));
+    auto limit = std::make_unique<FileSizeLimit>(kRoom);
+    QVERIFY(limit->ok);
     Rig rig;
     QVERIFY(rig.engine.setOutputFile(path));
     QVERIFY(rig.engine.prepareStreamRun(kRate));
@@ -399,17 +397,14 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
         limit->lift();
     QVERIFY(calls < 1000);
     QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputUnwritable));
-    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(throughLink ? ENOSPC : EFBIG))
+    QCOMPARE(rig.engine.errorDetail(), QString::fromLocal8Bit(std::strerror(EFBIG))
                                            + QStringLiteral(". The recording up to that moment is kept."));
-    if (throughLink) {
-        QVERIFY(QFileInfo(path).isSymLink() && QFileInfo::exists("/dev/full"));
-    } else {
-        QCOMPARE(QFileInfo(path).size(), qint64(kRoom));
-        const std::vector<float> kept = TestWave::read(path.toStdString());
-        QVERIFY(!kept.empty());
-        for (size_t i = 0; i < kept.size(); ++i)
-            QCOMPARE(kept[i], TestWave::quantised(signal(static_cast<int>(i))));
-    }
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+    QCOMPARE(QFileInfo(path).size(), qint64(kRoom));
+    const std::vector<float> kept = TestWave::read(path.toStdString());
+    QVERIFY(!kept.empty());
+    for (size_t i = 0; i < kept.size(); ++i)
+        QCOMPARE(kept[i], TestWave::quantised(signal(static_cast<int>(i))));
     QCOMPARE(rig.call(kBlock, played), 1);
 }
 
