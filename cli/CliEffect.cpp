@@ -18,7 +18,8 @@ CliEffect::CliEffect(const CliOptions& options, int settingsBuffer)
     scale.configure(buffer_, AppSettings::kMaxSampleRate);
     strength_ = options.strength.value_or(scale.sliderInitial());
     if (strength_ < scale.sliderMin() || strength_ > scale.sliderMax())
-        error_ = QStringLiteral("--strength: %1 is outside %2..%3 for %4")
+        error_ = QStringLiteral("%1: %2 is outside %3..%4 for %5")
+                     .arg(options.strengthSource)
                      .arg(strength_)
                      .arg(scale.sliderMin())
                      .arg(scale.sliderMax())

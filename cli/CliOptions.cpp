@@ -218,8 +218,10 @@ bool CliOptions::parse(const QStringList& arguments)
             return fail(preset.error());
         if (!effectGiven && preset.effect)
             effect = *preset.effect;
-        if (!strength)
+        if (!strength && preset.strength) {
             strength = preset.strength;
+            strengthSource = QStringLiteral("--preset: %1: %2").arg(presetPath, QLatin1String(CliPreset::kStrengthKey));
+        }
         bypass = bypass || preset.bypass.value_or(false);
         if (!buffer)
             buffer = preset.buffer;

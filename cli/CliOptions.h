@@ -25,6 +25,7 @@ public:
     unsigned effect = 0;
     // Unset values come from the settings file (the strength: the kind's initial value).
     std::optional<int> strength;  // the effect slider's value
+    QString strengthSource = QStringLiteral("--strength");  // where it came from, for messages
     std::optional<int> buffer;    // R
     int volume = 100;
     double seconds = 0.0;         // 0: a card source runs until interrupted

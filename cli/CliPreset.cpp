@@ -2,19 +2,28 @@
 #include "CliPreset.h"
 
 #include "CliOptions.h"
-
-#include <QFileInfo>
-#include <QSettings>
-#include <QStringList>
+#include "IniFile.h"
 
 const char* const CliPreset::kGroup = "Preset";
+const char* const CliPreset::kStrengthKey = "strength";
 
 namespace {
 
 const QString kEffect = QStringLiteral("effect");
-const QString kStrength = QStringLiteral("strength");
+const QString kStrength = QLatin1String(CliPreset::kStrengthKey);
 const QString kBypass = QStringLiteral("bypass");
 const QString kBuffer = QStringLiteral("buffer");
+
+QString faultText(IniFile::Fault fault)
+{
+    switch (fault) {
+    case IniFile::Fault::NotKeyValue: return QStringLiteral("not a [group] or key=value line");
+    case IniFile::Fault::OutsideGroup: return QStringLiteral("a key before any [group]");
+    case IniFile::Fault::DuplicateKey: return QStringLiteral("a key given twice");
+    case IniFile::Fault::EmptyKey: return QStringLiteral("a value without a key");
+    }
+    return QString();
+}
 
 }  // namespace
 
@@ -26,43 +35,44 @@ bool CliPreset::fail(const QString& message)
 
 bool CliPreset::read(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    IniFile file;
+    if (file.read(path) != IniFile::Status::Read)
         return fail(QStringLiteral("--preset: cannot read %1").arg(path));
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
-        return fail(QStringLiteral("--preset: %1 is not an INI file").arg(path));
-    if (!file.childGroups().contains(QLatin1String(kGroup)))
-        return fail(QStringLiteral("--preset: %1 has no [%2] group").arg(path, QLatin1String(kGroup)));
-    file.beginGroup(QLatin1String(kGroup));
-    for (const QString& key : file.childKeys()) {
-        // A value with a comma comes back as a list: joined, it is refused below like any bad value.
-        const QVariant raw = file.value(key);
-        const QString value = (raw.type() == QVariant::StringList ? raw.toStringList().join(QLatin1Char(','))
-                                                                   : raw.toString()).trimmed();
-        const QString where = QStringLiteral("--preset: %1: %2=%3").arg(path, key, value);
-        bool ok = false;
+    // A preset says exactly what a run does: a line that cannot be read, or two values for one
+    // key, leave that in doubt.
+    if (!file.problems().isEmpty()) {
+        const IniFile::Problem& p = file.problems().first();
+        return fail(QStringLiteral("--preset: %1: line %2: %3: \"%4\"").arg(path).arg(p.line).arg(faultText(p.fault), p.text));
+    }
+    const QString group = QLatin1String(kGroup);
+    if (!file.groups().contains(group))
+        return fail(QStringLiteral("--preset: %1 has no [%2] group").arg(path, group));
+    for (const QString& key : file.keys(group)) {
+        const QString value = file.value(group, key);
+        const QString where = QStringLiteral("--preset: %1: line %2: %3=%4")
+                                  .arg(path)
+                                  .arg(file.line(group, key))
+                                  .arg(IniFile::quoted(key), IniFile::quoted(value));
+        if (IniFile::isEncoded(value))
+            return fail(QStringLiteral("%1: an encoded value, not read").arg(where));
         if (key == kEffect) {
             unsigned kind = 0;
             if (!CliOptions::effectIndex(value, kind))
                 return fail(QStringLiteral("%1: unknown effect").arg(where));
             effect = kind;
         } else if (key == kStrength) {
-            const int v = value.toInt(&ok);
-            if (!ok)
+            int v = 0;
+            if (!IniFile::toInt(value, v))
                 return fail(QStringLiteral("%1: not a number").arg(where));
             strength = v;
         } else if (key == kBypass) {
-            const QString v = value.toLower();
-            if (v == QLatin1String("true") || v == QLatin1String("1"))
-                bypass = true;
-            else if (v == QLatin1String("false") || v == QLatin1String("0"))
-                bypass = false;
-            else
+            bool v = false;
+            if (!IniFile::toBool(value, v))
                 return fail(QStringLiteral("%1: not true or false").arg(where));
+            bypass = v;
         } else if (key == kBuffer) {
-            const int v = value.toInt(&ok);
-            if (!ok || !CliOptions::isOfferedBuffer(v))
+            int v = 0;
+            if (!IniFile::toInt(value, v) || !CliOptions::isOfferedBuffer(v))
                 return fail(QStringLiteral("%1: not 128, 256, 512 or 1024").arg(where));
             buffer = v;
         } else {

@@ -8,6 +8,7 @@
 class CliPreset {
 public:
     static const char* const kGroup;
+    static const char* const kStrengthKey;
 
     // Reads the file's group; false with error() set when the file or one of its values is not
     // understood. Keys the file leaves out stay unset.

@@ -1,3 +1,4 @@
+// CliRunner: one trevalin-cli invocation: the settings, the effect and the engine, run to the end.
 #include "CliRunner.h"
 
 #include "AudioApi.h"
@@ -34,6 +35,8 @@ CliRunner::CliRunner(const CliOptions& options)
 {
     // A missing or invalid settings file leaves the defaults; the file is never written.
     settingsLoaded_ = settings_.load();
+    if (!settings_.loadWarning().isEmpty())
+        printLine(QStringLiteral("trevalin-cli: %1").arg(settings_.loadWarning()));
     engine_.setEffectProcessor(&processor_);
     engine_.applySettings(settings_);
     if (options_.api)

@@ -1,7 +1,13 @@
 // AppSettings: reading, checking and rewriting the settings file.
 #include "AppSettings.h"
 
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <algorithm>
@@ -14,15 +20,42 @@ const char* const kApiNames[AppSettings::kApiCount] = {
     "MACOSX_CORE", "WINDOWS_ASIO", "WINDOWS_DS", "RTAUDIO_DUMMY",
 };
 
-// A nested folder "Kestrun Research/Trevalin" in the user's configuration folder.
-std::unique_ptr<QSettings> makeStore()
+const QString kAudio = QStringLiteral("AudioIO");
+const QString kGui = QStringLiteral("GUI");
+const QString kSettings = QStringLiteral("Settings");
+const QString kInfo = QStringLiteral("IniInfo");
+const QString kBackupSuffix = QStringLiteral(".bad");
+constexpr int kMaxBackups = 1000;
+// A file full of junk would make an endless message: the first few lines name the fault.
+constexpr int kListedProblems = 5;
+
+bool readNothing(QIODevice&, QSettings::SettingsMap&)
 {
-    auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             QStringLiteral("Kestrun Research/Trevalin"),
-                                             QStringLiteral("Config"));
-    // Device names are written as they are, not as escapes.
-    store->setIniCodec("UTF-8");
-    return store;
+    return true;
+}
+
+bool writeNothing(QIODevice&, const QSettings::SettingsMap&)
+{
+    return false;
+}
+
+// Where the toolkit keeps this program's user-scope INI file (QSettings::setPath moves it). The
+// store is asked for the name only, under a name of its own: it opens files as it is made, and the
+// settings file may be anything, even a pipe that would never answer.
+QString settingsPath()
+{
+    static const QString placeholder = QStringLiteral("trevalin-location");
+    static const QSettings::Format nameOnly = QSettings::registerFormat(placeholder, readNothing, writeNothing);
+    QString name = QSettings(nameOnly, QSettings::UserScope, QStringLiteral("Kestrun Research/Trevalin"),
+                             QStringLiteral("Config"))
+                       .fileName();
+    name.chop(placeholder.size());
+    return name + QStringLiteral("ini");
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("AppSettings", text);
 }
 
 }  // namespace
@@ -34,122 +67,198 @@ QString AppSettings::apiNameFor(int number)
     return QString::fromLatin1(kApiNames[number]);
 }
 
-AppSettings::AppSettings() : store_(makeStore()) {}
+AppSettings::AppSettings() : path_(settingsPath()) {}
 
 AppSettings::~AppSettings() = default;
 
 bool AppSettings::load()
 {
     devicesInvalid = false;
-    // Picks up the file as it is now, not as it was when the store opened.
-    store_->sync();
-
-    store_->beginGroup(QStringLiteral("IniInfo"));
-    IniVersion = store_->value(QStringLiteral("IniVersion"), 0).toInt();
-    store_->endGroup();
-
-    store_->beginGroup(QStringLiteral("AudioIO"));
-    PlayBackDeviceName = store_->value(QStringLiteral("PlayBackDeviceName"), defaultPlayBackDeviceName).toString();
-    PlayBackDeviceId = store_->value(QStringLiteral("PlayBackDeviceId"), defaultPlayBackDeviceId).toInt();
-    PlayBackDeviceChannels = store_->value(QStringLiteral("PlayBackDeviceChannels"), defaultPlayBackDeviceChannels).toInt();
-    RecordDeviceName = store_->value(QStringLiteral("RecordDeviceName"), defaultRecordDeviceName).toString();
-    RecordDeviceId = store_->value(QStringLiteral("RecordDeviceId"), defaultRecordDeviceId).toInt();
-    RecordDeviceChannels = store_->value(QStringLiteral("RecordDeviceChannels"), defaultRecordDeviceChannels).toInt();
-    SampleRate = store_->value(QStringLiteral("SampleRate"), defaultSampleRate).toInt();
-    BufferSize = store_->value(QStringLiteral("BufferSize"), defaultBufferSize).toInt();
-    NmrBuffers = store_->value(QStringLiteral("NmrBuffers"), defaultNmrBuffers).toInt();
-    APINumber = store_->value(QStringLiteral("APINumber"), defaultAPINumber).toInt();
-    store_->endGroup();
-
-    store_->beginGroup(QStringLiteral("GUI"));
-    timeVis = store_->value(QStringLiteral("timeVis"), defaultTimeVis).toBool();
-    specVis = store_->value(QStringLiteral("specVis"), defaultSpecVis).toBool();
-    advnVis = store_->value(QStringLiteral("advnVis"), defaultAdvnVis).toBool();
-    // Not validated with the rest: an unknown value only means "follow the system".
-    language = store_->value(QStringLiteral("interfaceLanguage"), kFollowSystem).toInt();
-    if (language != kEnglish && language != kPortuguese)
-        language = kFollowSystem;
-    store_->endGroup();
-
-    store_->beginGroup(QStringLiteral("Settings"));
-    currentMode = store_->value(QStringLiteral("currentMode"), defaultCurrentMode).toInt();
-    currentVolume = store_->value(QStringLiteral("currentVolume"), defaultCurrentVolume).toInt();
-    currentEffect = store_->value(QStringLiteral("currentEffect"), defaultCurrentEffect).toInt();
-    currentBypass = store_->value(QStringLiteral("currentBypass"), defaultCurrentBypass).toBool();
-    firstExecution = store_->value(QStringLiteral("firstExecution"), defaultFirstExecution).toBool();
-    store_->endGroup();
-
-    if (store_->status() != QSettings::NoError)
+    invalid_.clear();
+    IniFile file;
+    const bool unreadable = file.read(path_) == IniFile::Status::Unreadable;
+    readValues(file);
+    checkValues();
+    keepFile_ = unreadable || !file.problems().isEmpty() || !invalid_.isEmpty();
+    composeWarning(unreadable, file);
+    if (unreadable)
         return false;
-    if (valuesValid())
-        return true;
-    devicesInvalid = true;
-    applyDefaults();
-    return false;
+    if (!invalid_.isEmpty()) {
+        devicesInvalid = true;
+        applyDefaults();
+        return false;
+    }
+    return file.problems().isEmpty();
 }
 
-bool AppSettings::valuesValid()
+void AppSettings::readValues(const IniFile& file)
 {
-    bool failed = SampleRate < kMinSampleRate || SampleRate > kMaxSampleRate;
-    failed |= std::find(std::begin(kBufferSizes), std::end(kBufferSizes), BufferSize) == std::end(kBufferSizes);
-    failed |= NmrBuffers < kMinBuffers || NmrBuffers > kMaxBuffers;
+    auto refuse = [&](const QString& key, const QString& text) {
+        invalid_ << key + QLatin1Char('=') + IniFile::quoted(text);
+    };
+    auto number = [&](const QString& group, const char* name, int fallback) {
+        const QString key = QLatin1String(name);
+        if (!file.contains(group, key))
+            return fallback;
+        const QString text = file.value(group, key);
+        int value = fallback;
+        if (!IniFile::toInt(text, value))
+            refuse(key, text);
+        return value;
+    };
+    auto flag = [&](const QString& group, const char* name, bool fallback) {
+        const QString key = QLatin1String(name);
+        if (!file.contains(group, key))
+            return fallback;
+        const QString text = file.value(group, key);
+        bool value = fallback;
+        if (!IniFile::toBool(text, value))
+            refuse(key, text);
+        return value;
+    };
+    auto name = [&](const char* name, const QString& fallback) {
+        const QString key = QLatin1String(name);
+        if (!file.contains(kAudio, key))
+            return fallback;
+        const QString text = file.value(kAudio, key);
+        if (!IniFile::isEncoded(text))
+            return text;
+        refuse(key, text);
+        return fallback;
+    };
+
+    IniVersion = number(kInfo, "IniVersion", 0);
+
+    PlayBackDeviceName = name("PlayBackDeviceName", defaultPlayBackDeviceName);
+    PlayBackDeviceId = number(kAudio, "PlayBackDeviceId", defaultPlayBackDeviceId);
+    PlayBackDeviceChannels = number(kAudio, "PlayBackDeviceChannels", defaultPlayBackDeviceChannels);
+    RecordDeviceName = name("RecordDeviceName", defaultRecordDeviceName);
+    RecordDeviceId = number(kAudio, "RecordDeviceId", defaultRecordDeviceId);
+    RecordDeviceChannels = number(kAudio, "RecordDeviceChannels", defaultRecordDeviceChannels);
+    SampleRate = number(kAudio, "SampleRate", defaultSampleRate);
+    BufferSize = number(kAudio, "BufferSize", defaultBufferSize);
+    NmrBuffers = number(kAudio, "NmrBuffers", defaultNmrBuffers);
+    APINumber = number(kAudio, "APINumber", defaultAPINumber);
+
+    timeVis = flag(kGui, "timeVis", defaultTimeVis);
+    specVis = flag(kGui, "specVis", defaultSpecVis);
+    advnVis = flag(kGui, "advnVis", defaultAdvnVis);
+    // Not checked with the rest: an unknown value only means "follow the system".
+    const QString chosen = file.value(kGui, QStringLiteral("interfaceLanguage"));
+    if (!IniFile::toInt(chosen, language) || (language != kEnglish && language != kPortuguese))
+        language = kFollowSystem;
+
+    currentMode = number(kSettings, "currentMode", defaultCurrentMode);
+    currentVolume = number(kSettings, "currentVolume", defaultCurrentVolume);
+    currentEffect = number(kSettings, "currentEffect", defaultCurrentEffect);
+    currentBypass = flag(kSettings, "currentBypass", defaultCurrentBypass);
+    firstExecution = flag(kSettings, "firstExecution", defaultFirstExecution);
+}
+
+void AppSettings::checkValues()
+{
+    auto rule = [&](bool failed, const char* key, int value) {
+        if (failed)
+            invalid_ << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(value);
+    };
+    rule(SampleRate < kMinSampleRate || SampleRate > kMaxSampleRate, "SampleRate", SampleRate);
+    rule(std::find(std::begin(kBufferSizes), std::end(kBufferSizes), BufferSize) == std::end(kBufferSizes),
+         "BufferSize", BufferSize);
+    rule(NmrBuffers < kMinBuffers || NmrBuffers > kMaxBuffers, "NmrBuffers", NmrBuffers);
     // Only meaningful once both factors are known to be in range.
-    if (!failed)
-        failed = BufferSize * NmrBuffers > kMaxQueuedSamples;
-    failed |= PlayBackDeviceChannels > kMaxChannels;
-    failed |= RecordDeviceChannels > kMaxChannels;
-    failed |= !setApiNumber(APINumber);
-    failed |= currentMode < 0 || currentMode >= kModeCount;
-    failed |= currentVolume < 0 || currentVolume > kMaxVolume;
-    failed |= currentEffect < 0 || currentEffect >= kEffectCount;
-    return !failed;
+    if (invalid_.isEmpty() && BufferSize * NmrBuffers > kMaxQueuedSamples)
+        invalid_ << QStringLiteral("BufferSize=%1 x NmrBuffers=%2").arg(BufferSize).arg(NmrBuffers);
+    rule(PlayBackDeviceChannels > kMaxChannels, "PlayBackDeviceChannels", PlayBackDeviceChannels);
+    rule(RecordDeviceChannels > kMaxChannels, "RecordDeviceChannels", RecordDeviceChannels);
+    rule(!setApiNumber(APINumber), "APINumber", APINumber);
+    rule(currentMode < 0 || currentMode >= kModeCount, "currentMode", currentMode);
+    rule(currentVolume < 0 || currentVolume > kMaxVolume, "currentVolume", currentVolume);
+    rule(currentEffect < 0 || currentEffect >= kEffectCount, "currentEffect", currentEffect);
+}
+
+void AppSettings::composeWarning(bool unreadable, const IniFile& file)
+{
+    const QString where = QDir::toNativeSeparators(path_);
+    QStringList parts;
+    if (unreadable)
+        parts << tr("%1 não pode ser lido; são usadas as definições predefinidas.").arg(where);
+    if (!file.problems().isEmpty()) {
+        QStringList lines;
+        for (const IniFile::Problem& p : file.problems().mid(0, kListedProblems))
+            lines << QStringLiteral("%1 \"%2\"").arg(p.line).arg(p.text);
+        if (file.problems().size() > kListedProblems)
+            lines << QStringLiteral("...");
+        parts << tr("%1: linhas ignoradas: %2.").arg(where, lines.join(QStringLiteral(", ")));
+    }
+    if (!invalid_.isEmpty())
+        parts << tr("%1: valor inválido: %2; são usadas as definições predefinidas.")
+                     .arg(where, invalid_.join(QStringLiteral(", ")));
+    if (keepFile_ && QFileInfo(path_).isFile())
+        parts << tr("%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.")
+                     .arg(where, QDir::toNativeSeparators(backupName()));
+    loadWarning_ = parts.join(QLatin1Char('\n'));
+}
+
+QString AppSettings::backupName() const
+{
+    QString name = path_ + kBackupSuffix;
+    for (int n = 2; n <= kMaxBackups; ++n) {
+        const QFileInfo taken(name);
+        if (!taken.exists() && !taken.isSymLink())
+            return name;
+        name = path_ + kBackupSuffix + QLatin1Char('.') + QString::number(n);
+    }
+    return QString();
 }
 
 bool AppSettings::save()
 {
-    // A malformed file leaves its read error in the store for good, and would make a good write
-    // look failed: it is rewritten below anyway, so start over from an empty store.
-    if (store_->status() == QSettings::FormatError) {
-        QFile::remove(store_->fileName());
-        store_ = makeStore();
+    // What is not a plain file (a folder, a pipe) was put there on purpose: it stays.
+    const QFileInfo existing(path_);
+    if (existing.exists() && !existing.isFile())
+        return false;
+    // The user's faulty file is theirs to mend or throw away: never written over without a copy.
+    if (keepFile_ && existing.isFile()) {
+        const QString backup = backupName();
+        if (backup.isEmpty() || !QFile::copy(path_, backup))
+            return false;
     }
-    store_->clear();
+    keepFile_ = false;
     IniVersion = kIniVersion;
 
-    store_->beginGroup(QStringLiteral("AudioIO"));
-    store_->setValue(QStringLiteral("PlayBackDeviceName"), PlayBackDeviceName);
-    store_->setValue(QStringLiteral("PlayBackDeviceId"), PlayBackDeviceId);
-    store_->setValue(QStringLiteral("PlayBackDeviceChannels"), PlayBackDeviceChannels);
-    store_->setValue(QStringLiteral("RecordDeviceName"), RecordDeviceName);
-    store_->setValue(QStringLiteral("RecordDeviceId"), RecordDeviceId);
-    store_->setValue(QStringLiteral("RecordDeviceChannels"), RecordDeviceChannels);
-    store_->setValue(QStringLiteral("SampleRate"), SampleRate);
-    store_->setValue(QStringLiteral("BufferSize"), BufferSize);
-    store_->setValue(QStringLiteral("NmrBuffers"), NmrBuffers);
-    store_->setValue(QStringLiteral("APINumber"), APINumber);
-    store_->endGroup();
+    IniFile file;
+    file.setValue(kAudio, QStringLiteral("PlayBackDeviceName"), PlayBackDeviceName);
+    file.setValue(kAudio, QStringLiteral("PlayBackDeviceId"), PlayBackDeviceId);
+    file.setValue(kAudio, QStringLiteral("PlayBackDeviceChannels"), PlayBackDeviceChannels);
+    file.setValue(kAudio, QStringLiteral("RecordDeviceName"), RecordDeviceName);
+    file.setValue(kAudio, QStringLiteral("RecordDeviceId"), RecordDeviceId);
+    file.setValue(kAudio, QStringLiteral("RecordDeviceChannels"), RecordDeviceChannels);
+    file.setValue(kAudio, QStringLiteral("SampleRate"), SampleRate);
+    file.setValue(kAudio, QStringLiteral("BufferSize"), BufferSize);
+    file.setValue(kAudio, QStringLiteral("NmrBuffers"), NmrBuffers);
+    file.setValue(kAudio, QStringLiteral("APINumber"), APINumber);
 
-    store_->beginGroup(QStringLiteral("GUI"));
-    store_->setValue(QStringLiteral("timeVis"), timeVis);
-    store_->setValue(QStringLiteral("specVis"), specVis);
-    store_->setValue(QStringLiteral("advnVis"), advnVis);
-    store_->setValue(QStringLiteral("interfaceLanguage"), language);
-    store_->endGroup();
+    file.setValue(kGui, QStringLiteral("timeVis"), timeVis);
+    file.setValue(kGui, QStringLiteral("specVis"), specVis);
+    file.setValue(kGui, QStringLiteral("advnVis"), advnVis);
+    file.setValue(kGui, QStringLiteral("interfaceLanguage"), language);
 
-    store_->beginGroup(QStringLiteral("Settings"));
-    store_->setValue(QStringLiteral("currentMode"), currentMode);
-    store_->setValue(QStringLiteral("currentVolume"), currentVolume);
-    store_->setValue(QStringLiteral("currentEffect"), currentEffect);
-    store_->setValue(QStringLiteral("currentBypass"), currentBypass);
-    store_->setValue(QStringLiteral("firstExecution"), firstExecution);
-    store_->endGroup();
+    file.setValue(kSettings, QStringLiteral("currentMode"), currentMode);
+    file.setValue(kSettings, QStringLiteral("currentVolume"), currentVolume);
+    file.setValue(kSettings, QStringLiteral("currentEffect"), currentEffect);
+    file.setValue(kSettings, QStringLiteral("currentBypass"), currentBypass);
+    file.setValue(kSettings, QStringLiteral("firstExecution"), firstExecution);
 
-    store_->beginGroup(QStringLiteral("IniInfo"));
-    store_->setValue(QStringLiteral("IniVersion"), IniVersion);
-    store_->endGroup();
+    file.setValue(kInfo, QStringLiteral("IniVersion"), IniVersion);
 
-    store_->sync();
-    return store_->status() == QSettings::NoError;
+    if (!QDir().mkpath(QFileInfo(path_).path()))
+        return false;
+    // Written whole under another name and then renamed: a failed write leaves the old file.
+    QSaveFile out(path_);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(file.text());
+    return out.commit();
 }
 
 void AppSettings::applyDefaults()

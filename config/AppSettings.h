@@ -2,10 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-#include <memory>
-
-class QSettings;
+class IniFile;
 
 class AppSettings {
 public:
@@ -43,17 +42,24 @@ public:
     // Layout of the file's groups and keys; save() stamps it as IniVersion.
     static constexpr int kIniVersion = 1;
 
-    // Opens the store only; the current values come from load().
+    // Finds the file's place only; the current values come from load().
     AppSettings();
     // Writes nothing: the file changes only through save().
     ~AppSettings();
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
-    // Reads and checks the file. False when it cannot be read, or when a value is out of range;
-    // then every value returns to its default and devicesInvalid is set.
+    // Reads and checks the file. False when it cannot be read or has lines that are no settings
+    // (those are skipped, the rest is checked all the same), or when a value is invalid or out of
+    // range; then every value returns to its default and devicesInvalid is set.
     bool load();
-    // Rewrites the whole file from the current values; false when the write failed.
+    // One text for the user when load() returned false for the file's sake: what was wrong, naming
+    // the file and the keys, and where the file will be kept; empty otherwise.
+    QString loadWarning() const { return loadWarning_; }
+    QString fileName() const { return path_; }
+    // Rewrites the whole file from the current values; false when the write failed. A file that
+    // load() found faulty is first copied next to itself (Config.ini.bad, or .bad.2 and on when
+    // that is taken); without that copy nothing is written.
     bool save();
     // Restores every default except firstExecution, devicesInvalid and IniVersion.
     void applyDefaults();
@@ -111,8 +117,19 @@ public:
     const bool defaultCurrentBypass = false;
     const bool defaultFirstExecution = true;
 
-private:
-    bool valuesValid();
+    // The name save() keeps a faulty file under: the first of FILE.bad, FILE.bad.2, ... not taken.
+    QString backupName() const;
 
-    std::unique_ptr<QSettings> store_;
+private:
+    // The stored values, each checked for its type; the keys whose text is no value of the type
+    // go to invalid_ and their fields keep the default.
+    void readValues(const IniFile& file);
+    // The range rules, each failed one added to invalid_.
+    void checkValues();
+    void composeWarning(bool unreadable, const IniFile& file);
+
+    QString path_;
+    QString loadWarning_;
+    QStringList invalid_;  // "Key=value" of every value that failed
+    bool keepFile_ = false;  // the file on disk is faulty: save() keeps a copy first
 };

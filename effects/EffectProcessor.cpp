@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
+constexpr int kOfferedRequests[] = {128, 256, 512, 1024};
 constexpr int kScratchLength = 1024;  // the largest block the offered request sizes produce
 // A million times full scale: beyond any converter or mix, and far from where the effects' squares
 // and sums overflow.
@@ -39,12 +41,26 @@ void EffectProcessor::setKind(unsigned kind)
         kind_ = kind;
 }
 
-void EffectProcessor::configure(int requestedBlockSize, int sampleRate)
+bool EffectProcessor::configure(int requestedBlockSize, int sampleRate)
 {
+    // Whoever asks: a size or rate the effects are not made for could overrun their buffers.
+    if (!offersBlockSize(requestedBlockSize) || !offersSampleRate(sampleRate))
+        return false;
     requestedBlockSize_ = requestedBlockSize;
     sampleRate_ = sampleRate;
     if (kind_ < KindCount)
         rebuild(kind_);
+    return true;
+}
+
+bool EffectProcessor::offersBlockSize(int r)
+{
+    return std::find(std::begin(kOfferedRequests), std::end(kOfferedRequests), r) != std::end(kOfferedRequests);
+}
+
+bool EffectProcessor::offersSampleRate(int fs)
+{
+    return fs >= kMinSampleRate && fs <= kMaxSampleRate;
 }
 
 int EffectProcessor::blockLengthFor(unsigned kind, int r, int fs)

@@ -33,8 +33,16 @@ public:
 
     // Stores kind when it is 0-6; builds nothing.
     void setKind(unsigned kind);
-    // Stores R and fs and rebuilds the effect of the current kind. Never during a run.
-    void configure(int requestedBlockSize, int sampleRate);
+    // Stores R and fs and rebuilds the effect of the current kind. Never during a run. False, with
+    // nothing changed, for an R or fs that is not offered.
+    bool configure(int requestedBlockSize, int sampleRate);
+    // The requests the block-length rules are made for: 128, 256, 512 and 1024.
+    static bool offersBlockSize(int requestedBlockSize);
+    // The rates the effects are built for: those the engine takes, and down to half the lowest,
+    // where the pitch kinds keep their lowest band.
+    static bool offersSampleRate(int sampleRate);
+    static constexpr int kMinSampleRate = 4000;
+    static constexpr int kMaxSampleRate = 48000;
     void rebuild(unsigned kind);
     // Resets the new effect and runs one block of silence through it, once per build.
     void prime();

@@ -77,9 +77,25 @@ void AudioOperations::applySettings(const AppSettings& settings)
     inputChannels_ = static_cast<unsigned>(settings.PlayBackDeviceChannels);
     outputDeviceId_ = static_cast<unsigned>(settings.RecordDeviceId);
     outputChannels_ = static_cast<unsigned>(settings.RecordDeviceChannels);
-    cardSampleRate_ = settings.SampleRate;
-    requestedBlockSize_ = settings.BufferSize;
+    setCardSampleRate(settings.SampleRate);
+    setRequestedBlockSize(settings.BufferSize);
     bufferCount_ = static_cast<unsigned>(settings.NmrBuffers);
+}
+
+bool AudioOperations::setCardSampleRate(int rate)
+{
+    if (!EffectProcessor::offersSampleRate(rate))
+        return false;
+    cardSampleRate_ = rate;
+    return true;
+}
+
+bool AudioOperations::setRequestedBlockSize(int size)
+{
+    if (!EffectProcessor::offersBlockSize(size))
+        return false;
+    requestedBlockSize_ = size;
+    return true;
 }
 
 bool AudioOperations::isWavePath(const QString& path)
@@ -309,6 +325,12 @@ bool AudioOperations::startFileToFile()
         endRun();
         return false;
     }
+    if (!EffectProcessor::offersSampleRate(sampleRate_)) {
+        errorCode_.store(RateNotSupported);
+        cleanup();
+        endRun();
+        return false;
+    }
     outputNeedsOpen_ = true;
     if (writeOutput(inputBlock_.get(), 0) < 1) {
         cleanup();
@@ -333,8 +355,12 @@ bool AudioOperations::prepareStreamRun(int rate)
         errorCode_.store(StreamOpenFailed);
         return false;
     }
+    // The processor refuses what it does not offer, whatever set it: the run does not start.
+    if (!effectProcessor_->configure(requestedBlockSize_, rate)) {
+        errorCode_.store(EffectProcessor::offersSampleRate(rate) ? BadBlockLength : RateNotSupported);
+        return false;
+    }
     sampleRate_ = rate;
-    effectProcessor_->configure(requestedBlockSize_, sampleRate_);
     gain_.store(targetGain_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     blockInUse_ = static_cast<unsigned>(effectProcessor_->blockSize());
     setGainStep(std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_));

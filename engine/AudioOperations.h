@@ -64,8 +64,9 @@ public:
     void setApiNumber(unsigned api) { apiNumber_ = api; }
     void setInputDevice(unsigned id, unsigned channels) { inputDeviceId_ = id; inputChannels_ = channels; }
     void setOutputDevice(unsigned id, unsigned channels) { outputDeviceId_ = id; outputChannels_ = channels; }
-    void setCardSampleRate(int rate) { cardSampleRate_ = rate; }
-    void setRequestedBlockSize(int size) { requestedBlockSize_ = size; }
+    // False, keeping the value before, for a rate or request size the effect processor does not offer.
+    bool setCardSampleRate(int rate);
+    bool setRequestedBlockSize(int size);
     void setBufferCount(unsigned count) { bufferCount_ = count; }
     unsigned apiNumber() const { return apiNumber_; }
 

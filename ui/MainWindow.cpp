@@ -398,10 +398,19 @@ bool MainWindow::handleEvento(int type)
 
 void MainWindow::showStartupMessage()
 {
-    if (!settings->firstExecution && !settings->devicesInvalid)
+    // What was wrong with the settings file goes with the start-up message, or alone when the
+    // devices need no choosing: either way it is shown once.
+    const QString warning = settings->loadWarning();
+    const bool chooseDevices = settings->firstExecution || settings->devicesInvalid;
+    if (!chooseDevices && warning.isEmpty())
         return;
-    QMessageBox::information(this, QString::fromLatin1(kProgramName), startupMessage, QMessageBox::Ok);
-    open_option_dialog();
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(kProgramName),
+                    chooseDevices ? startupMessage : warning, QMessageBox::Ok, this);
+    if (chooseDevices)
+        box.setInformativeText(warning);
+    box.exec();
+    if (chooseDevices)
+        open_option_dialog();
 }
 
 int MainWindow::rateInUse() const

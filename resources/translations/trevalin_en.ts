@@ -560,4 +560,23 @@ The file may be in use by another application.</translation>
         <translation>Wave audio (*.wav)</translation>
     </message>
 </context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>%1 não pode ser lido; são usadas as definições predefinidas.</source>
+        <translation>%1 cannot be read; the default settings are used.</translation>
+    </message>
+    <message>
+        <source>%1: linhas ignoradas: %2.</source>
+        <translation>%1: lines skipped: %2.</translation>
+    </message>
+    <message>
+        <source>%1: valor inválido: %2; são usadas as definições predefinidas.</source>
+        <translation>%1: not valid: %2; the default settings are used.</translation>
+    </message>
+    <message>
+        <source>%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.</source>
+        <translation>%1 is left as it is until the settings are saved; a copy is then kept as %2.</translation>
+    </message>
+</context>
 </TS>

@@ -553,4 +553,23 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>%1 não pode ser lido; são usadas as definições predefinidas.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: linhas ignoradas: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: valor inválido: %2; são usadas as definições predefinidas.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -19,6 +19,9 @@ public:
     // Waits until what the program has printed on standard output so far contains text.
     bool waitForOutput(const QString& text, int timeoutMs = 60000);
 
+    // The settings file the program reads, in the private folder (it need not exist).
+    QString settingsFile() const { return config_.filePath(QStringLiteral("Kestrun Research/Trevalin/Config.ini")); }
+
     QProcess process;
     QString out;
     QString err;

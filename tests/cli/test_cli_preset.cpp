@@ -16,6 +16,8 @@ private slots:
     void presetRepeatsTheRun();
     void badPresetIsRefused_data();
     void badPresetIsRefused();
+    void faultySettingsAreNamedOnceAndNotUsed_data();
+    void faultySettingsAreNamedOnceAndNotUsed();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
@@ -89,7 +91,7 @@ void TestCliPreset::badPresetIsRefused_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("complaint");
-    QTest::newRow("no group") << QByteArray("effect=Warp\n") << "no [Preset] group";
+    QTest::newRow("no group") << QByteArray("[Other]\neffect=Warp\n") << "no [Preset] group";
     QTest::newRow("unknown key") << QByteArray("[Preset]\nefect=Warp\n") << "unknown key";
     QTest::newRow("unknown effect") << QByteArray("[Preset]\neffect=Chorus\n") << "unknown effect";
     QTest::newRow("strength text") << QByteArray("[Preset]\nstrength=lots\n") << "not a number";
@@ -97,6 +99,26 @@ void TestCliPreset::badPresetIsRefused_data()
     QTest::newRow("bypass") << QByteArray("[Preset]\nbypass=maybe\n") << "not true or false";
     QTest::newRow("buffer") << QByteArray("[Preset]\nbuffer=300\n") << "not 128, 256, 512 or 1024";
     QTest::newRow("missing file") << QByteArray() << "cannot read";
+    QTest::newRow("strength outside the effect, named as the preset's key")
+        << QByteArray("[Preset]\neffect=Cher\nstrength=50\n") << "bad.ini: strength: 50 is outside 1..12";
+    QTest::newRow("a line that is no setting") << QByteArray("[Preset]\neffect=Warp\noops\nbuffer=256\n")
+                                               << "line 3: not a [group] or key=value line: \"oops\"";
+    QTest::newRow("a key before the group") << QByteArray("strength=5\n[Preset]\neffect=Warp\n")
+                                            << "line 1: a key before any [group]";
+    QTest::newRow("a key given twice") << QByteArray("[Preset]\nstrength=10\nbuffer=256\nstrength=20\n")
+                                       << "line 4: a key given twice: \"strength=20\"";
+    QTest::newRow("@Variant strength")
+        << QByteArray("[Preset]\nstrength=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)\n")
+        << "strength=@Variant(";
+    QTest::newRow("@ByteArray effect") << QByteArray("[Preset]\neffect=@ByteArray(Warp)\n") << "an encoded value";
+    QTest::newRow("quoted @Variant") << QByteArray("[Preset]\nbuffer=\"@Variant(x)\"\n") << "an encoded value";
+    QTest::newRow("strength with a sign and a unit") << QByteArray("[Preset]\nstrength=+5%\n") << "not a number";
+    QTest::newRow("strength beyond the int range") << QByteArray("[Preset]\nstrength=99999999999999999999\n")
+                                                   << "not a number";
+    QTest::newRow("a huge value") << "[Preset]\neffect=" + QByteArray(500000, 'x') + "\n"
+                                  << "effect=" + QString(40, 'x') + "...: unknown effect";
+    QTest::newRow("a file far too large") << "[Preset]\n" + QByteArray(2 << 20, ';') << "cannot read";
+    QTest::newRow("a garbage file") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\n\xff\xfe=\x01\n", 18) << "line 1";
 }
 
 void TestCliPreset::badPresetIsRefused()
@@ -106,8 +128,51 @@ void TestCliPreset::badPresetIsRefused()
     const QString preset = text.isEmpty() ? path("none.ini") : store("bad.ini", text);
     CliProcess cli;
     QCOMPARE(cli.run({"--preset", preset, path("in.wav"), path("bad.wav")}), 2);
-    QVERIFY2(cli.err.contains(complaint), qPrintable(cli.err));
+    QVERIFY2(cli.err.contains(complaint), qPrintable(cli.err.left(2000)));
+    QVERIFY2(!cli.err.contains("--strength:"), qPrintable(cli.err.left(2000)));
+    // One short message, then the usage.
+    const QString message = cli.err.section('\n', 0, 0);
+    QVERIFY2(message.contains(complaint) || complaint == "cannot read", qPrintable(message.left(2000)));
+    QVERIFY2(message.size() < 400, qPrintable(message.left(2000)));
     QVERIFY(!QFileInfo::exists(path("bad.wav")));
+}
+
+void TestCliPreset::faultySettingsAreNamedOnceAndNotUsed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("named");
+    for (const char* size : {"7", "0", "65536", "2147483647", "99999999999999999999", "-1"}) {
+        QTest::newRow(size) << QByteArray("[AudioIO]\nBufferSize=") + size + "\noops\n[Settings]\nfirstExecution=false\n"
+                            << QStringLiteral("BufferSize=%1").arg(size);
+    }
+    QTest::newRow("@Variant") << QByteArray("[AudioIO]\nBufferSize=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)\n")
+                              << "BufferSize=@Variant(";
+    QTest::newRow("only a stray line") << QByteArray("[AudioIO]\nBufferSize=512\noops\n") << "\"oops\"";
+    QTest::newRow("garbage") << QByteArray("\0\x01\xff\xfe\n\n=\n[", 8) << "3 \"=\"";
+}
+
+void TestCliPreset::faultySettingsAreNamedOnceAndNotUsed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, named);
+    CliProcess plain;
+    QCOMPARE(plain.run({"--quiet", path("in.wav"), path("plain.wav")}), 0);
+    QVERIFY(plain.err.isEmpty());
+
+    CliProcess cli;
+    QVERIFY(QDir().mkpath(QFileInfo(cli.settingsFile()).path()));
+    QFile file(cli.settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QCOMPARE(cli.run({"--quiet", path("in.wav"), path("faulty.wav")}), 0);
+    QVERIFY2(cli.err.contains(named), qPrintable(cli.err));
+    QVERIFY2(cli.err.contains(cli.settingsFile()), qPrintable(cli.err));
+    QCOMPARE(cli.err.count(named), 1);
+    QCOMPARE(cli.err.count("trevalin-cli:"), 1);
+    // The defaults ran, and the user's file is as it was.
+    QCOMPARE(CliFiles::bytes(path("faulty.wav")), CliFiles::bytes(path("plain.wav")));
+    QCOMPARE(CliFiles::bytes(cli.settingsFile()), text);
 }
 
 QTEST_GUILESS_MAIN(TestCliPreset)

@@ -1,5 +1,6 @@
 // Loading, checking and saving the settings file, always inside a temporary configuration folder.
 #include "AppSettings.h"
+#include "IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -120,11 +122,18 @@ private slots:
     void unreadableFileFailsToLoad();
     void saveReportsAFailedWrite();
     void saveReplacesAMalformedFile();
+    void faultyFilesAreReportedAndKept_data();
+    void faultyFilesAreReportedAndKept();
+    void unreadableFilesAreReportedWithoutWaiting_data();
+    void unreadableFilesAreReportedWithoutWaiting();
+    void aBackupIsNeverOverwritten();
+    void saveWritesTheToolkitsOwnFile();
 
 private:
     QString configFile() const { return dir_->path() + "/Kestrun Research/Trevalin/Config.ini"; }
     void writeFile(const QVariantMap& values) const;
     void writeRawFile(const QByteArray& text) const;
+    QByteArray readRawFile(const QString& path) const;
     QSettings readBack() const { return QSettings(configFile(), QSettings::IniFormat); }
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -164,6 +173,14 @@ void TestAppSettings::writeRawFile(const QByteArray& text) const
     QFile file(configFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+
+QByteArray TestAppSettings::readRawFile(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("(missing)");
+    return file.readAll();
 }
 
 void TestAppSettings::firstRunGivesDefaults()
@@ -423,6 +440,199 @@ void TestAppSettings::saveReplacesAMalformedFile()
     QVERIFY(back.load());
     QCOMPARE(back.SampleRate, 11025);
     QCOMPARE(back.IniVersion, AppSettings::kIniVersion);
+}
+
+namespace {
+
+// validFile() as a person or another program might have written it by hand, with one line per
+// value (text as given) and `extra` lines right after the [AudioIO] header.
+QByteArray handWritten(const QMap<QString, QByteArray>& values, const QByteArray& before = {},
+                       const QByteArray& extra = {}, const QByteArray& after = {})
+{
+    QByteArray text = before;
+    QString group;
+    const QVariantMap file = validFile();
+    for (auto it = file.begin(); it != file.end(); ++it) {
+        const QString g = it.key().section('/', 0, 0);
+        const QString key = it.key().section('/', 1);
+        if (g != group) {
+            group = g;
+            text += "\n[" + g.toUtf8() + "]\n";
+            if (g == "AudioIO")
+                text += extra;
+        }
+        text += key.toUtf8() + '=' + values.value(it.key(), it.value().toString().toUtf8()) + '\n';
+    }
+    return text + after;
+}
+
+QByteArray garbage()
+{
+    QByteArray bytes;
+    quint32 x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes += static_cast<char>(x >> 23);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void TestAppSettings::faultyFilesAreReportedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valuesInvalid");
+    // Pieces the warning must hold, besides the file's name.
+    QTest::addColumn<QStringList>("named");
+
+    auto value = [](const char* key, const QByteArray& text, const QString& shown) {
+        QTest::newRow(qPrintable(QStringLiteral("%1=%2").arg(key, shown)))
+            << handWritten({{QStringLiteral("AudioIO/") + key, text}}) << true
+            << QStringList{QStringLiteral("%1=%2").arg(key, shown)};
+    };
+    for (const char* size : {"7", "0", "65536", "2147483647", "99999999999999999999", "-1", "2147483648", "512.0",
+                             "+512", "0x200", ""})
+        value("BufferSize", size, size);
+    for (const char* rate : {"1e9", "1000000000", "fast", "16000 Hz", "-16000"})
+        value("SampleRate", rate, rate);
+    QTest::newRow("NmrBuffers=@Variant(...)")
+        << handWritten({{"AudioIO/NmrBuffers", "@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff)"}}) << true
+        << QStringList{"NmrBuffers=@Variant("};
+    value("PlayBackDeviceName", "@ByteArray(hw:0)", "@ByteArray(hw:0)");
+    value("RecordDeviceName", "\"@Variant(x)\"", "@Variant(x)");
+    value("APINumber", "@Invalid()", "@Invalid()");
+    const QByteArray huge(100000, '9');
+    value("SampleRate", huge, QString(IniFile::kQuotedLength, '9') + "...");
+
+    QTest::newRow("a flag that is no flag")
+        << handWritten({{"GUI/timeVis", "maybe"}}) << true << QStringList{"timeVis=maybe"};
+    QTest::newRow("a version that is no number")
+        << handWritten({{"IniInfo/IniVersion", "one"}}) << true << QStringList{"IniVersion=one"};
+    QTest::newRow("oops between good lines, with BufferSize=7")
+        << handWritten({{"AudioIO/BufferSize", "7"}}, {}, "oops\n") << true
+        << QStringList{"BufferSize=7", "\"oops\""};
+    QTest::newRow("oops between good lines")
+        << handWritten({}, {}, "oops\n") << false << QStringList{"\"oops\""};
+    QTest::newRow("a line before any group")
+        << handWritten({}, "SampleRate=8000\n") << false << QStringList{"\"SampleRate=8000\""};
+    QTest::newRow("a key given twice: the first counts")
+        << handWritten({}, {}, {}, "[AudioIO]\nBufferSize=1024\n") << false << QStringList{"\"BufferSize=1024\""};
+    QTest::newRow("a line without a key")
+        << handWritten({}, {}, "=512\n") << false << QStringList{"\"=512\""};
+    QTest::newRow("a garbage file") << garbage() << false << QStringList();
+}
+
+void TestAppSettings::faultyFilesAreReportedAndKept()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valuesInvalid);
+    QFETCH(QStringList, named);
+    writeRawFile(text);
+
+    AppSettings s;
+    QVERIFY(!s.load());
+    QCOMPARE(s.devicesInvalid, valuesInvalid);
+    const QString warning = s.loadWarning();
+    QVERIFY2(warning.contains(QDir::toNativeSeparators(configFile())), qPrintable(warning));
+    for (const QString& piece : named)
+        QVERIFY2(warning.contains(piece), qPrintable(warning));
+    // However long the file's lines, the message stays a message.
+    QVERIFY2(warning.size() < 2000, qPrintable(warning.left(200)));
+    QVERIFY2(warning.contains(configFile() + ".bad"), qPrintable(warning));
+
+    if (valuesInvalid) {
+        compareDefaults(s);
+    } else if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()) != "a garbage file") {
+        // The lines that are settings still count, and they were checked.
+        QCOMPARE(s.SampleRate, 16000);
+        QCOMPARE(s.BufferSize, 256);
+        QCOMPARE(s.NmrBuffers, 4);
+        QCOMPARE(s.APINumber, 1);
+    } else {
+        QVERIFY(s.firstExecution);
+        compareDefaults(s);
+    }
+
+    // Saving keeps the user's file as it was, next to the new one, once.
+    QVERIFY(s.save());
+    QCOMPARE(readRawFile(configFile() + ".bad"), text);
+    QVERIFY(s.save());
+    QVERIFY(!QFile::exists(configFile() + ".bad.2"));
+    AppSettings back;
+    QVERIFY(back.load());
+    QVERIFY(back.loadWarning().isEmpty());
+}
+
+void TestAppSettings::unreadableFilesAreReportedWithoutWaiting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    // A pipe nobody writes to would block whoever opens it.
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("far too large") << "large";
+}
+
+void TestAppSettings::unreadableFilesAreReportedWithoutWaiting()
+{
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(QFileInfo(configFile()).path()));
+    const QByteArray large = handWritten({}) + QByteArray(IniFile::kMaxFileSize, ';');
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(configFile()));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(configFile()).constData(), 0600), 0);
+    else
+        writeRawFile(large);
+
+    AppSettings s;
+    QVERIFY(!s.load());
+    QVERIFY(!s.devicesInvalid);
+    compareDefaults(s);
+    QVERIFY2(s.loadWarning().contains(QDir::toNativeSeparators(configFile())), qPrintable(s.loadWarning()));
+    if (kind == "large") {
+        QVERIFY(s.save());
+        QCOMPARE(readRawFile(configFile() + ".bad"), large);
+        QVERIFY(AppSettings().load());
+    } else {
+        // Nothing takes the place of what is there.
+        QVERIFY(!s.save());
+        QVERIFY(!QFileInfo(configFile()).isFile());
+    }
+}
+
+void TestAppSettings::aBackupIsNeverOverwritten()
+{
+    writeRawFile(handWritten({{"AudioIO/BufferSize", "7"}}));
+    for (const char* name : {".bad", ".bad.2"}) {
+        QFile older(configFile() + name);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write(QByteArray("older ") + name);
+    }
+    AppSettings s;
+    QVERIFY(!s.load());
+    QVERIFY2(s.loadWarning().contains(configFile() + ".bad.3"), qPrintable(s.loadWarning()));
+    QVERIFY(s.save());
+    QCOMPARE(readRawFile(configFile() + ".bad"), QByteArray("older .bad"));
+    QCOMPARE(readRawFile(configFile() + ".bad.2"), QByteArray("older .bad.2"));
+    QCOMPARE(readRawFile(configFile() + ".bad.3"), handWritten({{"AudioIO/BufferSize", "7"}}));
+}
+
+void TestAppSettings::saveWritesTheToolkitsOwnFile()
+{
+    // Names with every character the INI form must quote or escape.
+    QVariantMap file = validFile();
+    file.insert("AudioIO/PlayBackDeviceName", QStringLiteral("hw:Intel PCH,0 \"x\" \\\\ é; a=b\tc\x01" "1"));
+    file.insert("AudioIO/RecordDeviceName", QStringLiteral(" Colunas Áudio "));
+    writeFile(file);
+    const QByteArray byToolkit = readRawFile(configFile());
+
+    AppSettings s;
+    QVERIFY(s.load());
+    compareWith(s, file);
+    QVERIFY(QFile::remove(configFile()));
+    QVERIFY(s.save());
+    QCOMPARE(readRawFile(configFile()), byToolkit);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

@@ -79,6 +79,52 @@ TEST(EffectProcessor, PitchKindsBelow8000UseTheLowestBand)
     }
 }
 
+TEST(EffectProcessor, RefusesRequestsAndRatesItDoesNotOffer)
+{
+    const int badSizes[] = {7, 0, -1, 64, 1000, 2048, 65536, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::min()};
+    const int badRates[] = {1000, 3999, 48001, 96000, 1000000, 0, -22050, std::numeric_limits<int>::max()};
+    for (unsigned kind = 0; kind < EffectProcessor::KindCount; ++kind) {
+        EffectProcessor p;
+        p.setKind(kind);
+        ASSERT_TRUE(p.configure(256, 16000));
+        const int block = p.blockSize();
+        for (int r : badSizes)
+            EXPECT_FALSE(p.configure(r, 16000)) << r;
+        for (int fs : badRates)
+            EXPECT_FALSE(p.configure(512, fs)) << fs;
+        // The effect built before still runs, at its own block length.
+        EXPECT_EQ(p.requestedBlockSize(), 256);
+        EXPECT_EQ(p.sampleRate(), 16000);
+        EXPECT_EQ(p.blockSize(), block);
+        ASSERT_TRUE(p.hasEffect());
+        p.prime();
+        std::vector<float> in(static_cast<size_t>(block), 0.1f), out(static_cast<size_t>(block));
+        p.processBlock(in.data(), out.data(), false);
+    }
+}
+
+TEST(EffectProcessor, EveryKindRunsAtTheEndsOfWhatIsOffered)
+{
+    for (unsigned kind = 0; kind < EffectProcessor::KindCount; ++kind)
+        for (int fs : {EffectProcessor::kMinSampleRate, EffectProcessor::kMaxSampleRate})
+            for (int r : {128, 1024}) {
+                EffectProcessor p;
+                p.setKind(kind);
+                ASSERT_TRUE(p.configure(r, fs));
+                ASSERT_LE(p.blockSize(), 1024);
+                p.prime();
+                std::vector<float> in(static_cast<size_t>(p.blockSize())), out(in.size());
+                for (int block = 0; block < 8; ++block) {
+                    for (size_t i = 0; i < in.size(); ++i)
+                        in[i] = 0.5f * std::sin(0.05f * static_cast<float>(i + block * in.size()));
+                    p.processBlock(in.data(), out.data(), false);
+                    for (float v : out)
+                        ASSERT_TRUE(std::isfinite(v)) << kind << " " << fs << " " << r;
+                }
+            }
+}
+
 TEST(EffectProcessor, KindOutsideRangeIsIgnored)
 {
     EffectProcessor p;

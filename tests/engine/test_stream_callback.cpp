@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,7 @@ class TestStreamCallback : public QObject {
     Q_OBJECT
 
 private slots:
+    void unofferedSizesAndRatesAreRefused();
     void periodsOfTwoBlocksPlayInOrder();
     void periodsOfHalfABlockStartSilentThenRunWithoutGaps();
     void twoChannelCaptureUsesTheFirstChannel();
@@ -114,6 +116,29 @@ private slots:
     void failingWriteEndsTheRunAndKeepsTheRecording_data();
     void failingWriteEndsTheRunAndKeepsTheRecording();
 };
+
+void TestStreamCallback::unofferedSizesAndRatesAreRefused()
+{
+    Rig rig;
+    QVERIFY(rig.engine.setCardSampleRate(kRate));
+    for (int size : {7, 0, -1, 65536, std::numeric_limits<int>::max()})
+        QVERIFY2(!rig.engine.setRequestedBlockSize(size), qPrintable(QString::number(size)));
+    for (int rate : {1000, 1000000, 0, -1})
+        QVERIFY2(!rig.engine.setCardSampleRate(rate), qPrintable(QString::number(rate)));
+    // What was set before stands, and runs.
+    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QCOMPARE(rig.engine.blockInUse(), kBlock);
+    QCOMPARE(rig.engine.effectiveSampleRate(), kRate);
+    std::vector<float> played;
+    QCOMPARE(rig.call(kBlock, played), 0);
+    // A rate that reaches the start sequence straight is refused there too, before any buffer is sized.
+    for (int rate : {1000, 1000000}) {
+        Rig other;
+        QVERIFY(!other.engine.prepareStreamRun(rate));
+        QCOMPARE(other.engine.errorCode(), int(AudioOperations::RateNotSupported));
+        QCOMPARE(other.processor.sampleRate(), 22050);
+    }
+}
 
 void TestStreamCallback::periodsOfTwoBlocksPlayInOrder()
 {

@@ -34,6 +34,7 @@ struct SeenMessage {
     QString title;
     QString text;
     QString detail;  // the box's details, empty when it has none
+    QString informative;  // the text under the main one, empty when it has none
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int count = 0;
 };
@@ -52,6 +53,7 @@ inline void answerMessageBox(SeenMessage* seen, int times = 1, QMessageBox::Stan
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->detail = box->detailedText();
+        seen->informative = box->informativeText();
         seen->icon = box->icon();
         if (++seen->count >= times) {
             timer->stop();

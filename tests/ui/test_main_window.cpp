@@ -63,6 +63,8 @@ private slots:
     void firstStartWelcomesAndOpensOptions();
     void showsVersionAndDesktopId();
     void unusableDevicesBringTheErrorMessage();
+    void faultySettingsFileIsShownOnceAndKept_data();
+    void faultySettingsFileIsShownOnceAndKept();
     void strengthEventsCoalesce();
     void transportStates();
     void effectScales();
@@ -190,6 +192,60 @@ void TestMainWindow::unusableDevicesBringTheErrorMessage()
     QCOMPARE(w->form().effectCombo->currentIndex(), 2);
     QCOMPARE(w->form().fsEdit->text(), QString("-"));
     QCOMPARE(w->form().bufferEdit->text(), QString("-"));
+}
+
+void TestMainWindow::faultySettingsFileIsShownOnceAndKept_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("chooseDevices");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("BufferSize=7 and a stray line")
+        << QByteArray("[AudioIO]\nBufferSize=7\noops\n[Settings]\nfirstExecution=false\n") << true << "BufferSize=7";
+    QTest::newRow("@Variant") << QByteArray("[AudioIO]\nNmrBuffers=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff)\n"
+                                            "[Settings]\nfirstExecution=false\n")
+                              << true << "NmrBuffers=@Variant(";
+    QTest::newRow("only a stray line")
+        << QByteArray("[AudioIO]\nBufferSize=256\noops\n[Settings]\nfirstExecution=false\n") << false << "\"oops\"";
+}
+
+void TestMainWindow::faultySettingsFileIsShownOnceAndKept()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, chooseDevices);
+    QFETCH(QString, named);
+    const QString file = configDir_.filePath("Kestrun Research/Trevalin/Config.ini");
+    QFile::remove(file + ".bad");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::WriteOnly));
+    raw.write(text);
+    raw.close();
+
+    SeenMessage seen;
+    MainWindow* w = nullptr;
+    if (chooseDevices) {
+        w = openWindow(&seen);
+        QVERIFY(seen.text.startsWith("Ocorreu um erro ao carregar as definições dos dispositivos"));
+        QVERIFY2(seen.informative.contains(named), qPrintable(seen.informative));
+        QVERIFY2(seen.informative.contains(QDir::toNativeSeparators(file)), qPrintable(seen.informative));
+        QCOMPARE(w->appSettings()->BufferSize, 512);
+    } else {
+        answerMessageBox(&seen);
+        w = window_ = new MainWindow(MainWindow::Portuguese);
+        QVERIFY(QTest::qWaitFor([&] { return seen.count == 1; }, 10000));
+        QVERIFY2(seen.text.contains(named), qPrintable(seen.text));
+        QCOMPARE(w->appSettings()->BufferSize, 256);
+    }
+    QTest::qWait(100);
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(QFileInfo(file).size(), text.size());
+
+    // Closing saves the settings; the user's file is kept beside them.
+    cleanup();
+    QFile kept(file + ".bad");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), text);
+    QVERIFY(AppSettings().load());
 }
 
 void TestMainWindow::strengthEventsCoalesce()
