@@ -55,7 +55,7 @@ void run(benchmark::State& state, int slider)
 
 void effect(benchmark::State& state)
 {
-    run(state, static_cast<unsigned>(state.range(0)) == EffectProcessor::Cher ? 3 : 60);
+    run(state, static_cast<unsigned>(state.range(0)) == EffectKind::Cher ? 3 : 60);
 }
 
 void slider(benchmark::State& state)

@@ -50,7 +50,7 @@ void engine(benchmark::State& state)
 
     EffectProcessor processor;
     processor.setKind(kind);
-    processor.setFactorFromSlider(kind == EffectProcessor::Cher ? 3 : 60);
+    processor.setFactorFromSlider(kind == EffectKind::Cher ? 3 : 60);
     AudioOperations audio;
     audio.setEffectProcessor(&processor);
     audio.setApiNumber(3);

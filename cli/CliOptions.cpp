@@ -29,7 +29,7 @@ bool CliOptions::effectIndex(const QString& text, unsigned& kind)
     const auto* named = std::find_if(names, std::end(kEffectNames), [&](const char* n) {
         return text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
     });
-    if (isIndex && index >= 0 && index < int(EffectProcessor::KindCount))
+    if (isIndex && index >= 0 && index < int(EffectCatalogue::kindCount))
         kind = static_cast<unsigned>(index);
     else if (named != std::end(kEffectNames))
         kind = static_cast<unsigned>(named - names);
@@ -47,7 +47,7 @@ bool CliOptions::isOfferedBuffer(int size)
 QString CliOptions::usage()
 {
     QString names;
-    for (unsigned k = 0; k < EffectProcessor::KindCount; ++k)
+    for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k)
         names += QStringLiteral("                         %1 \"%2\"\n").arg(k).arg(QLatin1String(kEffectNames[k]));
     return QStringLiteral(
                "Usage: trevalin-cli [options] SOURCE DESTINATION\n"

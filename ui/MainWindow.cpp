@@ -705,8 +705,8 @@ void MainWindow::update_effect(int index)
     effectProcessor->setKind(static_cast<unsigned>(index));
     effectProcessor->configure(settings->BufferSize, rateInUse());
     const EffectProcessor& p = *effectProcessor;
-    const bool cher = p.kind() == EffectProcessor::Cher;
-    const bool schroeder = p.kind() == EffectProcessor::Schroeder;
+    const bool cher = p.kind() == EffectKind::Cher;
+    const bool schroeder = p.kind() == EffectKind::Schroeder;
 
     ui.effectSlider->setStyleSheet(QString::fromLatin1(cher || schroeder ? kLinearSliderStyle : kRadialSliderStyle));
 

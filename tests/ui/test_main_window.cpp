@@ -450,7 +450,7 @@ void TestMainWindow::sbbFactorFollowsTheRateInUse()
     w->audioEngine()->setCardSampleRate(44100);
     pretendDevicesUsable(w);
     guiAppClass& ui = w->form();
-    w->update_effect(EffectProcessor::Sbb);
+    w->update_effect(EffectKind::Sbb);
     ui.effectSlider->setValue(70);
     QCoreApplication::processEvents();
     // Full deflection is (fs / 10) / 100 oscillator steps.
