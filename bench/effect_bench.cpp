@@ -1,5 +1,6 @@
 // effect/KIND/RATE/R: one effect processed block by block on a voice-like signal, the slider at 60 (3
 // for Cher); slider/KIND/RATE/R/V: the same at slider position V.
+#include "BenchStrength.h"
 #include "CpuFeatures.h"
 #include "EffectProcessor.h"
 #include "VoiceSignal.h"
@@ -55,7 +56,7 @@ void run(benchmark::State& state, int slider)
 
 void effect(benchmark::State& state)
 {
-    run(state, static_cast<unsigned>(state.range(0)) == EffectProcessor::Cher ? 3 : 60);
+    run(state, benchStrength(static_cast<unsigned>(state.range(0))));
 }
 
 void slider(benchmark::State& state)
@@ -63,9 +64,17 @@ void slider(benchmark::State& state)
     run(state, static_cast<int>(state.range(3)));
 }
 
+std::vector<int64_t> everyKind()
+{
+    std::vector<int64_t> kinds;
+    for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k)
+        kinds.push_back(k);
+    return kinds;
+}
+
 }  // namespace
 
 BENCHMARK(effect)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {128, 256, 512, 1024}});
+    ->ArgsProduct({everyKind(), {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {128, 256, 512, 1024}});
 // The Phase Vocoder synthesises every channel at factors up to 1 and fewer above: the slider's ends.
-BENCHMARK(slider)->ArgsProduct({{4}, {48000}, {1024}, {-100, 0, 100}});
+BENCHMARK(slider)->ArgsProduct({{EffectKind::Vocoder}, {48000}, {1024}, {-100, 0, 100}});

@@ -2,6 +2,7 @@
 // samples; overhead_pct is the engine's extra process CPU time (reading, writing, thread, queues),
 // from the fastest pass of each, which a busy machine disturbs least.
 #include "AudioOperations.h"
+#include "BenchStrength.h"
 #include "EffectProcessor.h"
 #include "VoiceSignal.h"
 #include "WaveStream.h"
@@ -50,7 +51,7 @@ void engine(benchmark::State& state)
 
     EffectProcessor processor;
     processor.setKind(kind);
-    processor.setFactorFromSlider(kind == EffectProcessor::Cher ? 3 : 60);
+    processor.setFactorFromSlider(benchStrength(kind));
     AudioOperations audio;
     audio.setEffectProcessor(&processor);
     audio.setApiNumber(3);
@@ -94,7 +95,7 @@ void engine(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(engine)
-    ->ArgsProduct({{0, 2, 4, 6}, {22050, 44100}, {512}})
+    ->ArgsProduct({{EffectKind::TimePitch, EffectKind::Warp, EffectKind::Vocoder, EffectKind::Cher}, {22050, 44100}, {512}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

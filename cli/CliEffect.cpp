@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "CliOptions.h"
+#include "EffectCatalogue.h"
 #include "EffectProcessor.h"
 
 CliEffect::CliEffect(const CliOptions& options, int settingsBuffer)
@@ -13,17 +14,15 @@ CliEffect::CliEffect(const CliOptions& options, int settingsBuffer)
     , bypass_(options.bypass)
 {
     // The slider's range and start value come from the kind's scale.
-    EffectProcessor scale;
-    scale.setKind(kind_);
-    scale.configure(buffer_, AppSettings::kMaxSampleRate);
-    strength_ = options.strength.value_or(scale.sliderInitial());
-    if (strength_ < scale.sliderMin() || strength_ > scale.sliderMax())
+    const SliderScale& scale = EffectCatalogue::entry(kind_).scale;
+    strength_ = options.strength.value_or(scale.initial);
+    if (strength_ < scale.min || strength_ > scale.max)
         error_ = QStringLiteral("%1: %2 is outside %3..%4 for %5")
                      .arg(options.strengthSource)
                      .arg(strength_)
-                     .arg(scale.sliderMin())
-                     .arg(scale.sliderMax())
-                     .arg(QLatin1String(CliOptions::kEffectNames[kind_]));
+                     .arg(scale.min)
+                     .arg(scale.max)
+                     .arg(QLatin1String(CliOptions::effectName(kind_)));
 }
 
 void CliEffect::apply(EffectProcessor& processor) const

@@ -3,14 +3,10 @@
 #include "AppSettings.h"
 #include "AudioApi.h"
 #include "CliPreset.h"
-#include "EffectProcessor.h"
+#include "EffectCatalogue.h"
 
 #include <algorithm>
 #include <climits>
-
-const char* const CliOptions::kEffectNames[] = {
-    "Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder", "Phase Vocoder", "SBB Modulation", "Cher",
-};
 
 const QString CliOptions::kStream = QStringLiteral("-");
 
@@ -25,17 +21,21 @@ bool CliOptions::effectIndex(const QString& text, unsigned& kind)
 {
     bool isIndex = false;
     const int index = text.toInt(&isIndex);
-    const auto* names = std::begin(kEffectNames);
-    const auto* named = std::find_if(names, std::end(kEffectNames), [&](const char* n) {
-        return text.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
-    });
-    if (isIndex && index >= 0 && index < int(EffectProcessor::KindCount))
+    if (isIndex && index >= 0 && EffectCatalogue::contains(static_cast<unsigned>(index))) {
         kind = static_cast<unsigned>(index);
-    else if (named != std::end(kEffectNames))
-        kind = static_cast<unsigned>(named - names);
-    else
-        return false;
-    return true;
+        return true;
+    }
+    for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k)
+        if (text.compare(QLatin1String(effectName(k)), Qt::CaseInsensitive) == 0) {
+            kind = k;
+            return true;
+        }
+    return false;
+}
+
+const char* CliOptions::effectName(unsigned kind)
+{
+    return EffectCatalogue::entry(kind).name;
 }
 
 bool CliOptions::isOfferedBuffer(int size)
@@ -46,9 +46,13 @@ bool CliOptions::isOfferedBuffer(int size)
 
 QString CliOptions::usage()
 {
+    // Each effect with its strength range.
     QString names;
-    for (unsigned k = 0; k < EffectProcessor::KindCount; ++k)
-        names += QStringLiteral("                         %1 \"%2\"\n").arg(k).arg(QLatin1String(kEffectNames[k]));
+    for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k) {
+        const SliderScale& scale = EffectCatalogue::entry(k).scale;
+        const QString named = QStringLiteral("%1 \"%2\"").arg(k).arg(QLatin1String(effectName(k)));
+        names += QStringLiteral("                         %1 %2..%3\n").arg(named, -22).arg(scale.min).arg(scale.max);
+    }
     return QStringLiteral(
                "Usage: trevalin-cli [options] SOURCE DESTINATION\n"
                "  or:  trevalin-cli [options] SOURCE... --output-dir DIR\n"
@@ -58,10 +62,10 @@ QString CliOptions::usage()
                "under its own name.\n"
                "\n"
                "Options:\n"
-               "  --effect NAME|INDEX    the effect (default 0):\n"
+               "  --effect NAME|INDEX    the effect (default 0), with the range of its strength:\n"
                "%1"
-               "  --strength V           the effect slider's value, in the effect's own range\n"
-               "                         (-100..100; Schroeder 0..100; Cher 1..12); default its start value\n"
+               "  --strength V           the effect slider's value, in the effect's own range;\n"
+               "                         default its start value\n"
                "  --bypass               pass the input through (the effect keeps running)\n"
                "  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)\n"
                "  --volume V             card output volume 0-100 (default 100)\n"

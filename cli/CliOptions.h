@@ -45,7 +45,8 @@ public:
     bool isBatch() const { return !outputDir.isEmpty(); }
     bool isPipe() const { return source == kStream || destination == kStream; }
 
-    static const char* const kEffectNames[];
+    // The name of a kind the catalogue contains.
+    static const char* effectName(unsigned kind);
     // The effect of a name (any letter case) or an index; false when there is none.
     static bool effectIndex(const QString& text, unsigned& kind);
     static bool isOfferedBuffer(int size);

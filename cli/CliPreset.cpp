@@ -85,7 +85,7 @@ bool CliPreset::read(const QString& path)
 QString CliPreset::text() const
 {
     return QStringLiteral("[%1]\n%2=%3\n%4=%5\n%6=%7\n%8=%9\n")
-        .arg(QLatin1String(kGroup), kEffect, QLatin1String(CliOptions::kEffectNames[effect.value_or(0)]), kStrength)
+        .arg(QLatin1String(kGroup), kEffect, QLatin1String(CliOptions::effectName(effect.value_or(0))), kStrength)
         .arg(strength.value_or(0))
         .arg(kBypass, bypass.value_or(false) ? QStringLiteral("true") : QStringLiteral("false"), kBuffer)
         .arg(buffer.value_or(0));

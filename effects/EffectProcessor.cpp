@@ -1,3 +1,4 @@
+// EffectProcessor: builds the catalogue's effect for the block length and rate, and runs its blocks.
 #include "EffectProcessor.h"
 
 #include <algorithm>
@@ -12,19 +13,6 @@ constexpr int kScratchLength = 1024;  // the largest block the offered request s
 // and sums overflow.
 constexpr float kLargestSample = 1.0e6f;
 
-// The effect's value at the slider's zero position; prime runs one block with it.
-float neutralFactor(unsigned kind)
-{
-    switch (kind) {
-    case EffectProcessor::TimePitch:
-    case EffectProcessor::FreqPitch:
-    case EffectProcessor::Vocoder:
-        return 1.0f;
-    default:
-        return 0.0f;
-    }
-}
-
 }  // namespace
 
 EffectProcessor::EffectProcessor()
@@ -37,7 +25,7 @@ EffectProcessor::~EffectProcessor() = default;
 
 void EffectProcessor::setKind(unsigned kind)
 {
-    if (kind < KindCount)
+    if (EffectCatalogue::contains(kind))
         kind_ = kind;
 }
 
@@ -48,7 +36,7 @@ bool EffectProcessor::configure(int requestedBlockSize, int sampleRate)
         return false;
     requestedBlockSize_ = requestedBlockSize;
     sampleRate_ = sampleRate;
-    if (kind_ < KindCount)
+    if (EffectCatalogue::contains(kind_))
         rebuild(kind_);
     return true;
 }
@@ -65,60 +53,14 @@ bool EffectProcessor::offersSampleRate(int fs)
 
 int EffectProcessor::blockLengthFor(unsigned kind, int r, int fs)
 {
-    int n = r;
-    switch (kind) {
-    case TimePitch:
-    case Cher:
-        // Below 8000 Hz no band is defined; the lowest band's rule keeps an effect in place.
-        if (fs <= 12000)
-            n = r < 256 ? 256 : (r >= 1024 ? 512 : r);
-        else if (fs < 32000)
-            n = std::max(r, 512);
-        else
-            n = std::max(r, 1024);
-        break;
-    case FreqPitch:
-    case Schroeder:
-    case Sbb:
-        if (fs >= 22050 && r == 128)
-            n = 256;
-        break;
-    case Warp:
-        if (fs >= 8000 && fs < 44100 && r > 512)
-            n = 512;
-        if (n == 128)
-            n = 256;
-        if (fs >= 44100 && r > 256)
-            n = 256;
-        break;
-    case Vocoder:
-        if (fs >= 22050 && r == 128)
-            n = 256;
-        if (fs >= 32000 && r >= 1024)
-            n = 512;
-        break;
-    default:
-        break;
-    }
-    return n;
-}
-
-void EffectProcessor::destroyEffect()
-{
-    timePitch_.reset();
-    freqPitch_.reset();
-    warp_.reset();
-    schroeder_.reset();
-    vocoder_.reset();
-    sbb_.reset();
-    cher_.reset();
+    return EffectCatalogue::contains(kind) ? EffectCatalogue::entry(kind).blockLength(r, fs) : r;
 }
 
 void EffectProcessor::rebuild(unsigned kind)
 {
-    if (kind >= KindCount)
+    if (!EffectCatalogue::contains(kind))
         return;
-    destroyEffect();
+    effect_.reset();
     kind_ = kind;
     blockSize_ = blockLengthFor(kind, requestedBlockSize_, sampleRate_);
     if (static_cast<int>(scratch_.size()) < blockSize_) {
@@ -126,75 +68,13 @@ void EffectProcessor::rebuild(unsigned kind)
         screenedInput_.assign(blockSize_, 0.0f);
     }
 
-    const int n = blockSize_;
-    const int fs = sampleRate_;
-    switch (kind) {
-    case TimePitch: timePitch_ = std::make_unique<TimePitchShift>(n, fs); break;
-    case FreqPitch: freqPitch_ = std::make_unique<FreqPitchShift>(n, fs); break;
-    case Warp: warp_ = std::make_unique<WarpEffect>(n); break;
-    case Schroeder: schroeder_ = std::make_unique<SchroederEffect>(n, fs); break;
-    case Vocoder: vocoder_ = std::make_unique<PhaseVocoder>(n, fs); break;
-    case Sbb: sbb_ = std::make_unique<SbbModulation>(n, fs); break;
-    case Cher: cher_ = std::make_unique<CherEffect>(n, fs); break;
-    default: break;
-    }
-    setSliderScale();
+    const EffectEntry& entry = EffectCatalogue::entry(kind);
+    effect_ = entry.make(blockSize_, sampleRate_);
+    scale_ = entry.scale;
     // Same kind, perhaps another rate: the slider still stands where it was.
     if (sliderKind_ == kind_)
         setFactorFromSlider(sliderValue_);
     primed_ = false;
-}
-
-void EffectProcessor::setSliderScale()
-{
-    switch (kind_) {
-    case Schroeder:
-        sliderMin_ = 0;
-        sliderQuarter_ = 25;
-        sliderMiddle_ = 50;
-        sliderThreeQuarter_ = 75;
-        sliderMax_ = 100;
-        sliderInitial_ = 0;
-        sliderStep_ = 25;
-        break;
-    case Cher:
-        sliderMin_ = 1;
-        sliderMax_ = static_cast<int>(CherEffect::stepsPerOctave);
-        sliderMiddle_ = static_cast<int>(CherEffect::stepsPerOctave * 0.5f);
-        sliderQuarter_ = (sliderMiddle_ - 1) / 2;
-        sliderThreeQuarter_ = sliderQuarter_ + sliderMiddle_;
-        sliderInitial_ = 1;
-        sliderStep_ = 1;
-        break;
-    default:
-        sliderMin_ = -100;
-        sliderQuarter_ = -50;
-        sliderMiddle_ = 0;
-        sliderThreeQuarter_ = 50;
-        sliderMax_ = 100;
-        sliderInitial_ = 0;
-        sliderStep_ = 25;
-        break;
-    }
-}
-
-bool EffectProcessor::hasEffect() const
-{
-    return timePitch_ || freqPitch_ || warp_ || schroeder_ || vocoder_ || sbb_ || cher_;
-}
-
-void EffectProcessor::runEffect(const float* in, float* out, float factor)
-{
-    switch (kind_) {
-    case TimePitch: timePitch_->process(in, out, factor); break;
-    case FreqPitch: freqPitch_->process(in, out, factor); break;
-    case Warp: warp_->process(in, out, factor); break;
-    case Schroeder: schroeder_->process(in, out, factor); break;
-    case Vocoder: vocoder_->process(in, out, factor); break;
-    case Sbb: sbb_->process(in, out, factor); break;
-    case Cher: cher_->process(in, out, factor); break;
-    default: break;
-    }
 }
 
 void EffectProcessor::prime()
@@ -202,44 +82,16 @@ void EffectProcessor::prime()
     if (primed_ || !hasEffect())
         return;
     primed_ = true;
-    switch (kind_) {
-    case TimePitch: timePitch_->reset(); break;
-    case FreqPitch: freqPitch_->reset(); break;
-    case Warp: warp_->reset(); break;
-    case Schroeder: schroeder_->reset(); break;
-    case Vocoder: vocoder_->reset(); break;
-    case Sbb: sbb_->reset(); break;
-    case Cher: cher_->reset(); break;
-    default: break;
-    }
-    runEffect(scratch_.data(), scratch_.data(), neutralFactor(kind_));
+    effect_->reset();
+    effect_->process(scratch_.data(), scratch_.data(), EffectCatalogue::entry(kind_).primingFactor);
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
 }
 
 void EffectProcessor::setFactorFromSlider(int v)
 {
-    double f = 0.0;
-    switch (kind_) {
-    case TimePitch:
-    case FreqPitch:
-    case Vocoder:
-        f = std::pow(2.0, v / 100.0);
-        break;
-    case Warp:
-        f = v * static_cast<double>(WarpEffect::maxWarp) / 100.0;
-        break;
-    case Schroeder:
-        f = v * static_cast<double>(SchroederEffect::maxReverbTime) / 100.0;
-        break;
-    case Sbb:
-        f = v * static_cast<double>(SbbModulation::maxShiftStepsFor(sampleRate_)) / 100.0;
-        break;
-    case Cher:
-        f = 12.0 / v;
-        break;
-    default:
+    if (!EffectCatalogue::contains(kind_))
         return;
-    }
+    const double f = EffectCatalogue::entry(kind_).factor(v, sampleRate_);
     sliderValue_ = v;
     sliderKind_ = kind_;
     factor_.store(static_cast<float>(f), std::memory_order_relaxed);
@@ -253,7 +105,7 @@ void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
         std::copy(in, in + blockSize_, out);
         return;
     }
-    runEffect(in, out, factor_.load(std::memory_order_relaxed));
+    effect_->process(in, out, factor_.load(std::memory_order_relaxed));
     if (bypass)
         std::copy(in, in + blockSize_, out);
 }

@@ -1,31 +1,14 @@
 // EffectProcessor: owns the current voice effect, sizes its blocks and maps the slider to its factor.
 #pragma once
 
+#include "EffectCatalogue.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
-#include "CherEffect.h"
-#include "FreqPitchShift.h"
-#include "PhaseVocoder.h"
-#include "SbbModulation.h"
-#include "SchroederEffect.h"
-#include "TimePitchShift.h"
-#include "WarpEffect.h"
-
 class EffectProcessor {
 public:
-    enum Kind : unsigned {
-        TimePitch = 0,
-        FreqPitch = 1,
-        Warp = 2,
-        Schroeder = 3,
-        Vocoder = 4,
-        Sbb = 5,
-        Cher = 6,
-        KindCount = 7
-    };
-
     EffectProcessor();
     ~EffectProcessor();
     EffectProcessor(const EffectProcessor&) = delete;
@@ -61,32 +44,24 @@ public:
     int blockSize() const { return blockSize_; }
     bool primed() const { return primed_; }
     float factor() const { return factor_.load(std::memory_order_relaxed); }
-    bool hasEffect() const;
+    bool hasEffect() const { return effect_ != nullptr; }
 
-    int sliderMin() const { return sliderMin_; }
-    int sliderQuarter() const { return sliderQuarter_; }
-    int sliderMiddle() const { return sliderMiddle_; }
-    int sliderThreeQuarter() const { return sliderThreeQuarter_; }
-    int sliderMax() const { return sliderMax_; }
-    int sliderInitial() const { return sliderInitial_; }
-    int sliderStep() const { return sliderStep_; }
+    // The slider's scale of the current kind.
+    int sliderMin() const { return scale_.min; }
+    int sliderQuarter() const { return scale_.quarter; }
+    int sliderMiddle() const { return scale_.middle; }
+    int sliderThreeQuarter() const { return scale_.threeQuarter; }
+    int sliderMax() const { return scale_.max; }
+    int sliderInitial() const { return scale_.initial; }
+    int sliderStep() const { return scale_.step; }
 
 private:
-    void destroyEffect();
-    void setSliderScale();
-    void runEffect(const float* in, float* out, float factor);
     // The block as the effects may take it: samples that are no audio (not finite, or beyond a
     // million times full scale, where squares and sums would leave the float range) heard as silence.
     const float* screened(const float* in);
 
-    unsigned kind_ = KindCount;  // no kind until setKind
-    std::unique_ptr<TimePitchShift> timePitch_;
-    std::unique_ptr<FreqPitchShift> freqPitch_;
-    std::unique_ptr<WarpEffect> warp_;
-    std::unique_ptr<SchroederEffect> schroeder_;
-    std::unique_ptr<PhaseVocoder> vocoder_;
-    std::unique_ptr<SbbModulation> sbb_;
-    std::unique_ptr<CherEffect> cher_;
+    unsigned kind_ = EffectCatalogue::kindCount;  // no kind until setKind
+    std::unique_ptr<Effect> effect_;
     int requestedBlockSize_ = 512;
     int sampleRate_ = 22050;
     int blockSize_ = 512;
@@ -94,14 +69,8 @@ private:
     // Written by the GUI thread, read by the processing thread at the next block.
     std::atomic<float> factor_{1.0f};
     int sliderValue_ = 0;              // the value the factor was last set from
-    unsigned sliderKind_ = KindCount;  // the kind it was set for; none yet
+    unsigned sliderKind_ = EffectCatalogue::kindCount;  // the kind it was set for; none yet
     std::vector<float> scratch_;      // silence block for prime
     std::vector<float> screenedInput_;  // the last screened block that needed silencing
-    int sliderMin_ = -100;
-    int sliderQuarter_ = -50;
-    int sliderMiddle_ = 0;
-    int sliderThreeQuarter_ = 50;
-    int sliderMax_ = 100;
-    int sliderInitial_ = 0;
-    int sliderStep_ = 25;
+    SliderScale scale_ = EffectCatalogue::entry(TimePitch).scale;  // until the first rebuild
 };

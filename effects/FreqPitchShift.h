@@ -1,15 +1,17 @@
 // FreqPitchShift: frequency-domain pitch shifter (bin remapping of four-fold overlapping frames).
 #pragma once
 
+#include "Effect.h"
+
 #include <vector>
 
-class FreqPitchShift {
+class FreqPitchShift final : public Effect {
 public:
     FreqPitchShift(int blockSize, int sampleRate);
 
-    void reset();
+    void reset() override;
     // in and out hold blockSize samples and may be the same array; factor is the frequency ratio.
-    void process(const float* in, float* out, float factor);
+    void process(const float* in, float* out, float factor) override;
 
 private:
     void processFrame(float factor);

@@ -1,15 +1,17 @@
 // PhaseVocoder: pitch shifter by short-time analysis and an oscillator bank scaled by the factor.
 #pragma once
 
+#include "Effect.h"
+
 #include <vector>
 
-class PhaseVocoder {
+class PhaseVocoder final : public Effect {
 public:
     PhaseVocoder(int blockSize, int sampleRate);
 
-    void reset();
+    void reset() override;
     // in and out hold blockSize samples and may be the same array; factor is the frequency ratio.
-    void process(const float* in, float* out, float factor);
+    void process(const float* in, float* out, float factor) override;
 
 private:
     void fold();

@@ -1,17 +1,19 @@
 // SbbModulation: single-sideband frequency shifter (Hilbert filter and table oscillator).
 #pragma once
 
+#include "Effect.h"
+
 #include <array>
 #include <vector>
 
-class SbbModulation {
+class SbbModulation final : public Effect {
 public:
     SbbModulation(int blockSize, int sampleRate);
 
-    void reset();
+    void reset() override;
     // in and out hold blockSize samples and may be the same array. |factor| truncated is the number
     // of extra table steps per sample; its sign picks the direction of the shift.
-    void process(const float* in, float* out, float factor);
+    void process(const float* in, float* out, float factor) override;
 
     // Oscillator table length for a sample rate: fs / 10, at least one entry.
     static int tableLengthFor(int sampleRate);

@@ -1,17 +1,19 @@
 // SchroederEffect: Schroeder reverberator (damped parallel combs, two all-passes, dry path).
 #pragma once
 
+#include "Effect.h"
+
 #include <array>
 #include <vector>
 
-class SchroederEffect {
+class SchroederEffect final : public Effect {
 public:
     SchroederEffect(int blockSize, int sampleRate);
 
     // Clears the tail; the coefficients stay as they are.
-    void reset();
+    void reset() override;
     // in and out hold blockSize samples and may be the same array; factor is T60 in seconds.
-    void process(const float* in, float* out, float factor);
+    void process(const float* in, float* out, float factor) override;
 
     static constexpr int combCount = 4;
     static constexpr int allpassCount = 2;

@@ -1,15 +1,17 @@
 // WarpEffect: frequency warping through a chain of first-order all-pass sections.
 #pragma once
 
+#include "Effect.h"
+
 #include <vector>
 
-class WarpEffect {
+class WarpEffect final : public Effect {
 public:
     explicit WarpEffect(int blockSize);
 
-    void reset();
+    void reset() override;
     // in and out hold blockSize samples and may be the same array; factor is the warp coefficient.
-    void process(const float* in, float* out, float factor);
+    void process(const float* in, float* out, float factor) override;
 
     // Coefficient at full slider deflection.
     static constexpr float maxWarp = 0.2f;

@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "DrawPlots.h"
+#include "EffectPanel.h"
 #include "EffectProcessor.h"
 #include "ErrorMessages.h"
 #include "ImageExpand.h"
@@ -44,39 +45,6 @@ namespace {
 const char* const kProgramName = "Trevalin";
 // Stops a run from anywhere in the window; Space starts, pauses and resumes.
 constexpr Qt::Key kStopKey = Qt::Key_S;
-
-// Slider style of the kinds whose scale starts at its left end (Schroeder, Cher).
-const char* const kLinearSliderStyle =
-    " QSlider::groove:horizontal { border: 1px solid #fe8d1e; height: 4px; background:  "
-    "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ffffff, stop:1 #fe8d1e); margin: 2px 0; } "
-    "QSlider::handle:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #cdcdcd, "
-    "stop:1 #3d3d3d); border: 1px solid #5c5c5c; width: 20px; margin: -4px 0; border-radius: 4px; } ";
-// Slider style of the kinds centred on zero.
-const char* const kRadialSliderStyle =
-    " QSlider::groove:horizontal { border: 1px solid #fe8d1e;height: 4px;background:  "
-    "qradialgradient(cx:0.5, cy:0.5, radius: 25, fx:0.5, fy:0.5, stop:0 #ffffff, stop:1 #fe8d1e); "
-    "margin: 2px 0; } QSlider::handle:horizontal { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-    "stop:0 #cdcdcd, stop:1 #3d3d3d); border: 1px solid #5c5c5c; width: 20px; margin: -4px 0; "
-    "border-radius: 4px; } ";
-
-// Scale label positions per kind group: pitch-like kinds, Schroeder, Cher.
-struct ScaleLayout {
-    int min, quarter, middle, threeQuarter, max;
-    bool quartersShown;
-};
-const ScaleLayout kCentredScale{95, 159, 226, 287, 351, true};
-const ScaleLayout kSchroederScale{97, 158, 222, 287, 351, true};
-const ScaleLayout kCherScale{93, 0, 211, 0, 351, false};
-
-// Tick positions of the twelve semitone marks under the Cher slider, label_1 first.
-const int kCherTicks[12] = {104, 126, 150, 173, 196, 221, 243, 268, 291, 314, 338, 361};
-// The five marks shown for the other kinds: label number and x.
-const int kFiveTicks[5][2] = {{1, 103}, {4, 168}, {6, 232}, {9, 297}, {12, 361}};
-
-QString signedNumber(int v)
-{
-    return v > 0 ? QStringLiteral("+") + QString::number(v) : QString::number(v);
-}
 
 // Why a recording could not be made at path, in the system's words; empty when it can.
 QString unwritableReason(const QString& path)
@@ -364,7 +332,7 @@ bool MainWindow::handleEvento(int type)
 {
     switch (type) {
     case Evento::Factor:
-        ui.effectEdit->setText(signedNumber(factorValue) + QStringLiteral("%"));
+        ui.effectGroupBox->showStrength(factorValue);
         effectProcessor->setFactorFromSlider(factorValue);
         return true;
     case Evento::Bypass:
@@ -713,57 +681,12 @@ void MainWindow::update_effect(int index)
     effectIndex = index;
     effectProcessor->setKind(static_cast<unsigned>(index));
     effectProcessor->configure(settings->BufferSize, rateInUse());
-    const EffectProcessor& p = *effectProcessor;
-    const bool cher = p.kind() == EffectProcessor::Cher;
-    const bool schroeder = p.kind() == EffectProcessor::Schroeder;
-
-    ui.effectSlider->setStyleSheet(QString::fromLatin1(cher || schroeder ? kLinearSliderStyle : kRadialSliderStyle));
-
-    const ScaleLayout& layout = cher ? kCherScale : (schroeder ? kSchroederScale : kCentredScale);
-    ui.minLabel->setGeometry(layout.min, 70, 30, 16);
-    ui.iqtLabel->setGeometry(layout.quarter, 70, 30, 16);
-    ui.midLabel->setGeometry(layout.middle, 70, 30, 16);
-    ui.sqtLabel->setGeometry(layout.threeQuarter, 70, 30, 16);
-    ui.maxLabel->setGeometry(layout.max, 70, 30, 16);
-    ui.iqtLabel->setVisible(layout.quartersShown);
-    ui.sqtLabel->setVisible(layout.quartersShown);
-
-    for (int n = 1; n <= 12; ++n)
-        ui.tickLabel(n)->setVisible(cher);
-    if (cher) {
-        for (int n = 1; n <= 12; ++n)
-            ui.tickLabel(n)->setGeometry(kCherTicks[n - 1], 57, 16, 16);
-    } else {
-        for (const auto& tick : kFiveTicks) {
-            ui.tickLabel(tick[0])->setGeometry(tick[1], 57, 16, 16);
-            ui.tickLabel(tick[0])->setVisible(true);
-        }
-    }
-
-    ui.unitLabel->setText(cher ? tr("semitons") : QStringLiteral("%"));
-
-    {
-        // The slider is rebuilt for the kind; its value reaches the factor through step 8 below.
-        const QSignalBlocker block(ui.effectSlider);
-        ui.effectSlider->setMaximum(p.sliderMax());
-        ui.effectSlider->setMinimum(p.sliderMin());
-        ui.effectSlider->setValue(p.sliderInitial());
-        ui.effectSlider->setSingleStep(p.sliderStep());
-        ui.effectSlider->setPageStep(p.sliderStep());
-        ui.effectSlider->setTickInterval(0);
-    }
-
-    ui.minLabel->setText(signedNumber(p.sliderMin()));
-    ui.iqtLabel->setText(signedNumber(p.sliderQuarter()));
-    ui.midLabel->setText(signedNumber(p.sliderMiddle()));
-    ui.sqtLabel->setText(signedNumber(p.sliderThreeQuarter()));
-    ui.maxLabel->setText(signedNumber(p.sliderMax()));
-
+    ui.effectGroupBox->showScale(effectProcessor->kind());
     {
         const QSignalBlocker block(ui.effectCombo);
         ui.effectCombo->setCurrentIndex(effectIndex);
     }
-    update_dynamic_factor(p.sliderInitial());
+    update_dynamic_factor(effectProcessor->sliderInitial());
 }
 
 void MainWindow::decode_error_message()

@@ -58,9 +58,6 @@ struct Tick {
 const Tick kTicks[] = {{1, 103}, {4, 168}, {6, 232}, {9, 297}, {12, 361}, {2, 126},
                        {3, 150}, {5, 196}, {7, 243}, {8, 268}, {10, 314}, {11, 338}};
 
-const char* const kEffectNames[] = {"Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder",
-                                    "Phase Vocoder", "SBB Modulation", "Cher"};
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("guiAppClass", text);
@@ -305,7 +302,7 @@ void guiAppClass::setupUi(QMainWindow* window)
     vboxLayout1->addWidget(paramGroupBox);
 
     // Effect box.
-    effectGroupBox = stacked<QGroupBox>(centralwidget, "effectGroupBox", 494, 144);
+    effectGroupBox = stacked<EffectPanel>(centralwidget, "effectGroupBox", 494, 144);
     effectGroupBox->setPalette(QPalette());
     volumeLabel_6 = rowLabel(effectGroupBox, "volumeLabel_6", 30, 92, 61, 18, true);
     volumeLabel_7 = place<QLabel>(effectGroupBox, "volumeLabel_7", 240, 92, 81, 18);
@@ -364,6 +361,9 @@ void guiAppClass::setupUi(QMainWindow* window)
         l->setAlignment(Qt::AlignCenter);
         *tickSlots[t.number - 1] = l;
     }
+    effectGroupBox->setControls({effectCombo, effectSlider, minLabel, iqtLabel, midLabel, sqtLabel, maxLabel, unitLabel,
+                                 effectEdit, {label_1, label_2, label_3, label_4, label_5, label_6, label_7, label_8,
+                                              label_9, label_10, label_11, label_12}});
     vboxLayout1->addWidget(effectGroupBox);
 
     spacerItem = spacer();
@@ -487,11 +487,7 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     msg_dest->setText(tr("test"));
     msg_source->setToolTip(tr("Origem do áudio"));
     msg_source->setText(tr("test"));
-    effectCombo->clear();
-    QStringList effects;
-    for (const char* name : kEffectNames)
-        effects << tr(name);
-    effectCombo->insertItems(0, effects);
+    effectGroupBox->listEffects();
     effectCombo->setToolTip(tr("Efeito actual"));
     bypassCheckBox->setToolTip(tr("Activar/Desactivar entrada/saída directa do áudio "));
     bypassCheckBox->setStyleSheet(transparent);

@@ -1,6 +1,8 @@
 // guiAppClass: builds the main window's widget tree and gives every widget its texts.
 #pragma once
 
+#include "EffectPanel.h"
+
 #include <QtCore/QVariant>
 
 class QCheckBox;
@@ -40,7 +42,7 @@ public:
     QLabel* volImage = nullptr;
     QFrame* volSliderFrame = nullptr;
     QSlider* volumeSlider = nullptr;
-    QGroupBox* effectGroupBox = nullptr;
+    EffectPanel* effectGroupBox = nullptr;
     QLabel* volumeLabel_6 = nullptr;
     QLabel* volumeLabel_7 = nullptr;
     QLineEdit* msg_dest = nullptr;

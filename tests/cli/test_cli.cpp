@@ -2,6 +2,7 @@
 // a short file and the stop signals.
 #include "CliFiles.h"
 #include "CliProcess.h"
+#include "EffectCatalogue.h"
 #include "ErrorMessages.h"
 #include "TestWave.h"
 
@@ -44,6 +45,7 @@ private slots:
     void initTestCase();
     void badUsageExitsWithTwo_data();
     void badUsageExitsWithTwo();
+    void everyEffectTakesItsWholeScale();
     void engineErrorsExitWithOne_data();
     void engineErrorsExitWithOne();
     void bypassReproducesTheInput();
@@ -119,6 +121,28 @@ void TestCli::badUsageExitsWithTwo()
     QVERIFY2(cli.err.contains(complaint), qPrintable(cli.err));
     QVERIFY(cli.err.contains("Usage: trevalin-cli"));
     QVERIFY(!QFileInfo::exists(path("out.wav")));
+}
+
+// Each effect, named in any case or by index, takes both ends of the window's slider and is refused
+// one step beyond them.
+void TestCli::everyEffectTakesItsWholeScale()
+{
+    for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind) {
+        const EffectEntry& effect = EffectCatalogue::entry(kind);
+        const QString name = QString::fromLatin1(effect.name);
+        const SliderScale& scale = effect.scale;
+        for (int v : {scale.min, scale.max}) {
+            CliProcess cli;
+            QCOMPARE(cli.run({"--effect", name.toLower(), "--strength", QString::number(v), "--print-preset"}), 0);
+            QVERIFY2(cli.out.contains(QStringLiteral("effect=%1\nstrength=%2\n").arg(name).arg(v)), qPrintable(cli.out));
+        }
+        for (int v : {scale.min - 1, scale.max + 1}) {
+            CliProcess cli;
+            QCOMPARE(cli.run({"--effect", QString::number(kind), "--strength", QString::number(v), "--print-preset"}), 2);
+            const QString complaint = QStringLiteral("is outside %1..%2 for %3").arg(scale.min).arg(scale.max).arg(name);
+            QVERIFY2(cli.err.contains(complaint), qPrintable(cli.err));
+        }
+    }
 }
 
 void TestCli::engineErrorsExitWithOne_data()

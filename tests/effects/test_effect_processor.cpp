@@ -1,4 +1,5 @@
 // Block lengths, slider scales, factors, priming and bypass of the effect processor.
+#include "EffectCatalogue.h"
 #include "EffectProcessor.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(EffectProcessor, WarpAtHighRatesAlwaysUses256)
 {
     for (int fs : {44100, 48000})
         for (int r : {128, 256, 512, 1024})
-            EXPECT_EQ(EffectProcessor::blockLengthFor(EffectProcessor::Warp, r, fs), 256);
+            EXPECT_EQ(EffectProcessor::blockLengthFor(EffectKind::Warp, r, fs), 256);
 }
 
 TEST(EffectProcessor, PitchKindsBelow8000UseTheLowestBand)
@@ -84,7 +85,7 @@ TEST(EffectProcessor, RefusesRequestsAndRatesItDoesNotOffer)
     const int badSizes[] = {7, 0, -1, 64, 1000, 2048, 65536, std::numeric_limits<int>::max(),
                             std::numeric_limits<int>::min()};
     const int badRates[] = {1000, 3999, 48001, 96000, 1000000, 0, -22050, std::numeric_limits<int>::max()};
-    for (unsigned kind = 0; kind < EffectProcessor::KindCount; ++kind) {
+    for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind) {
         EffectProcessor p;
         p.setKind(kind);
         ASSERT_TRUE(p.configure(256, 16000));
@@ -106,7 +107,7 @@ TEST(EffectProcessor, RefusesRequestsAndRatesItDoesNotOffer)
 
 TEST(EffectProcessor, EveryKindRunsAtTheEndsOfWhatIsOffered)
 {
-    for (unsigned kind = 0; kind < EffectProcessor::KindCount; ++kind)
+    for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind)
         for (int fs : {EffectProcessor::kMinSampleRate, EffectProcessor::kMaxSampleRate})
             for (int r : {128, 1024}) {
                 EffectProcessor p;
@@ -218,7 +219,7 @@ TEST(EffectProcessor, SbbFactorFollowsTheRateOfEachRebuild)
     const RateCase cases[] = {{8000, 8.0f}, {11025, 11.02f}, {16000, 16.0f}, {22050, 22.05f}, {44100, 44.1f}};
     for (int v : {70, -70, 100}) {
         EffectProcessor p;
-        p.setKind(EffectProcessor::Sbb);
+        p.setKind(EffectKind::Sbb);
         p.configure(512, 44100);
         p.setFactorFromSlider(v);
         for (const RateCase& c : cases) {
@@ -233,10 +234,10 @@ TEST(EffectProcessor, FactorOfAnotherKindIsNotRecomputedOnRebuild)
 {
     // The slider value belongs to the kind it was set for; a new kind waits for its own value.
     EffectProcessor p;
-    p.setKind(EffectProcessor::Cher);
+    p.setKind(EffectKind::Cher);
     p.configure(512, 44100);
     p.setFactorFromSlider(12);
-    p.setKind(EffectProcessor::Sbb);
+    p.setKind(EffectKind::Sbb);
     p.configure(512, 16000);
     EXPECT_EQ(p.factor(), 1.0f);
 }
@@ -257,7 +258,7 @@ TEST(EffectProcessor, BypassPassesInputWhileTheEffectKeepsRunning)
 {
     // Warp at factor 0 is a delay of one block, so its state is visible in the output.
     EffectProcessor p;
-    p.setKind(EffectProcessor::Warp);
+    p.setKind(EffectKind::Warp);
     p.configure(256, 22050);
     p.setFactorFromSlider(0);
     p.prime();
@@ -292,7 +293,7 @@ TEST(EffectProcessor, BypassPassesInputWhileTheEffectKeepsRunning)
 TEST(EffectProcessor, PrimeRunsOncePerBuild)
 {
     EffectProcessor p;
-    p.setKind(EffectProcessor::Warp);
+    p.setKind(EffectKind::Warp);
     p.configure(256, 22050);
     p.setFactorFromSlider(0);
     EXPECT_FALSE(p.primed());
@@ -315,7 +316,7 @@ TEST(EffectProcessor, PrimeRunsOncePerBuild)
     // Two primes in a row leave the same state as one.
     EffectProcessor once, twice;
     for (EffectProcessor* q : {&once, &twice}) {
-        q->setKind(EffectProcessor::Warp);
+        q->setKind(EffectKind::Warp);
         q->configure(256, 22050);
         q->setFactorFromSlider(60);
     }
@@ -343,7 +344,7 @@ TEST(EffectProcessor, SamplesThatAreNoAudioAreHeardAsSilence)
             for (EffectProcessor* p : {&faulty, &clean}) {
                 p->setKind(kind);
                 p->configure(256, fs);
-                p->setFactorFromSlider(kind == EffectProcessor::Cher ? 3 : 40);
+                p->setFactorFromSlider(kind == EffectKind::Cher ? 3 : 40);
                 p->prime();
             }
             const int n = faulty.blockSize();

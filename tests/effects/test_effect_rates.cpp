@@ -61,9 +61,9 @@ TEST(EffectRates, TonesMoveByTheSameRulesAtEveryCardRate)
         double inHz;
     };
     const Case cases[] = {
-        {EffectProcessor::FreqPitch, 100, 500.0},  {EffectProcessor::FreqPitch, -100, 1000.0},
-        {EffectProcessor::Vocoder, 100, 500.0},    {EffectProcessor::Vocoder, -100, 1000.0},
-        {EffectProcessor::Sbb, 100, 1000.0},  {EffectProcessor::Sbb, -100, 1000.0},
+        {EffectKind::FreqPitch, 100, 500.0},  {EffectKind::FreqPitch, -100, 1000.0},
+        {EffectKind::Vocoder, 100, 500.0},    {EffectKind::Vocoder, -100, 1000.0},
+        {EffectKind::Sbb, 100, 1000.0},  {EffectKind::Sbb, -100, 1000.0},
     };
     for (int fs : kCardRates) {
         for (int requested : kRequestedBlocks) {
@@ -71,7 +71,7 @@ TEST(EffectRates, TonesMoveByTheSameRulesAtEveryCardRate)
                 SCOPED_TRACE(testing::Message() << "fs " << fs << " R " << requested << " kind " << c.kind
                                                 << " slider " << c.slider);
                 double outHz;
-                if (c.kind == EffectProcessor::Sbb) {
+                if (c.kind == EffectKind::Sbb) {
                     const double shift = (fs / 1000 + 1) * 10.0;
                     outHz = c.slider > 0 ? c.inHz + shift : c.inHz - shift;
                 } else {
@@ -95,10 +95,10 @@ TEST(EffectRates, LimitedEffectsStayInsideTheLimitAtEveryCardRate)
         int slider;
     };
     const Case cases[] = {
-        {EffectProcessor::TimePitch, 100}, {EffectProcessor::FreqPitch, -100},
-        {EffectProcessor::Warp, 100},           {EffectProcessor::Warp, -100},
-        {EffectProcessor::Schroeder, 100},      {EffectProcessor::Sbb, 100},
-        {EffectProcessor::Cher, 1},
+        {EffectKind::TimePitch, 100}, {EffectKind::FreqPitch, -100},
+        {EffectKind::Warp, 100},           {EffectKind::Warp, -100},
+        {EffectKind::Schroeder, 100},      {EffectKind::Sbb, 100},
+        {EffectKind::Cher, 1},
     };
     for (int fs : kCardRates) {
         std::vector<float> in = sine(150.0, fs, fs, 0.9f);

@@ -45,7 +45,7 @@ TYPED_TEST(PitchSynchronous, StaysFiniteAndLimitedForAnyInputAndFactor)
     const bool cher = std::is_same<TypeParam, CherEffect>::value;
     for (int fs : {8000, 11025, 22050, 44100}) {
         for (int r : {128, 512, 1024}) {
-            const int n = EffectProcessor::blockLengthFor(cher ? EffectProcessor::Cher : EffectProcessor::TimePitch, r, fs);
+            const int n = EffectProcessor::blockLengthFor(cher ? EffectKind::Cher : EffectKind::TimePitch, r, fs);
             TypeParam effect(n, fs);
             const std::vector<float> in = hostileSignal(fs, fs * 3 / n * n);
             std::vector<float> out(n);

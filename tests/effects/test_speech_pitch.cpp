@@ -94,7 +94,7 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
 
     for (int slider : {50, -50}) {
         int n = 0;
-        const std::vector<float> out = processed(EffectProcessor::TimePitch, speech, fs, slider, n);
+        const std::vector<float> out = processed(EffectKind::TimePitch, speech, fs, slider, n);
         const Track shiftedTrack = pitchTrack(a, out, n, frames);
         std::vector<double> outVoiced;
         // Voiced stretches stay where they were: clearly voiced input frames come out voiced, and
@@ -230,7 +230,7 @@ protected:
 TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
 {
     for (int slider : {50, -50}) {
-        const Track out = analysed(alignedOutput(EffectProcessor::TimePitch, speech, fs, slider), fs, frames);
+        const Track out = analysed(alignedOutput(EffectKind::TimePitch, speech, fs, slider), fs, frames);
         const double expected = std::pow(2.0, slider / 100.0);
         for (const Voice& v : kVoices) {
             // Both medians over the same frames, those voiced before and after: the lowest notes of a
@@ -259,7 +259,7 @@ TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
 TEST_P(LongSpeech, CherPutsEachVoiceOnTheNearestOctaveOf440Hz)
 {
     constexpr int kOctaves = 12;  // slider value: twelve semitones per step
-    const Track out = analysed(alignedOutput(EffectProcessor::Cher, speech, fs, kOctaves), fs, frames);
+    const Track out = analysed(alignedOutput(EffectKind::Cher, speech, fs, kOctaves), fs, frames);
     for (const Voice& v : kVoices) {
         int voiced = 0, onTarget = 0;
         for (int f = 0; f < frames; ++f) {

@@ -44,7 +44,7 @@ void TestEngineNoAlloc::fileToCardPeriodsAllocateNothing()
     QVERIFY(TestWave::write(path.toStdString(), toneprobe::sine(1000.0, fileRate, 3 * fileRate, 0.5f), fileRate));
 
     EffectProcessor processor;
-    processor.setKind(EffectProcessor::FreqPitch);
+    processor.setKind(EffectKind::FreqPitch);
     AudioOperations engine;
     engine.setEffectProcessor(&processor);
     engine.setRequestedBlockSize(512);

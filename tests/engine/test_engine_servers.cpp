@@ -120,9 +120,9 @@ void TestEngineServers::everyPeriodCarriesTheEffect_data()
     const struct {
         unsigned kind;
         const char* name;
-    } effects[] = {{EffectProcessor::TimePitch, "Time Pitch Shift"},
-                   {EffectProcessor::Cher, "Cher"},
-                   {EffectProcessor::Vocoder, "Phase Vocoder"}};
+    } effects[] = {{EffectKind::TimePitch, "Time Pitch Shift"},
+                   {EffectKind::Cher, "Cher"},
+                   {EffectKind::Vocoder, "Phase Vocoder"}};
     for (int period : {128, 256, 512, 1024, 2048})
         for (const auto& m : modes)
             for (const auto& e : effects)
@@ -188,7 +188,7 @@ void TestEngineServers::deadServerEndsARecordingWithItsAudio()
     server_.reset();
     TestJackServer server(TestJackServer::nameFor("dying"), kRate, 256);
     QVERIFY2(server.start(), server.log().c_str());
-    Engine e(EffectProcessor::Warp);
+    Engine e(EffectKind::Warp);
     e.engine.setBypass(true);
     const QString file = dir_.filePath("cut.wav");
     QVERIFY(e.engine.setOutputFile(file));
@@ -233,7 +233,7 @@ void TestEngineServers::deadServerLetsTheEngineGo()
     QVERIFY2(server.start(), server.log().c_str());
     QElapsedTimer clock;
     {
-        auto e = std::make_unique<Engine>(EffectProcessor::Cher);
+        auto e = std::make_unique<Engine>(EffectKind::Cher);
         QVERIFY2(e->engine.start(), qPrintable(e->engine.errorDetail()));
         QTest::qWait(300);
         e->engine.pause();

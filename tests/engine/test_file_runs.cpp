@@ -40,7 +40,7 @@ class Rig {
 public:
     Rig()
     {
-        processor.setKind(EffectProcessor::Warp);
+        processor.setKind(EffectKind::Warp);
         processor.setFactorFromSlider(60);
         engine.setEffectProcessor(&processor);
         engine.setRequestedBlockSize(512);
@@ -367,7 +367,7 @@ void TestFileRuns::destructionWaitsForTheRun()
     const QString out = dir.filePath("out.wav");
     QVERIFY(TestWave::write(in.toStdString(), speechLike(400000), kRate));
     EffectProcessor processor;
-    processor.setKind(EffectProcessor::Warp);
+    processor.setKind(EffectKind::Warp);
     auto* engine = new AudioOperations;
     engine->setEffectProcessor(&processor);
     engine->setApiNumber(3);

@@ -29,7 +29,7 @@ class Rig {
 public:
     explicit Rig(int captureChannels = 1, int playbackChannels = 2)
     {
-        processor.setKind(EffectProcessor::Warp);
+        processor.setKind(EffectKind::Warp);
         engine.setEffectProcessor(&processor);
         engine.setRequestedBlockSize(kBlock);
         engine.setInputDevice(0, static_cast<unsigned>(captureChannels));

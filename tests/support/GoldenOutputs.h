@@ -26,14 +26,14 @@ struct Case {
 inline std::vector<Case> cases()
 {
     std::vector<Case> all;
-    for (unsigned kind = 0; kind < EffectProcessor::KindCount; ++kind)
+    for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind)
         for (const auto& f : {std::make_pair("speech16k.wav", 16000), std::make_pair("speech44k.wav", 44100)})
             for (int r : {256, 1024})
                 all.push_back(Case{kind, f.first, f.second, r});
     // The Phase Vocoder synthesises fewer channels the higher the factor: a slider that keeps moving
     // brings channels in and out of use.
-    all.push_back(Case{EffectProcessor::Vocoder, "speech16k.wav", 16000, 256, true});
-    all.push_back(Case{EffectProcessor::Vocoder, "speech44k.wav", 44100, 1024, true});
+    all.push_back(Case{EffectKind::Vocoder, "speech16k.wav", 16000, 256, true});
+    all.push_back(Case{EffectKind::Vocoder, "speech44k.wav", 44100, 1024, true});
     return all;
 }
 
@@ -54,9 +54,9 @@ inline void PrintTo(const Case& c, std::ostream* os)
 inline std::pair<int, int> sliders(unsigned kind)
 {
     switch (kind) {
-    case EffectProcessor::Schroeder:
+    case EffectKind::Schroeder:
         return {60, 100};
-    case EffectProcessor::Cher:
+    case EffectKind::Cher:
         return {3, 1};
     default:
         return {60, -75};

@@ -3,7 +3,7 @@
 
 JackRig::JackRig(int cardRate)
 {
-    processor.setKind(EffectProcessor::Warp);
+    processor.setKind(EffectKind::Warp);
     engine.setEffectProcessor(&processor);
     engine.setApiNumber(kApi);
     engine.setInputDevice(0, 1);

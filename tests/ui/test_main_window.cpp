@@ -3,6 +3,7 @@
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "EffectCatalogue.h"
 #include "EffectProcessor.h"
 #include "ErrorMessages.h"
 #include "ImageExpand.h"
@@ -68,6 +69,7 @@ private slots:
     void strengthEventsCoalesce();
     void transportStates();
     void effectScales();
+    void everyEffectShowsItsScale();
     void volumeIcons();
     void plotsResizeTheWindow();
     void sourcesAndDestinations();
@@ -363,6 +365,29 @@ void TestMainWindow::effectScales()
     QCOMPARE(ui.minLabel->x(), 95);
 }
 
+// Whichever effect is chosen, the box names it and the slider offers its whole scale from its start.
+void TestMainWindow::everyEffectShowsItsScale()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    guiAppClass& ui = w->form();
+    QCOMPARE(ui.effectCombo->count(), static_cast<int>(EffectCatalogue::kindCount));
+    // Backwards, so that every choice changes the kind.
+    for (int kind = EffectCatalogue::kindCount - 1; kind >= 0; --kind) {
+        const EffectEntry& effect = EffectCatalogue::entry(static_cast<unsigned>(kind));
+        w->update_effect(kind);
+        QCoreApplication::processEvents();
+        QCOMPARE(ui.effectCombo->currentText(), QString::fromLatin1(effect.name));
+        QCOMPARE(ui.effectSlider->minimum(), effect.scale.min);
+        QCOMPARE(ui.effectSlider->maximum(), effect.scale.max);
+        QCOMPARE(ui.effectSlider->value(), effect.scale.initial);
+        QCOMPARE(ui.effectSlider->singleStep(), effect.scale.step);
+        QCOMPARE(ui.midLabel->text().toInt(), effect.scale.middle);
+        const int rate = w->effects()->sampleRate();
+        QCOMPARE(w->effects()->factor(), static_cast<float>(effect.factor(effect.scale.initial, rate)));
+    }
+}
+
 void TestMainWindow::volumeIcons()
 {
     MainWindow* w = openWindow();
@@ -506,7 +531,7 @@ void TestMainWindow::sbbFactorFollowsTheRateInUse()
     w->audioEngine()->setCardSampleRate(44100);
     pretendDevicesUsable(w);
     guiAppClass& ui = w->form();
-    w->update_effect(EffectProcessor::Sbb);
+    w->update_effect(EffectKind::Sbb);
     ui.effectSlider->setValue(70);
     QCoreApplication::processEvents();
     // Full deflection is (fs / 10) / 100 oscillator steps.
