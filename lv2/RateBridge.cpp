@@ -16,7 +16,7 @@ RateBridge::RateBridge(BlockStage& stage, int hostRate, int ratio, int maxHostBl
     , ratio_(ratio)
     , down_(hostRate, hostRate / ratio, kPull)
     , up_(hostRate / ratio, hostRate, kPull)
-    , hostInput_(kInputLead + maxHostBlock + kPull * ratio)
+    , hostInput_(ratio * (kInputLead + kPull) + maxHostBlock)
     , chunk_(kPull, 0.0f)
 {
 }
@@ -34,7 +34,7 @@ const std::string& RateBridge::error() const
 void RateBridge::start()
 {
     hostInput_.clear();
-    hostInput_.pushSilence(kInputLead);
+    hostInput_.pushSilence(ratio_ * kInputLead);
     stage_.start();
     hostFrames_ = 0;
     stageFrames_ = 0;
@@ -45,7 +45,7 @@ void RateBridge::start()
 
 int RateBridge::latency() const
 {
-    return kInputLead + ratio_ * (stage_.blockSize() + kStageLead);
+    return ratio_ * (kInputLead + stage_.blockSize() + kStageLead);
 }
 
 void RateBridge::process(const float* in, float* out, int n, bool bypass)

@@ -12,10 +12,11 @@
 
 class RateBridge {
 public:
-    // Silence queued ahead of each converter, in its input's frames: more than it ever reads ahead,
-    // so it never waits for input that the host has not given yet.
-    static constexpr int kInputLead = 2048;
-    static constexpr int kStageLead = 1024;
+    // Silence queued ahead of each converter, in frames at the effects' rate (the host's input lead is
+    // ratio times as many host frames): more than libsoxr's high-quality filters ever read ahead (about
+    // 1200 at the rates converted), so a converter never waits for input the host has not given yet.
+    static constexpr int kInputLead = 1536;
+    static constexpr int kStageLead = 1536;
 
     // stage runs at hostRate / ratio. Allocates; start() before the first process(), then check isValid().
     RateBridge(BlockStage& stage, int hostRate, int ratio, int maxHostBlock);

@@ -31,7 +31,7 @@ constexpr const char* kProject = "urn:kestrun:trevalin";
 // (no block length exceeds the largest request).
 int longestLatency()
 {
-    return RateBridge::kInputLead + HostRate::kMaxRatio * (BlockStage::requests().back() + RateBridge::kStageLead);
+    return HostRate::kMaxRatio * (RateBridge::kInputLead + BlockStage::requests().back() + RateBridge::kStageLead);
 }
 
 }  // namespace

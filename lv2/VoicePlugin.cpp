@@ -13,6 +13,7 @@ VoicePlugin::VoicePlugin(unsigned kind, const HostRate& rate)
     , strength_(EffectCatalogue::entry(kind).scale.initial)
 {
     const int ratio = rate.ratio();
+    // The stage takes at most a host block's worth of converted frames, and a converter's pull, at a time.
     const int stagePush = (kMaxHostBlock + ratio - 1) / ratio + RateBridge::kInputLead;
     stage_ = std::make_unique<BlockStage>(kind, rate.effectRate(), rate.converted() ? stagePush : kMaxHostBlock,
                                           rate.converted() ? RateBridge::kStageLead : 0);
