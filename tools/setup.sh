@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache ninja-build libgtest-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools qt5-style-plugins
   libqwt-qt5-dev librtaudio-dev libsoxr-dev
+  lv2-dev
   jackd2 libjack-jackd2-dev
   libbenchmark-dev
   libqt5svg5-dev help2man desktop-file-utils appstream
@@ -16,8 +17,9 @@ PACKAGES=(
   fonts-liberation2 qttranslations5-l10n
 )
 # The effects cross-built for 64-bit ARM, and other processors emulated by qemu.
+# The LV2 plugins in lilv's and jalv's hosts, lv2_validate's checker, and lintian for the .deb.
 if [ "${1:-}" = "--tests" ]; then
-  PACKAGES+=(g++-aarch64-linux-gnu qemu-user)
+  PACKAGES+=(g++-aarch64-linux-gnu qemu-user liblilv-dev lilv-utils jalv sordi lintian)
 fi
 
 missing=()

@@ -32,6 +32,11 @@ expected=(
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   "share/man/man1/trevalin.1"
   "share/man/man1/trevalin-cli.1"
+  "share/doc/trevalin/copyright"
+  "share/trevalin/pipewire/trevalin-voice.conf"
+  "lib/lv2/trevalin.lv2/manifest.ttl"
+  "lib/lv2/trevalin.lv2/trevalin.ttl"
+  "lib/lv2/trevalin.lv2/trevalin.so"
 )
 for size in "${icon_sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -53,6 +58,14 @@ for program in trevalin trevalin-cli; do
     fail "$program needs a library that is not found: $(ldd "$binary" | grep 'not found' | tr -s ' \t\n' ' ')"
   fi
 done
+
+# The installed LV2 bundle, found where LV2_PATH points, with its seven plugins and no library missing.
+plugin=$root/lib/lv2/trevalin.lv2/trevalin.so
+if [ -f "$plugin" ]; then
+  ldd "$plugin" | grep -q 'not found' && fail "the LV2 plugin needs a library that is not found"
+  listed=$(LV2_PATH=$root/lib/lv2 lv2ls 2>&1 | grep -c '^urn:kestrun:trevalin:' || true)
+  [ "$listed" = 7 ] || fail "lv2ls lists $listed Trevalin plugins in the installed bundle, not 7"
+fi
 
 # PNG width and height are the big-endian 32-bit words at bytes 16 and 20 of the file.
 png_word() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print (($1 * 256 + $2) * 256 + $3) * 256 + $4 }'; }
