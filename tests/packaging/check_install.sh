@@ -30,9 +30,10 @@ expected=(
   "share/applications/$app_id.desktop"
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"
-  "share/man/man1/trevalin.1"
-  "share/man/man1/trevalin-cli.1"
+  "share/man/man1/trevalin.1.gz"
+  "share/man/man1/trevalin-cli.1.gz"
   "share/doc/trevalin/copyright"
+  "share/doc/trevalin/changelog.gz"
   "share/trevalin/pipewire/trevalin-voice.conf"
   "lib/lv2/trevalin.lv2/manifest.ttl"
   "lib/lv2/trevalin.lv2/trevalin.ttl"
@@ -114,14 +115,14 @@ fi
 
 # The man pages describe this version; trevalin-cli's every option the installed program lists.
 for program in trevalin trevalin-cli; do
-  page=$root/share/man/man1/$program.1
+  page=$root/share/man/man1/$program.1.gz
   [ -f "$page" ] || continue
-  grep -q "^\.TH ${program^^} \"1\" .*\"$program $version\"" "$page" || fail "$program.1 header lacks section 1 and version $version"
+  zcat "$page" | grep -q "^\.TH ${program^^} \"1\" .*\"$program $version\"" || fail "$program.1 header lacks section 1 and version $version"
 done
-man_page=$root/share/man/man1/trevalin-cli.1
+man_page=$root/share/man/man1/trevalin-cli.1.gz
 if [ -f "$man_page" ]; then
-  grep -q '^\.SH EXAMPLES' "$man_page" || fail "man page has no EXAMPLES section"
-  plain_man=$(sed 's/\\-/-/g' "$man_page")
+  zcat "$man_page" | grep -q '^\.SH EXAMPLES' || fail "man page has no EXAMPLES section"
+  plain_man=$(zcat "$man_page" | sed 's/\\-/-/g')
   options=$(grep -oE '^ +--[a-z-]+' <<<"$help_out" | tr -d ' ')
   [ -n "$options" ] || fail "no options found in trevalin-cli --help"
   for option in $options; do
