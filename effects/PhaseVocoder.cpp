@@ -1049,7 +1049,7 @@ void PhaseVocoder::toChannels(int active)
     float* angle = angles_.data();
     catchUpPhases(active);
     angle[0] = realAngle(x[0]);
-    roundedAngles(x + 2, angle + 1, active - 1);
+    singlemath::chosenKernels().roundedAngles(x + 2, angle + 1, active - 1);
     int wideEnd = 1;
 #if defined(__x86_64__)
     if (wide_)

@@ -373,30 +373,23 @@ float roundedAtan2(float y, float x)
     return f;
 }
 
-void roundedCosSin(const float* x, float* cosines, float* sines, int count)
+}  // namespace singlemath
+
+namespace {
+
+using singlemath::roundedAtan2;
+
+void cosSinBase(const float* x, float* cosines, float* sines, int count)
 {
-    int i = 0;
-#if defined(__x86_64__)
-    if (cpufeatures::level() == cpufeatures::Level::Avx512)
-        i = wideCosSin(x, cosines, sines, count);
-#endif
-    for (; i < count; ++i) {
-        cosines[i] = roundedCos(x[i]);
-        sines[i] = roundedSin(x[i]);
+    for (int i = 0; i < count; ++i) {
+        cosines[i] = singlemath::roundedCos(x[i]);
+        sines[i] = singlemath::roundedSin(x[i]);
     }
 }
 
-void roundedAngles(const float* pairs, float* angles, int count)
+// Two angles at a time where SSE2 is present; returns the first pair left to do.
+int anglesSse2(const float* pairs, float* angles, int i, int count)
 {
-    int i = 0;
-#if defined(__x86_64__)
-    if (cpufeatures::level() == cpufeatures::Level::Avx512) {
-        wideAngles(pairs, angles, count);
-        return;
-    }
-    if (cpufeatures::level() == cpufeatures::Level::Avx2)
-        i = avx2Angles(pairs, angles, count);
-#endif
 #if defined(__SSE2__)
     for (; i + 2 <= count; i += 2) {
         const __m128 both = _mm_loadu_ps(pairs + 2 * i);
@@ -409,8 +402,42 @@ void roundedAngles(const float* pairs, float* angles, int count)
             settleUncertain(pairs, angles, i, ~static_cast<unsigned>(ok) & 3u);
     }
 #endif
-    for (; i < count; ++i)
+    return i;
+}
+
+void anglesBase(const float* pairs, float* angles, int count)
+{
+    for (int i = anglesSse2(pairs, angles, 0, count); i < count; ++i)
         angles[i] = roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
+}
+
+#if defined(__x86_64__)
+void anglesAvx2(const float* pairs, float* angles, int count)
+{
+    for (int i = anglesSse2(pairs, angles, avx2Angles(pairs, angles, count), count); i < count; ++i)
+        angles[i] = roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
+}
+
+void cosSinWide(const float* x, float* cosines, float* sines, int count)
+{
+    const int i = wideCosSin(x, cosines, sines, count);
+    cosSinBase(x + i, cosines + i, sines + i, count - i);
+}
+
+constexpr singlemath::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {cosSinBase, anglesBase}, {cosSinBase, anglesAvx2}, {cosSinWide, wideAngles}};
+#else
+constexpr singlemath::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {cosSinBase, anglesBase}, {cosSinBase, anglesBase}, {cosSinBase, anglesBase}};
+#endif
+
+}  // namespace
+
+namespace singlemath {
+
+const Kernels& chosenKernels()
+{
+    return cpufeatures::chosen(kKernels);
 }
 
 }  // namespace singlemath

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace vectortypes {
 
@@ -34,6 +37,26 @@ template <typename V, typename T>
 __attribute__((always_inline)) inline void store(T* p, V v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// The correctly rounded square root of every float lane: four at a time on the instruction every
+// x86-64 processor has, lane by lane elsewhere.
+template <typename F>
+__attribute__((always_inline)) inline F squareRoots(F x)
+{
+    F r;
+#if defined(__SSE__)
+    for (size_t h = 0; h < sizeof(F); h += 16) {
+        __m128 part;
+        std::memcpy(&part, reinterpret_cast<const char*>(&x) + h, sizeof part);
+        part = _mm_sqrt_ps(part);
+        std::memcpy(reinterpret_cast<char*>(&r) + h, &part, sizeof part);
+    }
+#else
+    for (size_t i = 0; i < sizeof(F) / sizeof(float); ++i)
+        r[i] = __builtin_sqrtf(x[i]);
+#endif
+    return r;
 }
 
 }  // namespace vectortypes
