@@ -763,6 +763,183 @@ TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe
 }
 #endif
 
+using Transform = PhaseVocoder::Transform;
+
+// The portable fold, then the bit reversal by one swap per pair of values.
+void foldBase(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+{
+    const int first = n - a;
+    for (int i = 0; i < first; ++i)
+        z[a + i] = 0.0f + x[i] * w[i];
+    for (int i = first; i < n; ++i)
+        z[i - first] = 0.0f + x[i] * w[i];
+    // A complex value moves as one 64-bit unit.
+    for (int i = 0; i < n / 2; ++i) {
+        const int j = t.reversed[i];
+        if (i >= j)
+            continue;
+        float* p = z + 2 * i;
+        float* q = z + 2 * j;
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, p, sizeof u);
+        std::memcpy(&v, q, sizeof v);
+        std::memcpy(p, &v, sizeof v);
+        std::memcpy(q, &u, sizeof u);
+    }
+}
+
+void stagesBase(float* z, int points, const Transform& t)
+{
+    for (int half = 1; half < points; half <<= 1) {
+        const float* wr = t.twiddleRe.data() + (half - 1);
+        const float* wi = t.twiddleIm.data() + (half - 1);
+        for (int i = 0; i < points; i += 2 * half) {
+            float* p = z + 2 * i;
+            float* q = p + 2 * half;
+            for (int j = 0; j < half; ++j) {
+                const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
+                const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
+                const float ar = p[2 * j];
+                const float ai = p[2 * j + 1];
+                p[2 * j] = ar + br;
+                p[2 * j + 1] = ai + bi;
+                q[2 * j] = ar - br;
+                q[2 * j + 1] = ai - bi;
+            }
+        }
+    }
+}
+
+// The portable loops do every channel and every split step themselves.
+int splitBase(float*, int, int, const float*, const float*, float)
+{
+    return 1;
+}
+
+int channelsBase(const float*, const float*, float*, float*, int, float, float)
+{
+    return 1;
+}
+
+int deferBase(const float*, float*, int from, int)
+{
+    return from;
+}
+
+int oscillatorsBase(const float*, float, float, float*, float*, float*, const float*, float, float, float*, int)
+{
+    return 0;
+}
+
+#if defined(__x86_64__)
+void foldAvx2(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+{
+    avx2Fold(x, w, n, a, z, t.reversed.data());
+}
+
+void stagesAvx2(float* z, int points, const Transform& t)
+{
+    fftstages::runAvx2(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
+}
+
+// The fold also runs the first three stages.
+void foldWide(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+{
+    wideFront(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
+}
+
+void stagesWide(float* z, int points, const Transform& t)
+{
+    const int vectors = points / 8;
+    const float* re = t.wideTwiddleRe.data();
+    const float* im = t.wideTwiddleIm.data();
+    for (int first = 1; first < vectors;) {
+        const int left = vectors / first;
+        if (left >= 8) {
+            wideVectorStages<3>(z, vectors, first, re, im);
+            first *= 8;
+        } else if (left == 4) {
+            wideVectorStages<2>(z, vectors, first, re, im);
+            first *= 4;
+        } else {
+            wideVectorStages<1>(z, vectors, first, re, im);
+            first *= 2;
+        }
+    }
+}
+
+// The oscillators of the channels below active, Lanes per group and up to Groups groups per kernel
+// call; the kernels scale and gate their own channels. Returns active.
+template <int Lanes, int Groups, typename Kernel>
+int oscillatorGroups(const Kernel (&kernels)[Groups], const float* channels, float pitchIncrement, float threshold,
+                     float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
+                     float tableLength, float inv, float* accum, int active)
+{
+    for (int k = 0; k < active; k += Groups * Lanes) {
+        const int left = active - k;
+        const int groups = std::min(Groups, (left + Lanes - 1) / Lanes);
+        const int lastCount = std::min(Lanes, left - (groups - 1) * Lanes);
+        kernels[groups - 1](channels + 2 * k, pitchIncrement, threshold, lastAmplitude + k, lastFrequency + k,
+                            oscIndex + k, table, tableLength, inv, accum, lastCount);
+    }
+    return active;
+}
+
+int oscillatorsAvx2(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                    float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                    float* accum, int active)
+{
+    static constexpr decltype(&avx2Oscillators<1>) kernels[] = {avx2Oscillators<1>, avx2Oscillators<2>,
+                                                                avx2Oscillators<3>, avx2Oscillators<4>};
+    return oscillatorGroups<kAvx2Lanes>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency,
+                                        oscIndex, table, tableLength, inv, accum, active);
+}
+
+int oscillatorsWide(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                    float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                    float* accum, int active)
+{
+    static constexpr decltype(&wideOscillators<1>) kernels[] = {wideOscillators<1>, wideOscillators<2>,
+                                                                wideOscillators<3>, wideOscillators<4>,
+                                                                wideOscillators<5>, wideOscillators<6>};
+    return oscillatorGroups<kWideLanes>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency,
+                                        oscIndex, table, tableLength, inv, accum, active);
+}
+#endif
+
+}  // namespace
+
+struct PhaseVocoder::Kernels {
+    // The windowed frame folded by the current time into the transform's bit-reversed order, and
+    // the transform's stages that the fold leaves.
+    void (*fold)(const float* x, const float* w, int n, int a, float* z, const Transform& t);
+    void (*stages)(float* z, int points, const Transform& t);
+    // The split step, the channels, the deferral and the oscillators, as far as the kernel goes:
+    // each returns the first split step, channel or oscillator left to the portable loops.
+    int (*split)(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale);
+    int (*channels)(const float* x, const float* angle, float* lastPhase, float* channels, int count, float binHz,
+                    float phaseToHz);
+    int (*defer)(const float* x, float* pending, int from, int to);
+    int (*oscillators)(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                       float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                       float* accum, int active);
+};
+
+namespace {
+
+constexpr PhaseVocoder::Kernels kBaseKernels = {foldBase,     stagesBase, splitBase, channelsBase,
+                                                deferBase,    oscillatorsBase};
+#if defined(__x86_64__)
+constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {
+    kBaseKernels,
+    {foldAvx2, stagesAvx2, avx2Split, avx2Channels, avx2Defer, oscillatorsAvx2},
+    {foldWide, stagesWide, wideSplit, wideChannels, wideDefer, oscillatorsWide},
+};
+#else
+constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {kBaseKernels, kBaseKernels, kBaseKernels};
+#endif
+
 }  // namespace
 
 PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
@@ -812,35 +989,32 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     int bits = 0;
     while ((1 << bits) < points)
         ++bits;
+    Transform& t = transform_;
     for (int i = 0; i < points; ++i)
-        reversed_.push_back(reverseBits(i, bits));
+        t.reversed.push_back(reverseBits(i, bits));
     for (int half = 1; half < points; half <<= 1) {
         for (int j = 0; j < half; ++j) {
             const double angle = kTwoPiDouble * j / (2.0 * half);
-            twiddleRe_.push_back(static_cast<float>(std::cos(angle)));
-            twiddleIm_.push_back(static_cast<float>(std::sin(angle)));
+            t.twiddleRe.push_back(static_cast<float>(std::cos(angle)));
+            t.twiddleIm.push_back(static_cast<float>(std::sin(angle)));
         }
     }
-#if defined(__x86_64__)
-    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
-#endif
-    wide_ = wide_ && points >= kWideMinPoints;
-#if defined(__x86_64__)
-    avx2_ = !wide_ && cpufeatures::level() >= cpufeatures::Level::Avx2 && points >= kWideMinPoints;
-#endif
-    for (int half = 1; (wide_ || avx2_) && half < points; half <<= 1)
-        fftstages::appendStage(twiddleRe_.data() + half - 1, twiddleIm_.data() + half - 1, 1, half, wideTwiddleRe_,
-                               wideTwiddleIm_);
-    if (wide_) {
+    // Transforms too short for the vector kernels take the portable loops.
+    kernels_ = points >= kWideMinPoints ? &cpufeatures::chosen(kKernels) : &kBaseKernels;
+    singleMath_ = &singlemath::chosenKernels();
+    for (int half = 1; kernels_ != &kBaseKernels && half < points; half <<= 1)
+        fftstages::appendStage(t.twiddleRe.data() + half - 1, t.twiddleIm.data() + half - 1, 1, half,
+                               t.wideTwiddleRe, t.wideTwiddleIm);
+    if (kernels_ != &kBaseKernels) {
         const int rows = points / 8;
         for (int q = 0; q < rows; ++q)
-            frontOrder_.push_back(reverseBits(q, bits - 3));
+            t.frontOrder.push_back(reverseBits(q, bits - 3));
         // The first three stages' doubled twiddles, each spread over a whole vector.
         for (int half = 1; half < 8; half <<= 1) {
             for (int j = 0; j < half; ++j) {
                 for (int lane = 0; lane < 16; ++lane) {
-                    frontRe_.push_back(wideTwiddleRe_[2 * (half - 1) + 2 * j + lane % 2]);
-                    frontIm_.push_back(wideTwiddleIm_[2 * (half - 1) + 2 * j + lane % 2]);
+                    t.frontRe.push_back(t.wideTwiddleRe[2 * (half - 1) + 2 * j + lane % 2]);
+                    t.frontIm.push_back(t.wideTwiddleIm[2 * (half - 1) + 2 * j + lane % 2]);
                 }
             }
         }
@@ -883,7 +1057,6 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
         // vector moves.
         std::memcpy(inputWindow_.data() + windowStart_ + n - kHop, in + start, sizeof(float) * kHop);
 
-        fold();
         realFft();
         toChannels(active);
         synthesise(active, factor);
@@ -897,111 +1070,28 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
     }
 }
 
-void PhaseVocoder::fold()
+void PhaseVocoder::realFft()
 {
     const int n = fftSize_;
     int a = frameTime_;
     while (a < 0)
         a += n;
     a %= n;
-    // Every slot receives exactly one product; adding it to zero keeps the sum's rounding (0 + -0 is +0).
-    const float* x = inputWindow_.data() + windowStart_;
-    const float* w = analysisWindow_.data();
-    float* buffer = fftBuffer_.data();
-#if defined(__x86_64__)
-    if (wide_) {
-        wideFront(x, w, n, a, buffer, frontOrder_.data(), frontRe_.data(), frontIm_.data());
-        return;
-    }
-    if (avx2_) {
-        avx2Fold(x, w, n, a, buffer, reversed_.data());
-        return;
-    }
-#endif
-    const int first = n - a;
-    for (int i = 0; i < first; ++i)
-        buffer[a + i] = 0.0f + x[i] * w[i];
-    for (int i = first; i < n; ++i)
-        buffer[i - first] = 0.0f + x[i] * w[i];
-}
-
-void PhaseVocoder::realFft()
-{
     // Pairs of real samples form halfSize_ complex values; one complex transform of that length and
-    // a split step give the spectrum of all N samples.
+    // a split step give the spectrum of all N samples. Every slot of the fold receives exactly one
+    // product; adding it to zero keeps the sum's rounding (0 + -0 is +0).
     float* z = fftBuffer_.data();
     const int points = halfSize_;
-    if (wide_) {
-#if defined(__x86_64__)
-        // The fold has brought the values into order and through the first three stages.
-        const int vectors = points / 8;
-        const float* re = wideTwiddleRe_.data();
-        const float* im = wideTwiddleIm_.data();
-        for (int first = 1; first < vectors;) {
-            const int left = vectors / first;
-            if (left >= 8) {
-                wideVectorStages<3>(z, vectors, first, re, im);
-                first *= 8;
-            } else if (left == 4) {
-                wideVectorStages<2>(z, vectors, first, re, im);
-                first *= 4;
-            } else {
-                wideVectorStages<1>(z, vectors, first, re, im);
-                first *= 2;
-            }
-        }
-#endif
-    } else if (avx2_) {
-        // The AVX2 fold has brought the values into order.
-        fftstages::runAvx2(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
-    } else {
-        // A complex value moves as one 64-bit unit.
-        for (int i = 0; i < points; ++i) {
-            const int j = reversed_[i];
-            if (i >= j)
-                continue;
-            float* p = z + 2 * i;
-            float* q = z + 2 * j;
-            std::uint64_t a;
-            std::uint64_t b;
-            std::memcpy(&a, p, sizeof a);
-            std::memcpy(&b, q, sizeof b);
-            std::memcpy(p, &b, sizeof b);
-            std::memcpy(q, &a, sizeof a);
-        }
-        for (int half = 1; half < points; half <<= 1) {
-            const float* wr = twiddleRe_.data() + (half - 1);
-            const float* wi = twiddleIm_.data() + (half - 1);
-            for (int i = 0; i < points; i += 2 * half) {
-                float* p = z + 2 * i;
-                float* q = p + 2 * half;
-                for (int j = 0; j < half; ++j) {
-                    const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
-                    const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
-                    const float ar = p[2 * j];
-                    const float ai = p[2 * j + 1];
-                    p[2 * j] = ar + br;
-                    p[2 * j + 1] = ai + bi;
-                    q[2 * j] = ar - br;
-                    q[2 * j + 1] = ai - bi;
-                }
-            }
-        }
-    }
+    kernels_->fold(inputWindow_.data() + windowStart_, analysisWindow_.data(), n, a, z, transform_);
+    kernels_->stages(z, points, transform_);
 
     const float scale = 1.0f / static_cast<float>(fftSize_);
     const float r0 = z[0];
     const float i0 = z[1];
     z[0] = (r0 + i0) * scale;
     z[1] = (r0 - i0) * scale;
-    int k = 1;
-#if defined(__x86_64__)
     // Partners of the k below points / 2 lie above it.
-    if (wide_)
-        k = wideSplit(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
-    else if (avx2_)
-        k = avx2Split(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
-#endif
+    int k = kernels_->split(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
     for (; k <= points / 2; ++k) {
         const int m = points - k;
         const float zr = z[2 * k];
@@ -1049,14 +1139,9 @@ void PhaseVocoder::toChannels(int active)
     float* angle = angles_.data();
     catchUpPhases(active);
     angle[0] = realAngle(x[0]);
-    singlemath::chosenKernels().roundedAngles(x + 2, angle + 1, active - 1);
-    int wideEnd = 1;
-#if defined(__x86_64__)
-    if (wide_)
-        wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
-    else if (avx2_)
-        wideEnd = avx2Channels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
-#endif
+    singleMath_->roundedAngles(x + 2, angle + 1, active - 1);
+    const int wideEnd =
+        kernels_->channels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
     for (int k = 0; k < active; ++k) {
         if (k == 1)
             k = wideEnd;
@@ -1090,13 +1175,7 @@ void PhaseVocoder::deferPhases(int active)
     // overflow nor underflow), so the last non-zero value is the one whose phase counts.
     const float* x = fftBuffer_.data();
     float* pending = pendingValues_.data();
-    int k = active;
-#if defined(__x86_64__)
-    if (wide_)
-        k = wideDefer(x, pending, k, halfSize_);
-    else if (avx2_)
-        k = avx2Defer(x, pending, k, halfSize_);
-#endif
+    int k = kernels_->defer(x, pending, active, halfSize_);
     for (; k < halfSize_; ++k) {
         if (nonZero(x[2 * k], x[2 * k + 1])) {
             pending[2 * k] = x[2 * k];
@@ -1125,40 +1204,9 @@ void PhaseVocoder::catchUpPhases(int active)
 void PhaseVocoder::synthesise(int active, float factor)
 {
     const float pitchIncrement = factor * static_cast<float>(oscTableLength_) / static_cast<float>(sampleRate_);
-    int k = 0;
-#if defined(__x86_64__)
-    // The wide kernel scales and gates its own channels.
-    if (wide_) {
-        constexpr int kGroups = 6;
-        for (; k < active; k += kGroups * kWideLanes) {
-            const int left = active - k;
-            const int groups = std::min(kGroups, (left + kWideLanes - 1) / kWideLanes);
-            const int lastCount = std::min(kWideLanes, left - (groups - 1) * kWideLanes);
-            using Kernel = decltype(&wideOscillators<1>);
-            static constexpr Kernel kernels[kGroups] = {wideOscillators<1>, wideOscillators<2>, wideOscillators<3>,
-                                                        wideOscillators<4>, wideOscillators<5>, wideOscillators<6>};
-            const Kernel run = kernels[groups - 1];
-            run(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
-                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(), static_cast<float>(oscTableLength_),
-                invInterpolation_, synthAccum_.data(), lastCount);
-        }
-        k = active;
-    } else if (avx2_) {
-        constexpr int kGroups = 4;
-        for (; k < active; k += kGroups * kAvx2Lanes) {
-            const int left = active - k;
-            const int groups = std::min(kGroups, (left + kAvx2Lanes - 1) / kAvx2Lanes);
-            const int lastCount = std::min(kAvx2Lanes, left - (groups - 1) * kAvx2Lanes);
-            using Kernel = decltype(&avx2Oscillators<1>);
-            static constexpr Kernel kernels[kGroups] = {avx2Oscillators<1>, avx2Oscillators<2>, avx2Oscillators<3>,
-                                                        avx2Oscillators<4>};
-            kernels[groups - 1](channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
-                                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
-                                static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data(), lastCount);
-        }
-        k = active;
-    }
-#endif
+    int k = kernels_->oscillators(channels_.data(), pitchIncrement, synthThreshold_, lastAmplitude_.data(),
+                                  lastFrequency_.data(), oscIndex_.data(), oscTable_.data(),
+                                  static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data(), active);
     for (int c = k; c < active; ++c) {
         const float target = channels_[2 * c + 1] * pitchIncrement;
         channels_[2 * c + 1] = target;
