@@ -28,22 +28,6 @@ __attribute__((always_inline)) inline F binNumbers(int k)
     return __builtin_convertvector(k + first, F);
 }
 
-// std::nearbyint of every lane in the default rounding mode: below 2^52, adding and taking away
-// 2^52 rounds the magnitude to the nearest integer, ties to even, and the sign is put back, so that a
-// negative value rounded to zero stays -0; larger values, infinities and NaNs are already their own.
-template <typename D, typename L>
-__attribute__((always_inline)) inline D nearestIntegers(D x)
-{
-    const L sign = L{} + static_cast<long long>(0x8000000000000000ULL);
-    const D magnitude = reinterpret_cast<D>(reinterpret_cast<L>(x) & ~sign);
-    const D big = D{} + 4503599627370496.0;
-    // All ones below 2^52: the bits of non-negative doubles, NaNs included, order as their values, so
-    // their difference is negative exactly there.
-    const L small = (reinterpret_cast<L>(magnitude) - reinterpret_cast<L>(big)) >> 63;
-    const L rounded = (reinterpret_cast<L>((magnitude + big) - big) & small) | (reinterpret_cast<L>(magnitude) & ~small);
-    return reinterpret_cast<D>(rounded | (reinterpret_cast<L>(x) & sign));
-}
-
 // The analysis of as many bins at a time as F holds floats, each with the operations of
 // FreqPitchShift::analyse; returns the number of bins done. I holds as many ints.
 template <typename F, typename I>
@@ -86,7 +70,7 @@ __attribute__((always_inline)) inline int analyseBins(const float* work, const f
 
 // The synthesis phases of as many bins at a time as F holds floats, each with the operations of
 // FreqPitchShift::synthesise; returns the number of bins done. I, D and L hold as many ints, doubles
-// and long longs.
+// and 64-bit ints.
 template <typename F, typename I, typename D, typename L>
 __attribute__((always_inline)) inline int synthesisPhases(const float* frequencies, float* phaseSum, int bins,
                                                           float expectedAdvance, float binHz, float oversampling)
