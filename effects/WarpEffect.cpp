@@ -51,9 +51,9 @@ __attribute__((always_inline)) inline void segmentStep(F* c, F l, float* s, floa
 // last vector to the next lane of the first; the delay elements are stored depth by depth,
 // state[(depth * Vectors + vector) * Lanes + lane], and last receives the block's last sample's
 // section outputs in the same order.
-template <typename F, typename I, int Lanes, int Vectors>
+template <typename F, typename I, int Lanes, int Vectors, typename Level>
 __attribute__((always_inline)) inline void segmentChain(const float* x, int samples, float lambda, float* state,
-                                                        float* last, int depth)
+                                                        float* last, int depth, Level level)
 {
     constexpr int kSegments = Lanes * Vectors;
     const F l = F{} + lambda;
@@ -85,8 +85,8 @@ __attribute__((always_inline)) inline void segmentChain(const float* x, int samp
         }
         for (int v = 0; v < Vectors; ++v) {
             const I n = t - segment[v];
-            valid[v] = (n >= 0) & (n < samples);
-            closing[v] = n == samples - 1;
+            valid[v] = isGreater(n, I{} - 1, level) & isLess(n, I{} + samples, level);
+            closing[v] = isEqual(n, I{} + (samples - 1), level);
         }
         if (t < samples - 1)
             segmentStep<F, I, Lanes, Vectors, Step::Masked>(c, l, state, last, valid, closing, depth);
@@ -102,16 +102,18 @@ constexpr int kAvx2Lanes = 8;
 
 void segmentChainBase(const float* x, int samples, float lambda, float* state, float* last, int depth)
 {
-    segmentChain<Floats4, Ints4, kBaseLanes, kSegmentVectors>(x, samples, lambda, state, last, depth);
+    segmentChain<Floats4, Ints4, kBaseLanes, kSegmentVectors>(x, samples, lambda, state, last, depth, AtBase{});
 }
 
 TREVALIN_AVX2 void segmentChainAvx2(const float* x, int samples, float lambda, float* state, float* last,
                                     int depth)
 {
-    segmentChain<Floats8, Ints8, kAvx2Lanes, kSegmentVectors>(x, samples, lambda, state, last, depth);
+    segmentChain<Floats8, Ints8, kAvx2Lanes, kSegmentVectors>(x, samples, lambda, state, last, depth, AtAvx2{});
 }
 
 #if defined(__x86_64__)
+// Written for AVX-512 alone: it holds its window in that level's 32 registers, and the segment
+// template built for the level measured a quarter slower.
 // The wide kernel runs the chain as a wavefront: a window of consecutive sections, one per vector
 // lane, keeps its delay elements in registers while every sample of the block passes through it,
 // lane i working on sample t - i at step t. A sample's value moves up one lane per step, so each
