@@ -3,6 +3,7 @@
 #include "CpuFeatures.h"
 #include "FftStages.h"
 #include "SingleMath.h"
+#include "VectorTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ constexpr float kPlainReach = 8000.0f;
 // Lowest step, in table places per sample, at which a group of oscillators is known to move only
 // upwards: the ramp between two such steps stays far above zero despite its roundings.
 constexpr float kRisingFloor = 1.0f;
+constexpr int kSignBit = static_cast<int>(0x80000000u);
 
 // value with its lowest `bits` bits in reverse order.
 int reverseBits(int value, int bits)
@@ -198,64 +200,6 @@ TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const fl
                 _mm512_storeu_ps(z + 16 * (base + k * first), v[k]);
         }
     }
-}
-
-// Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
-// a square root in double, phase difference folded into (-pi, pi], frequency in hertz.
-TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
-                                 float binHz, float phaseToHz)
-{
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
-    const __m512 pi = _mm512_set1_ps(kPi);
-    const __m512 minusPi = _mm512_set1_ps(-kPi);
-    const __m512 twoPi = _mm512_set1_ps(kTwoPi);
-    const __m512 zero = _mm512_setzero_ps();
-    for (int k = 1; k <= count; k += kWideLanes) {
-        // The last few channels by masked loads and stores.
-        const int left = std::min(count + 1 - k, kWideLanes);
-        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1);
-        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(left, 8))) - 1);
-        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(left - 8, 0))) - 1);
-        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, x + 2 * k);
-        const __m512 high = _mm512_maskz_loadu_ps(highPairs, x + 2 * k + kWideLanes);
-        const __m512 re = _mm512_permutex2var_ps(low, even, high);
-        const __m512 im = _mm512_permutex2var_ps(low, odd, high);
-        const __m512d r0 = _mm512_cvtps_pd(_mm512_castps512_ps256(re));
-        const __m512d r1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(re, 1));
-        const __m512d i0 = _mm512_cvtps_pd(_mm512_castps512_ps256(im));
-        const __m512d i1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(im, 1));
-        const __m256 a0 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r0, r0), _mm512_mul_pd(i0, i0))));
-        const __m256 a1 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r1, r1), _mm512_mul_pd(i1, i1))));
-        const __m512 amplitude = _mm512_insertf32x8(_mm512_castps256_ps512(a0), a1, 1);
-
-        const __mmask16 sounding = _mm512_cmp_ps_mask(amplitude, zero, _CMP_NEQ_UQ);
-        const __m512 phase = _mm512_xor_ps(_mm512_set1_ps(-0.0f), _mm512_maskz_loadu_ps(lanes, angle + k));
-        const __m512 previous = _mm512_maskz_loadu_ps(lanes, lastPhase + k);
-        __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
-        _mm512_mask_storeu_ps(lastPhase + k, lanes, _mm512_mask_mov_ps(previous, sounding, phase));
-        // Both phases lie within [-pi, pi], so one lowering or one raise folds d: done unconditionally, as
-        // whether a lane needs it follows no pattern. The loops finish any lane that needs more.
-        d = _mm512_mask_sub_ps(d, _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ), d, twoPi);
-        d = _mm512_mask_add_ps(d, _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ), d, twoPi);
-        if ((_mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ) | _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ)) != 0) {
-            for (__mmask16 m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ); m; m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ))
-                d = _mm512_mask_sub_ps(d, m, d, twoPi);
-            for (__mmask16 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ); m;
-                 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ))
-                d = _mm512_mask_add_ps(d, m, d, twoPi);
-        }
-        const __m512 bins = _mm512_cvtepi32_ps(
-            _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(k)));
-        const __m512 frequency = _mm512_add_ps(_mm512_mul_ps(bins, _mm512_set1_ps(binHz)),
-                                               _mm512_mul_ps(d, _mm512_set1_ps(phaseToHz)));
-        _mm512_mask_storeu_ps(channels + 2 * k, lowPairs, _mm512_permutex2var_ps(amplitude, firstHalf, frequency));
-        _mm512_mask_storeu_ps(channels + 2 * k + kWideLanes, highPairs,
-                              _mm512_permutex2var_ps(amplitude, secondHalf, frequency));
-    }
-    return count + 1;
 }
 
 // Copies the channels from .. to - 1 whose value is not zero (a NaN part counts as not zero) from
@@ -628,60 +572,6 @@ TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, 
     _mm256_storeu_ps(accum + kAvx2Lanes, sum[1]);
 }
 
-// wideChannels eight at a time, the last few by masked loads and stores.
-TREVALIN_AVX2 int avx2Channels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
-                               float binHz, float phaseToHz)
-{
-    const __m256 pi = _mm256_set1_ps(kPi);
-    const __m256 minusPi = _mm256_set1_ps(-kPi);
-    const __m256 twoPi = _mm256_set1_ps(kTwoPi);
-    const __m256 zero = _mm256_setzero_ps();
-    for (int k = 1; k <= count; k += kAvx2Lanes) {
-        const int left = std::min(count + 1 - k, kAvx2Lanes);
-        const __m256i lanes = firstLanes(left);
-        const __m256i lowPairs = firstLanes(2 * std::min(left, 4));
-        const __m256i highPairs = firstLanes(2 * std::max(left - 4, 0));
-        __m256 re;
-        __m256 im;
-        splitPairs(_mm256_maskload_ps(x + 2 * k, lowPairs), _mm256_maskload_ps(x + 2 * k + kAvx2Lanes, highPairs), re,
-                   im);
-        const __m256d r0 = _mm256_cvtps_pd(_mm256_castps256_ps128(re));
-        const __m256d r1 = _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1));
-        const __m256d i0 = _mm256_cvtps_pd(_mm256_castps256_ps128(im));
-        const __m256d i1 = _mm256_cvtps_pd(_mm256_extractf128_ps(im, 1));
-        const __m128 a0 = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r0, r0), _mm256_mul_pd(i0, i0))));
-        const __m128 a1 = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r1, r1), _mm256_mul_pd(i1, i1))));
-        const __m256 amplitude = _mm256_insertf128_ps(_mm256_castps128_ps256(a0), a1, 1);
-
-        const __m256 sounding = _mm256_cmp_ps(amplitude, zero, _CMP_NEQ_UQ);
-        const __m256 phase = _mm256_xor_ps(_mm256_set1_ps(-0.0f), _mm256_maskload_ps(angle + k, lanes));
-        const __m256 previous = _mm256_maskload_ps(lastPhase + k, lanes);
-        __m256 d = _mm256_and_ps(sounding, _mm256_sub_ps(phase, previous));
-        _mm256_maskstore_ps(lastPhase + k, lanes, _mm256_blendv_ps(previous, phase, sounding));
-        // As in the wide kernel: one lowering and one raise for every lane, loops for the rare rest.
-        d = _mm256_blendv_ps(d, _mm256_sub_ps(d, twoPi), _mm256_cmp_ps(d, pi, _CMP_GT_OQ));
-        d = _mm256_blendv_ps(d, _mm256_add_ps(d, twoPi), _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ));
-        if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(d, pi, _CMP_GT_OQ), _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ)))
-            != 0) {
-            for (__m256 m = _mm256_cmp_ps(d, pi, _CMP_GT_OQ); _mm256_movemask_ps(m); m = _mm256_cmp_ps(d, pi, _CMP_GT_OQ))
-                d = _mm256_blendv_ps(d, _mm256_sub_ps(d, twoPi), m);
-            for (__m256 m = _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ); _mm256_movemask_ps(m);
-                 m = _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ))
-                d = _mm256_blendv_ps(d, _mm256_add_ps(d, twoPi), m);
-        }
-        const __m256 bins =
-            _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k)));
-        const __m256 frequency = _mm256_add_ps(_mm256_mul_ps(bins, _mm256_set1_ps(binHz)),
-                                               _mm256_mul_ps(d, _mm256_set1_ps(phaseToHz)));
-        __m256 low;
-        __m256 high;
-        joinPairs(amplitude, frequency, low, high);
-        _mm256_maskstore_ps(channels + 2 * k, lowPairs, low);
-        _mm256_maskstore_ps(channels + 2 * k + kAvx2Lanes, highPairs, high);
-    }
-    return count + 1;
-}
-
 // wideDefer four channels at a time.
 TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
 {
@@ -762,6 +652,101 @@ TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe
     return k;
 }
 #endif
+
+using namespace vectortypes;
+
+// W channels from k on with the steps of toChannels: amplitude by a square root in double, phase
+// difference folded into (-pi, pi], frequency in hertz. x holds their values, angle their angles.
+template <int W, typename Level>
+__attribute__((always_inline)) inline void channelLanes(const float* x, const float* angle, float* lastPhase,
+                                                        float* channels, int k, float binHz, float phaseToHz,
+                                                        Level level)
+{
+    using F = typename Lanes<W>::Floats;
+    using I = typename Lanes<W>::Ints;
+    using H = typename Lanes<W / 2>::Floats;
+    using D = typename Lanes<W / 2>::Doubles;
+    F re;
+    F im;
+    deinterleave(load<F>(x), load<F>(x + W), re, im);
+    H reHalves[2];
+    H imHalves[2];
+    split(re, reHalves[0], reHalves[1]);
+    split(im, imHalves[0], imHalves[1]);
+    H amplitudes[2];
+    for (int h = 0; h < 2; ++h) {
+        const D r = __builtin_convertvector(reHalves[h], D);
+        const D i = __builtin_convertvector(imHalves[h], D);
+        amplitudes[h] = __builtin_convertvector(squareRoots(r * r + i * i, level), H);
+    }
+    const F amplitude = join(amplitudes[0], amplitudes[1]);
+
+    const F pi = F{} + kPi;
+    const F minusPi = F{} - kPi;
+    const I sounding = isNotEqual(amplitude, F{}, level);
+    // Negation flips the sign bit, also of a zero.
+    const F phase = reinterpret_cast<F>(reinterpret_cast<I>(load<F>(angle)) ^ (I{} + kSignBit));
+    const F previous = load<F>(lastPhase);
+    F d = select(sounding, phase - previous, F{});
+    store(lastPhase, select(sounding, phase, previous));
+    // Both phases lie within [-pi, pi], so one lowering or one raise folds d: done unconditionally, as
+    // whether a lane needs it follows no pattern. The loops finish any lane that needs more.
+    d = select(isGreater(d, pi, level), d - kTwoPi, d);
+    d = select(isLess(d, minusPi, level), d + kTwoPi, d);
+    if (laneBits(isGreater(d, pi, level) | isLess(d, minusPi, level), level) != 0) {
+        for (I m = isGreater(d, pi, level); laneBits(m, level) != 0; m = isGreater(d, pi, level))
+            d = select(m, d - kTwoPi, d);
+        for (I m = isLess(d, minusPi, level); laneBits(m, level) != 0; m = isLess(d, minusPi, level))
+            d = select(m, d + kTwoPi, d);
+    }
+    I lane;
+    for (int l = 0; l < W; ++l)
+        lane[l] = l;
+    const F bins = __builtin_convertvector(lane + k, F);
+    const F frequency = bins * binHz + d * phaseToHz;
+    F low;
+    F high;
+    interleave(amplitude, frequency, low, high);
+    store(channels, low);
+    store(channels + W, high);
+}
+
+// Channels 1 .. count, W at a time, the last few from copies padded with zeros; returns count + 1.
+template <int W, typename Level>
+__attribute__((always_inline)) inline int channelVectors(const float* x, const float* angle, float* lastPhase,
+                                                         float* channels, int count, float binHz, float phaseToHz,
+                                                         Level level)
+{
+    int k = 1;
+    for (; k + W <= count + 1; k += W)
+        channelLanes<W>(x + 2 * k, angle + k, lastPhase + k, channels + 2 * k, k, binHz, phaseToHz, level);
+    const int left = count + 1 - k;
+    if (left > 0) {
+        float values[2 * W] = {};
+        float angles[W] = {};
+        float phases[W] = {};
+        float out[2 * W];
+        std::copy(x + 2 * k, x + 2 * (k + left), values);
+        std::copy(angle + k, angle + k + left, angles);
+        std::copy(lastPhase + k, lastPhase + k + left, phases);
+        channelLanes<W>(values, angles, phases, out, k, binHz, phaseToHz, level);
+        std::copy(phases, phases + left, lastPhase + k);
+        std::copy(out, out + 2 * left, channels + 2 * k);
+    }
+    return count + 1;
+}
+
+TREVALIN_AVX2 int avx2Channels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                               float binHz, float phaseToHz)
+{
+    return channelVectors<8>(x, angle, lastPhase, channels, count, binHz, phaseToHz, AtAvx2{});
+}
+
+TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                                 float binHz, float phaseToHz)
+{
+    return channelVectors<16>(x, angle, lastPhase, channels, count, binHz, phaseToHz, AtAvx512{});
+}
 
 using Transform = PhaseVocoder::Transform;
 

@@ -55,6 +55,12 @@ struct Lanes<8> {
     using Pairs = Floats16;
 };
 
+template <>
+struct Lanes<16> {
+    using Floats = Floats16;
+    using Ints = Ints16;
+};
+
 // The helpers, and the includers' own kernel helpers, are always inlined into the kernels: no call
 // passes a vector, so no calling convention is at stake.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -112,6 +118,75 @@ template <typename Half, typename V>
 __attribute__((always_inline)) inline void deinterleave(V v, Half& even, Half& odd)
 {
     deinterleave(v, even, odd, std::make_index_sequence<sizeof(Half) / sizeof(even[0])>());
+}
+
+// The same over two vectors, the first pairs in low: even and odd of as many lanes as each.
+template <typename V, std::size_t... L>
+__attribute__((always_inline)) inline void deinterleave(V low, V high, V& even, V& odd, std::index_sequence<L...>)
+{
+    even = __builtin_shufflevector(low, high, (2 * L)...);
+    odd = __builtin_shufflevector(low, high, (2 * L + 1)...);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline void deinterleave(V low, V high, V& even, V& odd)
+{
+    deinterleave(low, high, even, odd, std::make_index_sequence<sizeof(V) / sizeof(low[0])>());
+}
+
+// The reverse of deinterleave over two vectors: the pairs (first[l], second[l]) in order, the first
+// half of them in low.
+template <typename V, std::size_t... L>
+__attribute__((always_inline)) inline void interleave(V first, V second, V& low, V& high, std::index_sequence<L...>)
+{
+    constexpr std::size_t kLanes = sizeof...(L);
+    low = __builtin_shufflevector(first, second, (L % 2 == 0 ? L / 2 : kLanes + L / 2)...);
+    high = __builtin_shufflevector(first, second, (L % 2 == 0 ? kLanes / 2 + L / 2 : kLanes + kLanes / 2 + L / 2)...);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline void interleave(V first, V second, V& low, V& high)
+{
+    interleave(first, second, low, high, std::make_index_sequence<sizeof(V) / sizeof(first[0])>());
+}
+
+// The lanes of v in reverse order.
+template <typename V, std::size_t... L>
+__attribute__((always_inline)) inline V reversed(V v, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(v, v, (sizeof...(L) - 1 - L)...);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline V reversed(V v)
+{
+    return reversed(v, std::make_index_sequence<sizeof(V) / sizeof(v[0])>());
+}
+
+// The low and the high half of v, and the vector of two halves.
+template <typename Half, typename V, std::size_t... L>
+__attribute__((always_inline)) inline void split(V v, Half& low, Half& high, std::index_sequence<L...>)
+{
+    low = __builtin_shufflevector(v, v, L...);
+    high = __builtin_shufflevector(v, v, (sizeof...(L) + L)...);
+}
+
+template <typename Half, typename V>
+__attribute__((always_inline)) inline void split(V v, Half& low, Half& high)
+{
+    split(v, low, high, std::make_index_sequence<sizeof(Half) / sizeof(low[0])>());
+}
+
+template <typename Half, std::size_t... L>
+__attribute__((always_inline)) inline auto join(Half low, Half high, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(low, high, L...);
+}
+
+template <typename Half>
+__attribute__((always_inline)) inline auto join(Half low, Half high)
+{
+    return join(low, high, std::make_index_sequence<2 * sizeof(Half) / sizeof(low[0])>());
 }
 
 // The level a kernel is built at, as a tag that lets the helpers below use its instructions; each
@@ -249,6 +324,26 @@ TREVALIN_AVX512 inline Doubles8 roundToIntegers(Doubles8 x, AtAvx512)
 {
     return reinterpret_cast<Doubles8>(
         _mm512_roundscale_pd(reinterpret_cast<__m512d>(x), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+#endif
+
+// The correctly rounded square root of every lane of doubles, by the level's widest instruction.
+template <typename D>
+__attribute__((always_inline)) inline D squareRoots(D x, AtBase)
+{
+    D r;
+    for (std::size_t i = 0; i < sizeof(D) / sizeof(x[0]); ++i)
+        r[i] = __builtin_sqrt(x[i]);
+    return r;
+}
+#if defined(__x86_64__)
+TREVALIN_AVX2 inline Doubles4 squareRoots(Doubles4 x, AtAvx2)
+{
+    return reinterpret_cast<Doubles4>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
+}
+TREVALIN_AVX512 inline Doubles8 squareRoots(Doubles8 x, AtAvx512)
+{
+    return reinterpret_cast<Doubles8>(_mm512_sqrt_pd(reinterpret_cast<__m512d>(x)));
 }
 #endif
 
