@@ -42,53 +42,6 @@ int reverseBits(int value, int bits)
 }
 
 #if defined(__x86_64__)
-// The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
-// reverse order, while the two ranges stay apart; returns the first k left to do.
-TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
-{
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
-    const __m512 half = _mm512_set1_ps(0.5f);
-    const __m512 minusHalf = _mm512_set1_ps(-0.5f);
-    const __m512 scales = _mm512_set1_ps(scale);
-    // Negation flips the sign bit, also of a zero.
-    const __m512 sign = _mm512_set1_ps(-0.0f);
-    int k = 1;
-    for (; k + kWideLanes <= last; k += kWideLanes) {
-        float* pk = z + 2 * k;
-        float* pm = z + 2 * (points - k - (kWideLanes - 1));
-        const __m512 k0 = _mm512_loadu_ps(pk);
-        const __m512 k1 = _mm512_loadu_ps(pk + kWideLanes);
-        const __m512 m0 = _mm512_loadu_ps(pm);
-        const __m512 m1 = _mm512_loadu_ps(pm + kWideLanes);
-        const __m512 zr = _mm512_permutex2var_ps(k0, even, k1);
-        const __m512 zi = _mm512_permutex2var_ps(k0, odd, k1);
-        const __m512 cr = _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, even, m1));
-        const __m512 ci = _mm512_xor_ps(sign, _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, odd, m1)));
-        const __m512 er = _mm512_mul_ps(half, _mm512_add_ps(zr, cr));
-        const __m512 ei = _mm512_mul_ps(half, _mm512_add_ps(zi, ci));
-        const __m512 orr = _mm512_mul_ps(half, _mm512_sub_ps(zi, ci));
-        const __m512 oi = _mm512_mul_ps(minusHalf, _mm512_sub_ps(zr, cr));
-        const __m512 sr = _mm512_loadu_ps(splitRe + k);
-        const __m512 si = _mm512_loadu_ps(splitIm + k);
-        const __m512 tr = _mm512_sub_ps(_mm512_mul_ps(sr, orr), _mm512_mul_ps(si, oi));
-        const __m512 ti = _mm512_add_ps(_mm512_mul_ps(sr, oi), _mm512_mul_ps(si, orr));
-        const __m512 outKr = _mm512_mul_ps(_mm512_add_ps(er, tr), scales);
-        const __m512 outKi = _mm512_mul_ps(_mm512_add_ps(ei, ti), scales);
-        const __m512 outMr = _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_sub_ps(er, tr), scales));
-        const __m512 outMi =
-            _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_xor_ps(sign, _mm512_sub_ps(ei, ti)), scales));
-        _mm512_storeu_ps(pk, _mm512_permutex2var_ps(outKr, firstHalf, outKi));
-        _mm512_storeu_ps(pk + kWideLanes, _mm512_permutex2var_ps(outKr, secondHalf, outKi));
-        _mm512_storeu_ps(pm, _mm512_permutex2var_ps(outMr, firstHalf, outMi));
-        _mm512_storeu_ps(pm + kWideLanes, _mm512_permutex2var_ps(outMr, secondHalf, outMi));
-    }
-    return k;
-}
-
 // Complex values (64-bit units) of eight rows: rows[r] lane c becomes rows[c] lane r.
 TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose8(__m512* rows)
 {
@@ -200,24 +153,6 @@ TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const fl
                 _mm512_storeu_ps(z + 16 * (base + k * first), v[k]);
         }
     }
-}
-
-// Copies the channels from .. to - 1 whose value is not zero (a NaN part counts as not zero) from
-// the transform to pending; returns to.
-TREVALIN_AVX512 int wideDefer(const float* x, float* pending, int from, int to)
-{
-    const __m512 zero = _mm512_setzero_ps();
-    for (int k = from; k < to; k += kWideLanes / 2) {
-        const int left = std::min(to - k, kWideLanes / 2);
-        const __mmask16 parts = static_cast<__mmask16>((1u << (2 * left)) - 1);
-        const __m512 v = _mm512_maskz_loadu_ps(parts, x + 2 * k);
-        const unsigned nonZero = _mm512_cmp_ps_mask(v, zero, _CMP_NEQ_UQ);
-        // Both parts of a pair go where either is not zero.
-        unsigned pairs = (nonZero | nonZero >> 1) & 0x5555u;
-        pairs |= pairs << 1;
-        _mm512_mask_storeu_ps(pending + 2 * k, static_cast<__mmask16>(pairs & parts), v);
-    }
-    return to;
 }
 
 // rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
@@ -572,21 +507,6 @@ TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, 
     _mm256_storeu_ps(accum + kAvx2Lanes, sum[1]);
 }
 
-// wideDefer four channels at a time.
-TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
-{
-    const __m256 zero = _mm256_setzero_ps();
-    for (int k = from; k < to; k += kAvx2Lanes / 2) {
-        const __m256i parts = firstLanes(2 * std::min(to - k, kAvx2Lanes / 2));
-        const __m256 v = _mm256_maskload_ps(x + 2 * k, parts);
-        const __m256 nonZero = _mm256_cmp_ps(v, zero, _CMP_NEQ_UQ);
-        // Both parts of a pair go where either is not zero.
-        const __m256 pairs = _mm256_or_ps(nonZero, _mm256_permute_ps(nonZero, 0xB1));
-        _mm256_maskstore_ps(pending + 2 * k, _mm256_and_si256(_mm256_castps_si256(pairs), parts), v);
-    }
-    return to;
-}
-
 // The fold straight into the bit-reversed order of the points-value complex transform: complex value m
 // of the rotated frame goes to reversed[m]. The rotation a is a multiple of sixteen, so no run of four
 // values wraps.
@@ -604,52 +524,6 @@ TREVALIN_AVX2 void avx2Fold(const float* x, const float* w, int n, int a, float*
         _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 2]), high);
         _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 3]), high);
     }
-}
-
-// wideSplit eight k at a time.
-TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
-{
-    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 minusHalf = _mm256_set1_ps(-0.5f);
-    const __m256 scales = _mm256_set1_ps(scale);
-    // Negation flips the sign bit, also of a zero.
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    int k = 1;
-    for (; k + kAvx2Lanes <= last; k += kAvx2Lanes) {
-        float* pk = z + 2 * k;
-        float* pm = z + 2 * (points - k - (kAvx2Lanes - 1));
-        __m256 zr;
-        __m256 zi;
-        __m256 mr;
-        __m256 mi;
-        splitPairs(_mm256_loadu_ps(pk), _mm256_loadu_ps(pk + kAvx2Lanes), zr, zi);
-        splitPairs(_mm256_loadu_ps(pm), _mm256_loadu_ps(pm + kAvx2Lanes), mr, mi);
-        const __m256 cr = _mm256_permutevar8x32_ps(mr, reverse);
-        const __m256 ci = _mm256_xor_ps(sign, _mm256_permutevar8x32_ps(mi, reverse));
-        const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(zr, cr));
-        const __m256 ei = _mm256_mul_ps(half, _mm256_add_ps(zi, ci));
-        const __m256 orr = _mm256_mul_ps(half, _mm256_sub_ps(zi, ci));
-        const __m256 oi = _mm256_mul_ps(minusHalf, _mm256_sub_ps(zr, cr));
-        const __m256 sr = _mm256_loadu_ps(splitRe + k);
-        const __m256 si = _mm256_loadu_ps(splitIm + k);
-        const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(sr, orr), _mm256_mul_ps(si, oi));
-        const __m256 ti = _mm256_add_ps(_mm256_mul_ps(sr, oi), _mm256_mul_ps(si, orr));
-        const __m256 outKr = _mm256_mul_ps(_mm256_add_ps(er, tr), scales);
-        const __m256 outKi = _mm256_mul_ps(_mm256_add_ps(ei, ti), scales);
-        const __m256 outMr = _mm256_permutevar8x32_ps(_mm256_mul_ps(_mm256_sub_ps(er, tr), scales), reverse);
-        const __m256 outMi = _mm256_permutevar8x32_ps(
-            _mm256_mul_ps(_mm256_xor_ps(sign, _mm256_sub_ps(ei, ti)), scales), reverse);
-        __m256 low;
-        __m256 high;
-        joinPairs(outKr, outKi, low, high);
-        _mm256_storeu_ps(pk, low);
-        _mm256_storeu_ps(pk + kAvx2Lanes, high);
-        joinPairs(outMr, outMi, low, high);
-        _mm256_storeu_ps(pm, low);
-        _mm256_storeu_ps(pm + kAvx2Lanes, high);
-    }
-    return k;
 }
 #endif
 
@@ -746,6 +620,98 @@ TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* last
                                  float binHz, float phaseToHz)
 {
     return channelVectors<16>(x, angle, lastPhase, channels, count, binHz, phaseToHz, AtAvx512{});
+}
+
+// The split step for k = 1 .. up to last - 1, W k at a time with their partners points - k in
+// reverse order, while the two ranges stay apart; returns the first k left to do.
+template <int W>
+__attribute__((always_inline)) inline int splitVectors(float* z, int points, int last, const float* splitRe,
+                                                       const float* splitIm, float scale)
+{
+    using F = typename Lanes<W>::Floats;
+    using I = typename Lanes<W>::Ints;
+    // Negation flips the sign bit, also of a zero.
+    const auto negated = [](F v) { return reinterpret_cast<F>(reinterpret_cast<I>(v) ^ (I{} + kSignBit)); };
+    int k = 1;
+    for (; k + W <= last; k += W) {
+        float* pk = z + 2 * k;
+        float* pm = z + 2 * (points - k - (W - 1));
+        F zr;
+        F zi;
+        F mr;
+        F mi;
+        deinterleave(load<F>(pk), load<F>(pk + W), zr, zi);
+        deinterleave(load<F>(pm), load<F>(pm + W), mr, mi);
+        const F cr = reversed(mr);
+        const F ci = negated(reversed(mi));
+        const F er = 0.5f * (zr + cr);
+        const F ei = 0.5f * (zi + ci);
+        const F orr = 0.5f * (zi - ci);
+        const F oi = -0.5f * (zr - cr);
+        const F sr = load<F>(splitRe + k);
+        const F si = load<F>(splitIm + k);
+        const F tr = sr * orr - si * oi;
+        const F ti = sr * oi + si * orr;
+        F low;
+        F high;
+        interleave((er + tr) * scale, (ei + ti) * scale, low, high);
+        store(pk, low);
+        store(pk + W, high);
+        interleave(reversed((er - tr) * scale), reversed(negated(ei - ti) * scale), low, high);
+        store(pm, low);
+        store(pm + W, high);
+    }
+    return k;
+}
+
+// Copies the W / 2 channels of x whose value is not zero (a NaN part counts as not zero) to pending.
+template <int W, typename Level>
+__attribute__((always_inline)) inline void deferLanes(const float* x, float* pending, Level level)
+{
+    using F = typename Lanes<W>::Floats;
+    const F v = load<F>(x);
+    const auto nonZero = isNotEqual(v, F{}, level);
+    // Both parts of a pair go where either is not zero.
+    store(pending, select(nonZero | swappedPairs(nonZero), v, load<F>(pending)));
+}
+
+// deferLanes over the channels from .. to - 1, the last few from copies; returns to.
+template <int W, typename Level>
+__attribute__((always_inline)) inline int deferVectors(const float* x, float* pending, int from, int to, Level level)
+{
+    constexpr int kPairs = W / 2;
+    int k = from;
+    for (; k + kPairs <= to; k += kPairs)
+        deferLanes<W>(x + 2 * k, pending + 2 * k, level);
+    if (k < to) {
+        float values[W] = {};
+        float owed[W] = {};
+        std::copy(x + 2 * k, x + 2 * to, values);
+        std::copy(pending + 2 * k, pending + 2 * to, owed);
+        deferLanes<W>(values, owed, level);
+        std::copy(owed, owed + 2 * (to - k), pending + 2 * k);
+    }
+    return to;
+}
+
+TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    return splitVectors<8>(z, points, last, splitRe, splitIm, scale);
+}
+
+TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    return splitVectors<16>(z, points, last, splitRe, splitIm, scale);
+}
+
+TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
+{
+    return deferVectors<8>(x, pending, from, to, AtAvx2{});
+}
+
+TREVALIN_AVX512 int wideDefer(const float* x, float* pending, int from, int to)
+{
+    return deferVectors<16>(x, pending, from, to, AtAvx512{});
 }
 
 using Transform = PhaseVocoder::Transform;

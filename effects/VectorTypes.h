@@ -150,6 +150,19 @@ __attribute__((always_inline)) inline void interleave(V first, V second, V& low,
     interleave(first, second, low, high, std::make_index_sequence<sizeof(V) / sizeof(first[0])>());
 }
 
+// v with the two lanes of every pair exchanged.
+template <typename V, std::size_t... L>
+__attribute__((always_inline)) inline V swappedPairs(V v, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(v, v, (L ^ 1)...);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline V swappedPairs(V v)
+{
+    return swappedPairs(v, std::make_index_sequence<sizeof(V) / sizeof(v[0])>());
+}
+
 // The lanes of v in reverse order.
 template <typename V, std::size_t... L>
 __attribute__((always_inline)) inline V reversed(V v, std::index_sequence<L...>)
