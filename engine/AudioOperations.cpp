@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "AudioApi.h"
 #include "EffectProcessor.h"
+#include "FileRenderer.h"
 #include "PlotFeed.h"
 #include "RateConverter.h"
 #include "WaveStream.h"
@@ -714,35 +715,39 @@ void AudioOperations::releaseToken()
         runToken_.release();
 }
 
+// The engine's side of a file-to-file run: its reader and writer, pause and stop.
+class AudioOperations::FileIo : public FileRenderer::Io {
+public:
+    explicit FileIo(AudioOperations& engine)
+        : engine_(engine)
+    {
+    }
+    int read(float* buffer, int frames) override { return engine_.readInput(buffer, frames); }
+    // A failed write has already removed the file and reported the error.
+    bool write(float* samples, int n) override { return engine_.writeOutput(samples, n) == n; }
+    bool goOn() override
+    {
+        while (engine_.runState() == Paused)
+            QThread::msleep(kPauseSleepMs);
+        return engine_.runState() != Stopped;
+    }
+    bool bypass() const override { return engine_.bypass(); }
+
+private:
+    AudioOperations& engine_;
+};
+
 void AudioOperations::run()
 {
-    const int block = static_cast<int>(blockInUse_);
-    float* in = inputBlock_.get();
-    float* out = outputBlock_.get();
-    for (;;) {
-        const int read = readInput(in, block);
-        bool last = read < block;
-        if (last)
-            std::fill(in + std::max(read, 0), in + block, 0.0f);
-        effectProcessor_->processBlock(in, out, bypass());
-        // A failed write has already removed the file and reported the error.
-        if (read > 0 && writeOutput(out, read) != read)
-            last = true;
-        while (runState() == Paused)
-            QThread::msleep(kPauseSleepMs);
-        if (runState() == Stopped) {
-            readInput(nullptr, 0);
-            discardOutput();
-            writeOutput(nullptr, 0);
-            endRun();
-            return;
-        }
-        if (last) {
-            cleanup();
-            endRun();
-            return;
-        }
+    FileIo io(*this);
+    if (renderer_.run(*effectProcessor_, io) == FileRenderer::Outcome::Stopped) {
+        readInput(nullptr, 0);
+        discardOutput();
+        writeOutput(nullptr, 0);
+    } else {
+        cleanup();
     }
+    endRun();
 }
 
 void AudioOperations::emitProgress(float fraction)

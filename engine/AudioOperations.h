@@ -12,6 +12,7 @@
 #include <RtAudio.h>
 
 #include "DiskThread.h"
+#include "FileRenderer.h"
 #include "HeaderRefresher.h"
 #include "OutputFile.h"
 #include "StreamWatchdog.h"
@@ -286,6 +287,9 @@ private:
     long long inputFileSize_ = 1;
     long long inputConsumed_ = 0;
 
+    class FileIo;
+    // The file-to-file loop.
+    FileRenderer renderer_{kQueueLength};
     Pipeline pipe_;
     // Reads a file source ahead of the callback and writes a recording behind it.
     DiskThread disk_;
