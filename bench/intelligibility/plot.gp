@@ -16,13 +16,13 @@ do for [e in "Time_Pitch_Shift Freq_Pitch_Shift Warp Schroeder Phase_Vocoder SBB
   set xlabel "strength"
   pitch = (e eq "Time_Pitch_Shift" || e eq "Freq_Pitch_Shift" || e eq "Phase_Vocoder")
   if (pitch) {
-    plot data using 2:(is(e) ? $3 : NaN):4:5 with yerrorlines lw 2 pt 7 title "effect", \
+    plot data using (is(e) ? $2 : NaN):3:4:5 with yerrorlines lw 2 pt 7 title "effect", \
          clean with lines dt 2 lc rgb "black" title "clean", \
          data using 2:(is("sox_pitch") ? $3 : NaN) with points pt 5 ps 1.5 title "sox pitch ±600", \
          data using 2:(is("rubberband") ? $3 : NaN) with points pt 9 ps 1.5 title "rubberband -p ±6", \
          data using 2:(is("rubberband_-F") ? $3 : NaN) with points pt 11 ps 1.5 title "rubberband -F -p ±6"
   } else {
-    plot data using 2:(is(e) ? $3 : NaN):4:5 with yerrorlines lw 2 pt 7 title "effect", \
+    plot data using (is(e) ? $2 : NaN):3:4:5 with yerrorlines lw 2 pt 7 title "effect", \
          clean with lines dt 2 lc rgb "black" title "clean"
   }
 }

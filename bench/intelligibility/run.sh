@@ -3,12 +3,14 @@
 # "rms" and festival's HTS "slt" voices) through every effect at a table of strengths and through sox
 # and rubberband, decoded by pocketsphinx; writes table.md, wer.dat and intelligibility.png.
 # Usage: bash bench/intelligibility/run.sh [RESULTS_DIR]   (default bench/intelligibility/results)
-# CLI=path picks the trevalin-cli binary, JOBS=N the files processed and decoded at once (default 2).
+# CLI=path picks the trevalin-cli binary, JOBS=N the files processed and decoded at once (default 2),
+# SENTENCES=N the number of sentences.txt's lines spoken per synthetic voice (default all 40).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=$(realpath -m "${1:-$here/results}")
 jobs=${JOBS:-2}
+sentences=${SENTENCES:-40}
 python=/usr/bin/python3
 
 packages=(pocketsphinx pocketsphinx-en-us pocketsphinx-testdata flite festival festvox-us-slt-hts sox
@@ -65,19 +67,21 @@ while read -r sentence; do
   text2wave -eval "(voice_cmu_us_slt_arctic_hts)" "$work/tmp/sentence.txt" -o "$work/tmp/slt.wav"
   prepare "$work/tmp/slt.wav" && mv "$work/tmp/prepared.wav" "$work/clean/slt-$id.wav"
   printf 'rms-%s\trms\t%s\nslt-%s\tslt\t%s\n' "$id" "$sentence" "$id" "$sentence" >> "$refs"
-done < "$here/sentences.txt"
+done < <(head -n "$sentences" "$here/sentences.txt")
 cut -f1 "$refs" > "$work/ids"
 # The files whose pitch the scorer measures (its --pitch-files per voice) are kept; the rest of a
 # condition's audio is removed once decoded.
 for v in human rms slt; do grep "^$v-" "$work/ids" | head -12; done > "$work/kept"
 
-# Decodes a folder's files into its hyp.txt, JOBS decoders at once.
+# Decodes a folder's files into its hyp.txt, JOBS decoders at once; the single forward pass (no flat
+# lexicon pass, no best path search) about halves the time for a point or two of WER.
 decode() {
   local dir=$1
   split -n "r/$jobs" "$work/ids" "$dir/ctl."
   for ctl in "$dir"/ctl.*; do
     pocketsphinx_batch -adcin yes -cepdir "$dir" -cepext .wav -ctl "$ctl" -hmm "$model/en-us" \
-      -lm "$model/en-us.lm.bin" -dict "$model/cmudict-en-us.dict" -hyp "$ctl.hyp" -logfn "$ctl.log" &
+      -lm "$model/en-us.lm.bin" -dict "$model/cmudict-en-us.dict" -fwdflat no -bestpath no -maxhmmpf 3000 \
+      -pl_window 10 -hyp "$ctl.hyp" -logfn "$ctl.log" &
   done
   wait
   cat "$dir"/ctl.*.hyp > "$dir/hyp.txt"
@@ -99,7 +103,7 @@ condition() {
   printf '%s\t%s\t%s\t%s\t%s\n' "$label" "$group" "$strength" "$kind" "$dir" >> "$conditions"
 }
 copy_clean() { cp "$work/clean/"*.wav "$1/"; }
-effect() { "$cli" --quiet --buffer 512 --jobs "$jobs" --effect "$1" --strength "$2" --output-dir "$3" "$work/clean/"*.wav; }
+effect() { "$cli" --quiet --buffer 512 --jobs "$jobs" --effect "$1" --strength "$2" --output-dir "$3" "$work/clean/"*.wav > /dev/null; }
 each_file() {
   local dir=${*: -1}
   local command=("${@:1:$#-1}")

@@ -14,7 +14,7 @@ import wave
 BOOTSTRAP_ROUNDS = 2000
 BOOTSTRAP_SEED = 20240
 # The pitch estimator's search range and frames (16 kHz speech).
-LOWEST_F0_HZ = 60.0
+LOWEST_F0_HZ = 40.0
 HIGHEST_F0_HZ = 500.0
 FRAME_SECONDS = 0.04
 HOP_SECONDS = 0.01
