@@ -15,6 +15,14 @@ namespace {
 
 constexpr float kLimit = 0.85f;
 constexpr int kOversampling = 4;
+// At the neutral factor every bin keeps the phase it was analysed with, so a frame comes back as the
+// windowed input and the squared Hann windows of four overlapping frames add up to 1.5 times the
+// input. At any other factor the bins' phases drift apart from one another and the frames add partly
+// in power: on speech those factors settle about 0.5 dB below the input. Neutral frames are scaled
+// to that level, so that the level does not jump as the factor passes 1.
+constexpr float kWindowOverlapSum = 1.5f;
+constexpr float kShiftedLevel = 0.944f;
+constexpr float kNeutralGain = kShiftedLevel / kWindowOverlapSum;
 
 using namespace vectortypes;
 
@@ -247,16 +255,18 @@ void FreqPitchShift::processFrame(float factor)
         work[2 * k] = inFifo_[k] * window_[k];
         work[2 * k + 1] = 0.0f;
     }
+    const bool neutral = factor == 1.0f;
     fft(-1.0f);
     analyse();
     remap(factor);
-    synthesise();
+    synthesise(neutral);
     std::fill(work + frameSize_ + 1, work + workLength_, 0.0f);
     fft(1.0f);
 
     const float scale = static_cast<float>(oversampling_ * blockSize_);
+    const float gain = neutral ? kNeutralGain : 1.0f;
     for (int k = 0; k < frameSize_; ++k)
-        outAccum_[k] += 2.0f * window_[k] * work[2 * k] / scale;
+        outAccum_[k] += 2.0f * window_[k] * work[2 * k] / scale * gain;
     std::copy(outAccum_.begin(), outAccum_.begin() + hop_, outFifo_.begin());
     std::memmove(outAccum_.data(), outAccum_.data() + hop_, sizeof(float) * frameSize_);
     std::memmove(inFifo_.data(), inFifo_.data() + hop_, sizeof(float) * fifoLatency_);
@@ -307,7 +317,7 @@ void FreqPitchShift::remap(float factor)
     }
 }
 
-void FreqPitchShift::synthesise()
+void FreqPitchShift::synthesise(bool analysedPhases)
 {
     float* work = work_.data();
     const float oversampling = static_cast<float>(oversampling_);
@@ -325,7 +335,10 @@ void FreqPitchShift::synthesise()
         const float phase = static_cast<float>(sum - kTwoPiDouble * std::nearbyint(sum / kTwoPiDouble));
         phaseSum_[k] = phase;
     }
-    singleMath_->roundedCosSin(phaseSum_.data(), cosines_.data(), sines_.data(), blockSize_);
+    // The synthesis phases still advance at the neutral factor, so that the next shifted frames go on
+    // from where they would have been; only the neutral frame itself takes the analysed phases.
+    singleMath_->roundedCosSin(analysedPhases ? angles_.data() : phaseSum_.data(), cosines_.data(), sines_.data(),
+                               blockSize_);
     for (k = 0; k < blockSize_; ++k) {
         const float magnitude = synthesisMagnitude_[k];
         work[2 * k] = magnitude * cosines_[k];

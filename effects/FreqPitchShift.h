@@ -21,7 +21,8 @@ private:
     void processFrame(float factor);
     void analyse();
     void remap(float factor);
-    void synthesise();
+    // With analysedPhases the bins take the phases of the frame just analysed instead of their own.
+    void synthesise(bool analysedPhases);
     // In-place radix-2 transform of frameSize_ interleaved complex values, unscaled;
     // sign -1 is the forward direction, +1 the inverse.
     void fft(float sign);
