@@ -2,7 +2,8 @@
 # Starts or stops the PipeWire desktop session that the PipeWire tests use: a private runtime folder,
 # a session bus, pipewire, wireplumber and pipewire-pulse, and two null devices at 48000 Hz with no
 # sound card: the sink "Speakers", and the source "Microphone" that repeats what is played into the
-# sink "SpeechFeed" (a test plays speech into the microphone with paplay -d SpeechFeed).
+# sink "SpeechFeed" (a test plays speech into the microphone with paplay -d SpeechFeed); the graph's
+# period stays at 1024 frames.
 # Everything runs in one process group of its own, which stop ends as a whole.
 # Usage: pipewire_session.sh start|stop STATE_DIR
 # A client of the session needs XDG_RUNTIME_DIR=STATE_DIR/runtime,
@@ -14,6 +15,7 @@ runtime=$dir/runtime
 pgidfile=$dir/session.pgid
 log=$dir/session.log
 readonly kRate=48000
+readonly kQuantum=1024
 
 stop_session() {
   if [ -f "$pgidfile" ]; then
@@ -89,7 +91,10 @@ start)
     client pactl load-module module-remap-source source_name=Microphone master=SpeechFeed.monitor \
       rate=$kRate channels=1 source_properties=device.description=Microphone >/dev/null &&
     client pactl set-default-sink Speakers &&
-    client pactl set-default-source Microphone || ready=false
+    client pactl set-default-source Microphone &&
+    # One period for the whole session, whoever joins: a test that wants the graph to change its
+    # period sets clock.force-quantum itself.
+    client pw-metadata -n settings 0 clock.force-quantum $kQuantum >/dev/null || ready=false
   fi
   if $ready; then
     # The devices show up in the graph a moment after pactl returns.
