@@ -91,7 +91,7 @@ void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
     SpeechFeed speech;
     QVERIFY(speech.play());
     CliProcess cli;
-    QCOMPARE(cli.run({"--api", "alsa", "--input-device", "0", "--output-device", "0", "--effect",
+    QCOMPARE(cli.run({"--api", "alsa", "--input-device", "default", "--output-device", "default", "--effect",
                       "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds", kSeconds, "card", out}),
              0);
     QVERIFY2(speech.finish(), qPrintable(speech.errors()));
