@@ -15,9 +15,11 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation2 qttranslations5-l10n
 )
-# The effects cross-built for 64-bit ARM, and other processors emulated by qemu.
+# The effects cross-built for 64-bit ARM, and other processors emulated by qemu; a PipeWire desktop
+# session (its JACK and ALSA sides, a PulseAudio player) for the tests that run on one.
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=(g++-aarch64-linux-gnu qemu-user)
+  PACKAGES+=(pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pipewire-alsa pulseaudio-utils dbus)
 fi
 
 missing=()

@@ -13,42 +13,6 @@
 
 namespace {
 
-// Frames of 40 ms (two periods of the lowest pitch measured) every 10 ms; pitch 50 to 500 Hz.
-struct Analysis {
-    explicit Analysis(int rate) : fs(rate), frame(rate / 25), hop(rate / 100), minLag(rate / 500), maxLag(rate / 50) {}
-    int fs, frame, hop, minLag, maxLag;
-};
-
-constexpr double kClearlyVoiced = 0.75;  // best normalised autocorrelation of a clearly voiced frame
-constexpr double kVoicedAtAll = 0.5;
-
-struct Track {
-    std::vector<double> strength;   // best correlation, 0 for near-silent frames
-    std::vector<double> frequency;  // Hz, 0 unless clearly voiced
-};
-
-// Frame-by-frame autocorrelation pitch; near-silent frames count as unvoiced.
-Track pitchTrack(const Analysis& a, const std::vector<float>& x, int offset, int frames)
-{
-    double loudest = 0.0;
-    std::vector<double> rms(frames, 0.0);
-    for (int f = 0; f < frames; ++f) {
-        double e = 0.0;
-        for (int i = 0; i < a.frame; ++i)
-            e += static_cast<double>(x[offset + f * a.hop + i]) * x[offset + f * a.hop + i];
-        rms[f] = std::sqrt(e / a.frame);
-        loudest = std::max(loudest, rms[f]);
-    }
-    Track t;
-    for (int f = 0; f < frames; ++f) {
-        const pitchtest::PeriodEstimate e = pitchtest::estimatePeriod(x, offset + f * a.hop, a.frame, a.minLag, a.maxLag);
-        const double strength = rms[f] > 0.05 * loudest ? e.strength : 0.0;
-        t.strength.push_back(strength);
-        t.frequency.push_back(strength >= kClearlyVoiced ? a.fs / e.period : 0.0);
-    }
-    return t;
-}
-
 // Runs the signal through the effect of the given kind; n is the block length, the delay of the output.
 std::vector<float> processed(unsigned kind, const std::vector<float>& in, int fs, int slider, int& n)
 {
@@ -81,9 +45,9 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
     int fs = 0;
     ASSERT_TRUE(pitchtest::readWave16(std::string(TREVALIN_TEST_DATA) + "/speech/" + GetParam().file, speech, fs));
     ASSERT_EQ(fs, GetParam().fs);
-    const Analysis a(fs);
+    const pitchtest::Analysis a(fs);
     const int frames = static_cast<int>(speech.size() - a.frame - a.maxLag - 2) / a.hop;
-    const Track in = pitchTrack(a, speech, 0, frames);
+    const pitchtest::Track in = pitchtest::pitchTrack(a, speech, 0, frames);
     std::vector<double> inVoiced;
     for (double f : in.frequency) {
         if (f > 0.0)
@@ -95,7 +59,7 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
     for (int slider : {50, -50}) {
         int n = 0;
         const std::vector<float> out = processed(EffectKind::TimePitch, speech, fs, slider, n);
-        const Track shiftedTrack = pitchTrack(a, out, n, frames);
+        const pitchtest::Track shiftedTrack = pitchtest::pitchTrack(a, out, n, frames);
         std::vector<double> outVoiced;
         // Voiced stretches stay where they were: clearly voiced input frames come out voiced, and
         // frames without voicing do not come out clearly voiced.
@@ -103,12 +67,12 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
         for (int f = 0; f < frames; ++f) {
             if (shiftedTrack.frequency[f] > 0.0)
                 outVoiced.push_back(shiftedTrack.frequency[f]);
-            if (in.strength[f] >= kClearlyVoiced) {
+            if (in.strength[f] >= pitchtest::kClearlyVoiced) {
                 ++voicedIn;
-                kept += shiftedTrack.strength[f] >= kVoicedAtAll;
-            } else if (in.strength[f] < kVoicedAtAll) {
+                kept += shiftedTrack.strength[f] >= pitchtest::kVoicedAtAll;
+            } else if (in.strength[f] < pitchtest::kVoicedAtAll) {
                 ++unvoicedIn;
-                added += shiftedTrack.strength[f] >= kClearlyVoiced;
+                added += shiftedTrack.strength[f] >= pitchtest::kClearlyVoiced;
             }
         }
         const double ratio = pitchtest::median(outVoiced) / inMedian;
@@ -148,9 +112,9 @@ bool inVoice(const Voice& v, double frequency)
     return frequency >= v.lowest && frequency < v.highest;
 }
 
-Track analysed(const std::vector<float>& x, int fs, int frames)
+pitchtest::Track analysed(const std::vector<float>& x, int fs, int frames)
 {
-    return pitchTrack(Analysis(kAnalysisRate), pitchtest::resample(x, fs, kAnalysisRate), 0, frames);
+    return pitchtest::pitchTrack(pitchtest::Analysis(kAnalysisRate), pitchtest::resample(x, fs, kAnalysisRate), 0, frames);
 }
 
 // The output of the effect at fs with its delay of one block taken off.
@@ -214,7 +178,7 @@ protected:
         speech = pitchtest::resample(recording, recordedRate, fileRate);
         if (fileRate != fs)
             speech = playedAt(speech, fileRate, fs);
-        const Analysis a(kAnalysisRate);
+        const pitchtest::Analysis a(kAnalysisRate);
         frames = static_cast<int>(recording.size() * static_cast<double>(kAnalysisRate) / recordedRate - a.frame
                                   - a.maxLag - 2)
                  / a.hop;
@@ -224,13 +188,13 @@ protected:
     int fs = 0;
     int frames = 0;
     std::vector<float> speech;
-    Track input;
+    pitchtest::Track input;
 };
 
 TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
 {
     for (int slider : {50, -50}) {
-        const Track out = analysed(alignedOutput(EffectKind::TimePitch, speech, fs, slider), fs, frames);
+        const pitchtest::Track out = analysed(alignedOutput(EffectKind::TimePitch, speech, fs, slider), fs, frames);
         const double expected = std::pow(2.0, slider / 100.0);
         for (const Voice& v : kVoices) {
             // Both medians over the same frames, those voiced before and after: the lowest notes of a
@@ -259,7 +223,7 @@ TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
 TEST_P(LongSpeech, CherPutsEachVoiceOnTheNearestOctaveOf440Hz)
 {
     constexpr int kOctaves = 12;  // slider value: twelve semitones per step
-    const Track out = analysed(alignedOutput(EffectKind::Cher, speech, fs, kOctaves), fs, frames);
+    const pitchtest::Track out = analysed(alignedOutput(EffectKind::Cher, speech, fs, kOctaves), fs, frames);
     for (const Voice& v : kVoices) {
         int voiced = 0, onTarget = 0;
         for (int f = 0; f < frames; ++f) {
