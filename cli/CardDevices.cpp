@@ -25,20 +25,24 @@ const char* apiWord(int number)
     return nullptr;
 }
 
-// Lists one API's devices; how many it has.
+const char* sideWord(DeviceDirectory::Side side)
+{
+    return side == DeviceDirectory::Input ? "input" : "output";
+}
+
+// Lists one API's devices, each name once; how many it has.
 int listApi(int number, std::FILE* out)
 {
     RtAudio::Api api;
     if (!AudioApi::toRtAudio(static_cast<unsigned>(number), api))
         return 0;
-    unsigned count = 0;
-    std::vector<RtAudio::DeviceInfo> devices;
+    std::vector<DeviceDirectory::Device> devices;
     try {
-        RtAudio audio(api);
-        audio.showWarnings(false);
-        count = audio.getDeviceCount();
-        for (unsigned i = 0; i < count; ++i)
-            devices.push_back(audio.getDeviceInfo(i));
+        const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(static_cast<unsigned>(number));
+        const DeviceDirectory directory(*catalog);
+        if (!directory.error().isEmpty())
+            throw RtAudioError(directory.error().toStdString());
+        devices = directory.devices();
     } catch (const RtAudioError& e) {
         std::fprintf(out, "%s: %s\n", RtAudio::getApiDisplayName(api).c_str(), e.getMessage().c_str());
         return 0;
@@ -48,14 +52,14 @@ int listApi(int number, std::FILE* out)
                  word ? word : "", word ? ")" : "");
     if (devices.empty())
         std::fprintf(out, "  no devices\n");
-    for (unsigned i = 0; i < devices.size(); ++i) {
-        const RtAudio::DeviceInfo& info = devices[i];
+    for (const DeviceDirectory::Device& device : devices) {
+        const RtAudio::DeviceInfo& info = device.info;
         std::string marks;
         if (info.isDefaultInput)
             marks = "default input";
         if (info.isDefaultOutput)
             marks += marks.empty() ? "default output" : ", default output";
-        std::fprintf(out, "  %u: %s (in %u, out %u)%s%s%s\n", i, info.name.c_str(), info.inputChannels,
+        std::fprintf(out, "  %u: %s (in %u, out %u)%s%s%s\n", device.index, info.name.c_str(), info.inputChannels,
                      info.outputChannels, marks.empty() ? "" : " [", marks.c_str(), marks.empty() ? "" : "]");
     }
     return static_cast<int>(devices.size());
@@ -95,6 +99,44 @@ CardDevices::RateChoice CardDevices::chooseRate(unsigned api, unsigned output, s
         if (usable(*r))
             return {*r, true};
     return {};
+}
+
+CardDevices::Chosen CardDevices::choose(const DeviceDirectory& devices, DeviceDirectory::Side side,
+                                        const std::optional<QString>& typed,
+                                        const std::optional<std::pair<QString, int>>& stored)
+{
+    Chosen chosen;
+    const DeviceDirectory::Device* device = nullptr;
+    if (typed) {
+        device = devices.lookup(*typed, side);
+        if (!device)
+            chosen.error = QStringLiteral("--%1-device: no %1 device \"%2\" (--list-devices lists them)")
+                               .arg(sideWord(side), *typed);
+    } else if (stored) {
+        device = devices.resolve(stored->first, stored->second, side);
+        if (!device)
+            chosen.error = DeviceDirectory::isName(stored->first)
+                               ? QStringLiteral("the %1 device of the settings file, \"%2\", is gone; choose one "
+                                                "with --%1-device (--list-devices lists them)")
+                                     .arg(sideWord(side), stored->first)
+                               : QStringLiteral("the %1 device of the settings file, number %2, is gone; choose one "
+                                                "with --%1-device (--list-devices lists them)")
+                                     .arg(sideWord(side))
+                                     .arg(stored->second);
+    } else {
+        device = devices.preferred(side);
+        for (const DeviceDirectory::Device& d : devices.devices())
+            if (!device && d.channels(side) > 0)
+                device = &d;
+        if (!device)
+            chosen.error = QStringLiteral("the API has no %1 device").arg(sideWord(side));
+    }
+    if (device) {
+        chosen.index = device->index;
+        chosen.channels = DeviceDirectory::channelsFor(device->info, side);
+        chosen.name = device->name();
+    }
+    return chosen;
 }
 
 int CardDevices::list(std::optional<int> api, std::FILE* out)

@@ -71,8 +71,9 @@ QString CliOptions::usage()
                "  --volume V             card output volume 0-100 (default 100)\n"
                "  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)\n"
                "  --api alsa|jack        audio API (default: APINumber setting)\n"
-               "  --input-device N       capture device index (default: settings file)\n"
-               "  --output-device N      playback device index (default: settings file)\n"
+               "  --input-device NAME|N  capture device, by its name or number as --list-devices\n"
+               "                         shows it (default: settings file, else the API's default)\n"
+               "  --output-device NAME|N playback device, the same way\n"
                "  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting\n"
                "                         when the devices run at it, else the rate they prefer)\n"
                "  --preset FILE          effect, strength, bypass and buffer from the [Preset] group\n"
@@ -201,12 +202,12 @@ bool CliOptions::parse(const QStringList& arguments)
             if (named == std::end(kApiNames))
                 return fail(QStringLiteral("--api: %1 is not alsa or jack").arg(text));
             api = named->number;
-        } else if (a == QLatin1String("--input-device")) {
-            if (!takeInt(arguments, i, 0, INT_MAX, inputDevice))
+        } else if (a == QLatin1String("--input-device") || a == QLatin1String("--output-device")) {
+            if (!takeValue(arguments, i, text))
                 return false;
-        } else if (a == QLatin1String("--output-device")) {
-            if (!takeInt(arguments, i, 0, INT_MAX, outputDevice))
-                return false;
+            if (text.isEmpty())
+                return fail(QStringLiteral("%1: a device name or number is needed").arg(a));
+            (a == QLatin1String("--input-device") ? inputDevice : outputDevice) = text;
         } else if (a == QLatin1String("--rate")) {
             if (!takeInt(arguments, i, AppSettings::kMinSampleRate, AppSettings::kMaxSampleRate, rate))
                 return false;

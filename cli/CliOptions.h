@@ -30,8 +30,9 @@ public:
     int volume = 100;
     double seconds = 0.0;         // 0: a card source runs until interrupted
     std::optional<int> api;       // settings-file API number
-    std::optional<int> inputDevice;
-    std::optional<int> outputDevice;
+    // A device's name or its number in --list-devices.
+    std::optional<QString> inputDevice;
+    std::optional<QString> outputDevice;
     std::optional<int> rate;
     QString source;         // a ".wav" path, "-" for standard input, or empty for the card
     QString destination;    // the same, "-" for standard output

@@ -43,33 +43,53 @@ CliRunner::CliRunner(const CliOptions& options)
         engine_.setApiNumber(static_cast<unsigned>(*options_.api));
 }
 
-void CliRunner::configure()
+bool CliRunner::configure()
 {
-    if (options_.inputDevice)
-        engine_.setInputDevice(static_cast<unsigned>(*options_.inputDevice),
-                               static_cast<unsigned>(settings_.PlayBackDeviceChannels));
-    if (options_.outputDevice)
-        engine_.setOutputDevice(static_cast<unsigned>(*options_.outputDevice),
-                                static_cast<unsigned>(settings_.RecordDeviceChannels));
-    chooseCardRate();
     engine_.setTargetGain(static_cast<float>(options_.volume) / 100.0f);
+    const bool cardIn = options_.source.isEmpty();
+    const bool cardOut = options_.destination.isEmpty();
+    if (!cardIn && !cardOut)
+        return true;
+    std::unique_ptr<DeviceCatalog> catalog;
+    try {
+        catalog = DeviceCatalog::forApi(engine_.apiNumber());
+    } catch (const RtAudioError&) {
+        // The stream reports that the API is missing, in the engine's words.
+        return true;
+    }
+    const DeviceDirectory devices(*catalog);
+    // The settings file names devices once the options dialog has confirmed some.
+    const bool stored = settingsLoaded_ && !settings_.firstExecution &&
+                        (!options_.api || *options_.api == settings_.APINumber);
+    const auto storedInput = stored ? std::optional<std::pair<QString, int>>({settings_.PlayBackDeviceName, settings_.PlayBackDeviceId})
+                                    : std::nullopt;
+    const auto storedOutput = stored ? std::optional<std::pair<QString, int>>({settings_.RecordDeviceName, settings_.RecordDeviceId})
+                                     : std::nullopt;
+    // A run from a file still opens the output, and a run from the card the output too.
+    const CardDevices::Chosen output =
+        CardDevices::choose(devices, DeviceDirectory::Output, options_.outputDevice, storedOutput);
+    std::optional<CardDevices::Chosen> input;
+    if (cardIn)
+        input = CardDevices::choose(devices, DeviceDirectory::Input, options_.inputDevice, storedInput);
+    const QString error = !output.error.isEmpty() ? output.error : input ? input->error : QString();
+    if (!error.isEmpty()) {
+        printLine(QStringLiteral("trevalin-cli: %1").arg(error));
+        return false;
+    }
+    engine_.setOutputDevice(output.index, output.channels);
+    if (input)
+        engine_.setInputDevice(input->index, input->channels);
+    chooseCardRate(output.index, input ? std::optional<unsigned>(input->index) : std::nullopt);
+    return true;
 }
 
-void CliRunner::chooseCardRate()
+void CliRunner::chooseCardRate(unsigned output, std::optional<unsigned> input)
 {
-    const bool cardIn = options_.source.isEmpty();
-    if (!cardIn && !options_.destination.isEmpty())
-        return;
     // A settings file gives a rate once the options dialog has confirmed one.
     std::optional<int> wanted = options_.rate;
     if (!wanted && settingsLoaded_ && !settings_.firstExecution)
         wanted = settings_.SampleRate;
-    const unsigned api = engine_.apiNumber();
-    const unsigned output = static_cast<unsigned>(options_.outputDevice.value_or(settings_.RecordDeviceId));
-    std::optional<unsigned> input;
-    if (cardIn)
-        input = static_cast<unsigned>(options_.inputDevice.value_or(settings_.PlayBackDeviceId));
-    const CardDevices::RateChoice choice = CardDevices::chooseRate(api, output, input, wanted);
+    const CardDevices::RateChoice choice = CardDevices::chooseRate(engine_.apiNumber(), output, input, wanted);
     if (choice.rate > 0)
         engine_.setCardSampleRate(choice.rate);
     else if (wanted)
@@ -109,7 +129,8 @@ int CliRunner::run()
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
         return PipeRunner(options_, effect, engine_.apiNumber()).run();
-    configure();
+    if (!configure())
+        return EngineError;
     effect.apply(processor_);
     effect.apply(engine_);
 

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 class CliRunner : public QObject {
     Q_OBJECT
 
@@ -23,9 +25,11 @@ public:
     int listDevices();
 
 private:
-    void configure();
+    // The devices of a run that uses the card, by name, and its rate; false (said) when a device is
+    // not there.
+    bool configure();
     // The card rate of a run that uses the card: asked for, from the settings, or the devices' own.
-    void chooseCardRate();
+    void chooseCardRate(unsigned output, std::optional<unsigned> input);
     int fail(int code);
     void showProgress(float fraction);
     void poll();

@@ -10,6 +10,7 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ErrorMessages.h"
+#include "FileRenderer.h"
 
 #include <QFile>
 
@@ -19,6 +20,31 @@
 #include <vector>
 
 #include <unistd.h>
+
+namespace {
+
+// The pipe's side of the file-to-file loop: the reader and writer streams, and the stop signals.
+class StreamIo : public FileRenderer::Io {
+public:
+    StreamIo(WaveStream& reader, WaveStream& writer, bool bypass)
+        : reader_(reader)
+        , writer_(writer)
+        , bypass_(bypass)
+    {
+    }
+    // Frames past the end of the input come back as silence.
+    int read(float* buffer, int frames) override { return reader_.readFrames(buffer, frames); }
+    bool write(float* samples, int n) override { return writer_.writeSamples(samples, n); }
+    bool goOn() override { return !CliInterrupt::requested(); }
+    bool bypass() const override { return bypass_; }
+
+private:
+    WaveStream& reader_;
+    WaveStream& writer_;
+    const bool bypass_;
+};
+
+}  // namespace
 
 PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber)
     : options_(options)
@@ -99,31 +125,21 @@ int PipeRunner::run()
     effect_.apply(processor_);
     processor_.configure(effect_.buffer(), rate);
     processor_.prime();
-    const int block = processor_.blockSize();
-    std::vector<float> in(static_cast<size_t>(block));
-    std::vector<float> out(static_cast<size_t>(block));
+    StreamIo io(reader_, writer_, effect_.bypass());
+    const bool written = FileRenderer(processor_.blockSize()).run(processor_, io) != FileRenderer::Outcome::WriteFailed;
 
-    bool written = true;
-    for (;;) {
-        // Frames past the end of the input come back as silence.
-        const int read = std::max(reader_.readFrames(in.data(), block), 0);
-        processor_.processBlock(in.data(), out.data(), effect_.bypass());
-        written = read == 0 || writer_.writeSamples(out.data(), read);
-        if (!written || read < block || CliInterrupt::requested())
-            break;
-    }
     const bool interrupted = CliInterrupt::requested();
     CliInterrupt::uninstall();
     if (reader_.dataTruncated() && !interrupted)
         std::fprintf(stderr, "trevalin-cli: warning: %s ends before its data chunk says; it is read to its end\n",
                      fromStdin ? "standard input" : FileName::toBytes(options_.source).constData());
     reader_.closeRead();
-    written = writer_.closeWrite() && written;
+    const bool closed = writer_.closeWrite();
     if (interrupted) {
         output_.discard();
         return CliInterrupt::exitStatus();
     }
-    if (!written) {
+    if (!written || !closed) {
         output_.discard();
         const int error = writer_.writeError();
         return fail(AudioOperations::OutputUnwritable, error ? QString::fromLocal8Bit(std::strerror(error)) : QString());

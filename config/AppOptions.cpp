@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AudioApi.h"
 #include "AudioOperations.h"
+#include "DeviceDirectory.h"
 #include "ImageExpand.h"
 
 #include <QCloseEvent>
@@ -267,8 +268,8 @@ void AppOptions::listDevices()
 
 void AppOptions::listApiDevices(DeviceCatalog* audio, unsigned api, const QString& label)
 {
-    const unsigned int n = audio->deviceCount();
-    if (n == 0)
+    const DeviceDirectory directory(*audio);
+    if (directory.devices().empty() && directory.error().isEmpty())
         return;
     QFont headerFont;
     headerFont.setPointSize(9);
@@ -279,20 +280,16 @@ void AppOptions::listApiDevices(DeviceCatalog* audio, unsigned api, const QStrin
         headers[k]->setFont(0, headerFont);
         headers[k]->setFlags(Qt::ItemIsEnabled);
     }
-    for (unsigned int i = 0; i < n; ++i) {
-        RtAudio::DeviceInfo info;
-        try {
-            info = audio->deviceInfo(i);
-        } catch (const RtAudioError& e) {
-            QMessageBox::warning(this, optionsTitle(), tr("Não foi possível obter informação do dispositivo: ") +
-                                                           QString::fromStdString(e.getMessage()));
-            break;
-        }
-        if (info.inputChannels >= 1)
-            addDeviceItem(headers[Input], api, info, i, Input);
-        if (info.outputChannels >= 2)
-            addDeviceItem(headers[Output], api, info, i, Output);
+    // Each device once, however often the library lists it.
+    for (const DeviceDirectory::Device& device : directory.devices()) {
+        if (device.info.inputChannels >= 1)
+            addDeviceItem(headers[Input], api, device.info, device.index, Input);
+        if (device.info.outputChannels >= 1)
+            addDeviceItem(headers[Output], api, device.info, device.index, Output);
     }
+    if (!directory.error().isEmpty())
+        QMessageBox::warning(this, optionsTitle(),
+                             tr("Não foi possível obter informação do dispositivo: ") + directory.error());
     headers[Input]->setExpanded(true);
     headers[Output]->setExpanded(true);
 }
@@ -331,14 +328,24 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
     }
 
     const bool matchesApi = static_cast<int>(api) == apiNumber;
-    if (side == Input && static_cast<int>(index) == inputDeviceId && !inputMatched && matchesApi) {
+    // The stored device by its name where one is stored: the library's numbers move.
+    const auto isStored = [&](const QString& storedName, int storedId) {
+        return DeviceDirectory::isName(storedName) ? name == storedName : static_cast<int>(index) == storedId;
+    };
+    if (side == Input && isStored(inputDeviceName, inputDeviceId) && !inputMatched && matchesApi) {
+        inputDeviceId = static_cast<int>(index);
+        inputDeviceName = name;
+        inputChannels = static_cast<int>(DeviceDirectory::channelsFor(info, DeviceDirectory::Input));
         entry->treeWidget()->setCurrentItem(entry);
         inputApi = apiNumber;
         inputItem = entry;
         inputMatched = true;
         inputDuplex = info.duplexChannels > 0;
         ui.audioDeviceInpEdit->setText(inputDeviceName);
-    } else if (side == Output && static_cast<int>(index) == outputDeviceId && !outputMatched && matchesApi) {
+    } else if (side == Output && isStored(outputDeviceName, outputDeviceId) && !outputMatched && matchesApi) {
+        outputDeviceId = static_cast<int>(index);
+        outputDeviceName = name;
+        outputChannels = static_cast<int>(DeviceDirectory::channelsFor(info, DeviceDirectory::Output));
         entry->treeWidget()->setCurrentItem(entry);
         outputApi = apiNumber;
         outputMatched = true;
@@ -443,12 +450,19 @@ void AppOptions::fillSampleRates()
     if (!outputAudio || !inputAudio)
         return;
     std::vector<unsigned int> outputRates, inputRates;
+    int preferredRate = 0;
     try {
-        outputRates = outputAudio->deviceInfo(static_cast<unsigned>(outputDeviceId)).sampleRates;
+        const RtAudio::DeviceInfo output = outputAudio->deviceInfo(static_cast<unsigned>(outputDeviceId));
+        outputRates = output.sampleRates;
         inputRates = inputAudio->deviceInfo(static_cast<unsigned>(inputDeviceId)).sampleRates;
+        preferredRate = static_cast<int>(output.preferredSampleRate);
     } catch (const RtAudioError&) {
         return;
     }
+    // Before any rate was confirmed, the devices' own rate (a sound server's) is the proposal.
+    if (settings->firstExecution && preferredRate > 0 &&
+        std::find(inputRates.begin(), inputRates.end(), static_cast<unsigned>(preferredRate)) != inputRates.end())
+        sampleRate = preferredRate;
     if (widensRates(outputApi) && outputRates.size() >= 2)
         outputRates = widened(outputRates);
     if (widensRates(inputApi) && inputRates.size() >= 2)
@@ -532,7 +546,12 @@ void AppOptions::cancelOptions()
 void AppOptions::confirmOptions()
 {
     bool ok;
-    if (inputDuplex) {
+    // Two devices of one API make a pair as chosen, whether or not either could also serve the
+    // other side (under PipeWire almost every device has ports of both kinds).
+    if (inputApi == outputApi && inputApi != 0) {
+        apiNumber = inputApi;
+        ok = testConfiguration();
+    } else if (inputDuplex) {
         outputDeviceId = inputDeviceId;
         outputDeviceName = inputDeviceName;
         apiNumber = inputApi;
@@ -598,7 +617,7 @@ bool AppOptions::testConfiguration()
     if (apiNumber == AppSettings::ApiWindowsAsio)
         inputChannels = outputChannels = 2;
     // A choice that cannot be tried fails silently, except where the dialog then stays open.
-    if (sampleRate <= 0 || inputChannels <= 0 || outputChannels != 2)
+    if (sampleRate <= 0 || inputChannels <= 0 || outputChannels <= 0 || outputChannels > static_cast<int>(kMaxChannels))
         return mustChoose() ? refuse() : false;
     if (engine->probeDevices(static_cast<unsigned>(outputDeviceId), 2, static_cast<unsigned>(inputDeviceId),
                              static_cast<unsigned>(inputChannels), sampleRate, static_cast<unsigned>(bufferSize),

@@ -20,6 +20,8 @@ public:
         ApiRtaudioDummy = 7,
     };
     static constexpr int kApiCount = 8;
+    // What the device name keys hold while no device has been chosen.
+    static QString noDeviceName() { return QStringLiteral("Não definido"); }
     // The stored API's name, or an empty string for a number outside the table.
     static QString apiNameFor(int number);
 
@@ -98,8 +100,8 @@ public:
 
     // Defaults: what a missing key reads as and what applyDefaults() restores.
     const int defaultAPINumber = ApiWindowsDs;
-    const QString defaultPlayBackDeviceName = QStringLiteral("Não definido");
-    const QString defaultRecordDeviceName = QStringLiteral("Não definido");
+    const QString defaultPlayBackDeviceName = noDeviceName();
+    const QString defaultRecordDeviceName = noDeviceName();
     const QString defaultApiName = apiNameFor(ApiWindowsDs);
     const int defaultPlayBackDeviceId = 0;
     const int defaultPlayBackDeviceChannels = 1;

@@ -98,7 +98,6 @@ void runBase(float* z, int points, const float* wideRe, const float* wideIm)
     stages<Floats4, Ints4>(z, points, wideRe, wideIm, 2, kWholeTransform);
 }
 
-#if defined(__x86_64__)
 TREVALIN_AVX2 void runAvx2(float* z, int points, const float* wideRe, const float* wideIm)
 {
     firstStage(z, points, wideRe, wideIm);
@@ -113,16 +112,5 @@ TREVALIN_AVX512 void runWide(float* z, int points, const float* wideRe, const fl
     stages<Floats8, Ints8>(z, points, wideRe, wideIm, 4, 8);
     stages<Floats16, Ints16>(z, points, wideRe, wideIm, 8, kWholeTransform);
 }
-#else
-void runAvx2(float* z, int points, const float* wideRe, const float* wideIm)
-{
-    runBase(z, points, wideRe, wideIm);
-}
-
-void runWide(float* z, int points, const float* wideRe, const float* wideIm)
-{
-    runBase(z, points, wideRe, wideIm);
-}
-#endif
 
 }  // namespace fftstages

@@ -15,8 +15,15 @@ namespace {
 
 constexpr float kLimit = 0.85f;
 constexpr int kOversampling = 4;
+// At the neutral factor every bin keeps the phase it was analysed with, so a frame comes back as the
+// windowed input and the squared Hann windows of four overlapping frames add up to 1.5 times the
+// input. At any other factor the bins' phases drift apart from one another and the frames add partly
+// in power: on speech those factors settle about 0.5 dB below the input. Neutral frames are scaled
+// to that level, so that the level does not jump as the factor passes 1.
+constexpr float kWindowOverlapSum = 1.5f;
+constexpr float kShiftedLevel = 0.944f;
+constexpr float kNeutralGain = kShiftedLevel / kWindowOverlapSum;
 
-#if defined(__x86_64__)
 using namespace vectortypes;
 
 // The bins k .. k + W - 1 as floats, F a vector of W floats and I of W ints.
@@ -27,36 +34,6 @@ __attribute__((always_inline)) inline F binNumbers(int k)
     for (int i = 0; i < static_cast<int>(sizeof(I) / sizeof(int)); ++i)
         first[i] = i;
     return __builtin_convertvector(k + first, F);
-}
-
-// The square root of every lane, four at a time on the instruction every x86-64 processor has.
-template <typename F>
-__attribute__((always_inline)) inline F squareRoots(F x)
-{
-    F r;
-    for (size_t h = 0; h < sizeof(F); h += sizeof(Floats4)) {
-        Floats4 part;
-        std::memcpy(&part, reinterpret_cast<const char*>(&x) + h, sizeof part);
-        part = _mm_sqrt_ps(part);
-        std::memcpy(reinterpret_cast<char*>(&r) + h, &part, sizeof part);
-    }
-    return r;
-}
-
-// std::nearbyint of every lane in the default rounding mode: below 2^52, adding and taking away
-// 2^52 rounds the magnitude to the nearest integer, ties to even, and the sign is put back, so that a
-// negative value rounded to zero stays -0; larger values, infinities and NaNs are already their own.
-template <typename D, typename L>
-__attribute__((always_inline)) inline D nearestIntegers(D x)
-{
-    const L sign = L{} + static_cast<long long>(0x8000000000000000ULL);
-    const D magnitude = reinterpret_cast<D>(reinterpret_cast<L>(x) & ~sign);
-    const D big = D{} + 4503599627370496.0;
-    // All ones below 2^52: the bits of non-negative doubles, NaNs included, order as their values, so
-    // their difference is negative exactly there.
-    const L small = (reinterpret_cast<L>(magnitude) - reinterpret_cast<L>(big)) >> 63;
-    const L rounded = (reinterpret_cast<L>((magnitude + big) - big) & small) | (reinterpret_cast<L>(magnitude) & ~small);
-    return reinterpret_cast<D>(rounded | (reinterpret_cast<L>(x) & sign));
 }
 
 // The analysis of as many bins at a time as F holds floats, each with the operations of
@@ -101,7 +78,7 @@ __attribute__((always_inline)) inline int analyseBins(const float* work, const f
 
 // The synthesis phases of as many bins at a time as F holds floats, each with the operations of
 // FreqPitchShift::synthesise; returns the number of bins done. I, D and L hold as many ints, doubles
-// and long longs.
+// and 64-bit ints.
 template <typename F, typename I, typename D, typename L>
 __attribute__((always_inline)) inline int synthesisPhases(const float* frequencies, float* phaseSum, int bins,
                                                           float expectedAdvance, float binHz, float oversampling)
@@ -149,7 +126,25 @@ TREVALIN_AVX2 int synthesisPhasesAvx2(const float* frequencies, float* phaseSum,
     return synthesisPhases<Floats8, Ints8, Doubles8, Longs8>(frequencies, phaseSum, bins, expectedAdvance, binHz,
                                                              oversampling);
 }
-#endif
+
+}  // namespace
+
+struct FreqPitchShift::Kernels {
+    void (*stages)(float* z, int points, const float* wideRe, const float* wideIm);
+    int (*analyse)(const float* work, const float* angles, float* lastPhase, float* magnitudes, float* frequencies,
+                   int bins, float expectedAdvance, float binHz, float oversampling);
+    int (*synthesisPhases)(const float* frequencies, float* phaseSum, int bins, float expectedAdvance, float binHz,
+                           float oversampling);
+};
+
+namespace {
+
+// The per-bin loops gain nothing from vectors wider than 256 bits.
+constexpr FreqPitchShift::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {fftstages::runBase, analyseBase, synthesisPhasesBase},
+    {fftstages::runAvx2, analyseAvx2, synthesisPhasesAvx2},
+    {fftstages::runWide, analyseAvx2, synthesisPhasesAvx2},
+};
 
 }  // namespace
 
@@ -215,14 +210,10 @@ FreqPitchShift::FreqPitchShift(int blockSize, int sampleRate)
         }
     }
 
-    const cpufeatures::Level level = cpufeatures::level();
-    avx2_ = level >= cpufeatures::Level::Avx2;
-    if (m >= fftstages::minPoints) {
-        stages_ = level == cpufeatures::Level::Avx512 ? fftstages::runWide
-                  : level == cpufeatures::Level::Avx2 ? fftstages::runAvx2
-                                                      : fftstages::runBase;
-    }
-    for (int half = 1, at = 0; stages_ && half < m; at += 2 * half, half <<= 1) {
+    kernels_ = &cpufeatures::chosen(kKernels);
+    singleMath_ = &singlemath::chosenKernels();
+    vectorStages_ = m >= fftstages::minPoints;
+    for (int half = 1, at = 0; vectorStages_ && half < m; at += 2 * half, half <<= 1) {
         fftstages::appendStage(forwardTwiddles_.data() + at, forwardTwiddles_.data() + at + 1, 2, half,
                                wideForwardRe_, wideForwardIm_);
         fftstages::appendStage(inverseTwiddles_.data() + at, inverseTwiddles_.data() + at + 1, 2, half,
@@ -264,16 +255,18 @@ void FreqPitchShift::processFrame(float factor)
         work[2 * k] = inFifo_[k] * window_[k];
         work[2 * k + 1] = 0.0f;
     }
+    const bool neutral = factor == 1.0f;
     fft(-1.0f);
     analyse();
     remap(factor);
-    synthesise();
+    synthesise(neutral);
     std::fill(work + frameSize_ + 1, work + workLength_, 0.0f);
     fft(1.0f);
 
     const float scale = static_cast<float>(oversampling_ * blockSize_);
+    const float gain = neutral ? kNeutralGain : 1.0f;
     for (int k = 0; k < frameSize_; ++k)
-        outAccum_[k] += 2.0f * window_[k] * work[2 * k] / scale;
+        outAccum_[k] += 2.0f * window_[k] * work[2 * k] / scale * gain;
     std::copy(outAccum_.begin(), outAccum_.begin() + hop_, outFifo_.begin());
     std::memmove(outAccum_.data(), outAccum_.data() + hop_, sizeof(float) * frameSize_);
     std::memmove(inFifo_.data(), inFifo_.data() + hop_, sizeof(float) * fifoLatency_);
@@ -283,13 +276,9 @@ void FreqPitchShift::analyse()
 {
     const float* work = work_.data();
     const float oversampling = static_cast<float>(oversampling_);
-    roundedAngles(work, angles_.data(), blockSize_);
-    int k = 0;
-#if defined(__x86_64__)
-    k = (avx2_ ? analyseAvx2 : analyseBase)(work, angles_.data(), lastPhase_.data(), analysisMagnitude_.data(),
-                                            analysisFrequency_.data(), blockSize_, expectedAdvance_, binHz_,
-                                            oversampling);
-#endif
+    singleMath_->roundedAngles(work, angles_.data(), blockSize_);
+    int k = kernels_->analyse(work, angles_.data(), lastPhase_.data(), analysisMagnitude_.data(),
+                              analysisFrequency_.data(), blockSize_, expectedAdvance_, binHz_, oversampling);
     for (; k < blockSize_; ++k) {
         const float re = work[2 * k];
         const float im = work[2 * k + 1];
@@ -328,15 +317,12 @@ void FreqPitchShift::remap(float factor)
     }
 }
 
-void FreqPitchShift::synthesise()
+void FreqPitchShift::synthesise(bool analysedPhases)
 {
     float* work = work_.data();
     const float oversampling = static_cast<float>(oversampling_);
-    int k = 0;
-#if defined(__x86_64__)
-    k = (avx2_ ? synthesisPhasesAvx2 : synthesisPhasesBase)(synthesisFrequency_.data(), phaseSum_.data(),
-                                                            blockSize_, expectedAdvance_, binHz_, oversampling);
-#endif
+    int k = kernels_->synthesisPhases(synthesisFrequency_.data(), phaseSum_.data(), blockSize_, expectedAdvance_,
+                                      binHz_, oversampling);
     for (; k < blockSize_; ++k) {
         const float bin = static_cast<float>(k);
         float d = synthesisFrequency_[k] - bin * binHz_;
@@ -349,7 +335,10 @@ void FreqPitchShift::synthesise()
         const float phase = static_cast<float>(sum - kTwoPiDouble * std::nearbyint(sum / kTwoPiDouble));
         phaseSum_[k] = phase;
     }
-    roundedCosSin(phaseSum_.data(), cosines_.data(), sines_.data(), blockSize_);
+    // The synthesis phases still advance at the neutral factor, so that the next shifted frames go on
+    // from where they would have been; only the neutral frame itself takes the analysed phases.
+    singleMath_->roundedCosSin(analysedPhases ? angles_.data() : phaseSum_.data(), cosines_.data(), sines_.data(),
+                               blockSize_);
     for (k = 0; k < blockSize_; ++k) {
         const float magnitude = synthesisMagnitude_[k];
         work[2 * k] = magnitude * cosines_[k];
@@ -367,11 +356,11 @@ void FreqPitchShift::fft(float sign)
         std::swap(data[i + 1], data[j + 1]);
     }
 
-    if (stages_) {
+    if (vectorStages_) {
         if (sign < 0.0f)
-            stages_(data, frameSize_, wideForwardRe_.data(), wideForwardIm_.data());
+            kernels_->stages(data, frameSize_, wideForwardRe_.data(), wideForwardIm_.data());
         else
-            stages_(data, frameSize_, wideInverseRe_.data(), wideInverseIm_.data());
+            kernels_->stages(data, frameSize_, wideInverseRe_.data(), wideInverseIm_.data());
         return;
     }
     const int length = 2 * frameSize_;

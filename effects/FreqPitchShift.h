@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Effect.h"
+#include "SingleMath.h"
 
 #include <vector>
 
@@ -13,11 +14,15 @@ public:
     // in and out hold blockSize samples and may be the same array; factor is the frequency ratio.
     void process(const float* in, float* out, float factor) override;
 
+    // The kernels of one vector level, defined beside them.
+    struct Kernels;
+
 private:
     void processFrame(float factor);
     void analyse();
     void remap(float factor);
-    void synthesise();
+    // With analysedPhases the bins take the phases of the frame just analysed instead of their own.
+    void synthesise(bool analysedPhases);
     // In-place radix-2 transform of frameSize_ interleaved complex values, unscaled;
     // sign -1 is the forward direction, +1 the inverse.
     void fft(float sign);
@@ -46,16 +51,17 @@ private:
     std::vector<float> phaseSum_;
     std::vector<float> cosines_;  // per bin, of the synthesis phase
     std::vector<float> sines_;
-    bool avx2_ = false;  // the per-bin loops run on 256-bit vectors, else on 128-bit ones
+    // The per-bin loops and the transform's vector stages for this processor.
+    const Kernels* kernels_ = nullptr;
+    const singlemath::Kernels* singleMath_ = nullptr;  // the angles and the cosines and sines
 
     // The transform's fixed parts, worked out once: the bit-reversal swaps (pair indices) and, per
     // direction, every stage's twiddles in order as the recurrence produces them.
     std::vector<int> swaps_;
     std::vector<float> forwardTwiddles_;
     std::vector<float> inverseTwiddles_;
-    // The same, doubled for the vector stages, and the stages for this processor (none for
-    // transforms too short for them).
-    void (*stages_)(float*, int, const float*, const float*) = nullptr;
+    // The same, doubled for the vector stages, and whether the transform is long enough for them.
+    bool vectorStages_ = false;
     std::vector<float> wideForwardRe_;
     std::vector<float> wideForwardIm_;
     std::vector<float> wideInverseRe_;

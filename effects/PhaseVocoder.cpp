@@ -3,6 +3,7 @@
 #include "CpuFeatures.h"
 #include "FftStages.h"
 #include "SingleMath.h"
+#include "VectorTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@ constexpr float kPlainReach = 8000.0f;
 // Lowest step, in table places per sample, at which a group of oscillators is known to move only
 // upwards: the ramp between two such steps stays far above zero despite its roundings.
 constexpr float kRisingFloor = 1.0f;
+constexpr int kSignBit = static_cast<int>(0x80000000u);
 
 // value with its lowest `bits` bits in reverse order.
 int reverseBits(int value, int bits)
@@ -40,53 +42,6 @@ int reverseBits(int value, int bits)
 }
 
 #if defined(__x86_64__)
-// The split step for k = 1 .. up to last - 1, sixteen k at a time with their partners points - k in
-// reverse order, while the two ranges stay apart; returns the first k left to do.
-TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
-{
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512i reverse = _mm512_setr_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
-    const __m512 half = _mm512_set1_ps(0.5f);
-    const __m512 minusHalf = _mm512_set1_ps(-0.5f);
-    const __m512 scales = _mm512_set1_ps(scale);
-    // Negation flips the sign bit, also of a zero.
-    const __m512 sign = _mm512_set1_ps(-0.0f);
-    int k = 1;
-    for (; k + kWideLanes <= last; k += kWideLanes) {
-        float* pk = z + 2 * k;
-        float* pm = z + 2 * (points - k - (kWideLanes - 1));
-        const __m512 k0 = _mm512_loadu_ps(pk);
-        const __m512 k1 = _mm512_loadu_ps(pk + kWideLanes);
-        const __m512 m0 = _mm512_loadu_ps(pm);
-        const __m512 m1 = _mm512_loadu_ps(pm + kWideLanes);
-        const __m512 zr = _mm512_permutex2var_ps(k0, even, k1);
-        const __m512 zi = _mm512_permutex2var_ps(k0, odd, k1);
-        const __m512 cr = _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, even, m1));
-        const __m512 ci = _mm512_xor_ps(sign, _mm512_permutexvar_ps(reverse, _mm512_permutex2var_ps(m0, odd, m1)));
-        const __m512 er = _mm512_mul_ps(half, _mm512_add_ps(zr, cr));
-        const __m512 ei = _mm512_mul_ps(half, _mm512_add_ps(zi, ci));
-        const __m512 orr = _mm512_mul_ps(half, _mm512_sub_ps(zi, ci));
-        const __m512 oi = _mm512_mul_ps(minusHalf, _mm512_sub_ps(zr, cr));
-        const __m512 sr = _mm512_loadu_ps(splitRe + k);
-        const __m512 si = _mm512_loadu_ps(splitIm + k);
-        const __m512 tr = _mm512_sub_ps(_mm512_mul_ps(sr, orr), _mm512_mul_ps(si, oi));
-        const __m512 ti = _mm512_add_ps(_mm512_mul_ps(sr, oi), _mm512_mul_ps(si, orr));
-        const __m512 outKr = _mm512_mul_ps(_mm512_add_ps(er, tr), scales);
-        const __m512 outKi = _mm512_mul_ps(_mm512_add_ps(ei, ti), scales);
-        const __m512 outMr = _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_sub_ps(er, tr), scales));
-        const __m512 outMi =
-            _mm512_permutexvar_ps(reverse, _mm512_mul_ps(_mm512_xor_ps(sign, _mm512_sub_ps(ei, ti)), scales));
-        _mm512_storeu_ps(pk, _mm512_permutex2var_ps(outKr, firstHalf, outKi));
-        _mm512_storeu_ps(pk + kWideLanes, _mm512_permutex2var_ps(outKr, secondHalf, outKi));
-        _mm512_storeu_ps(pm, _mm512_permutex2var_ps(outMr, firstHalf, outMi));
-        _mm512_storeu_ps(pm + kWideLanes, _mm512_permutex2var_ps(outMr, secondHalf, outMi));
-    }
-    return k;
-}
-
 // Complex values (64-bit units) of eight rows: rows[r] lane c becomes rows[c] lane r.
 TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose8(__m512* rows)
 {
@@ -198,82 +153,6 @@ TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const fl
                 _mm512_storeu_ps(z + 16 * (base + k * first), v[k]);
         }
     }
-}
-
-// Channels 1 .. count of the transform, sixteen at a time, with the steps of toChannels: amplitude by
-// a square root in double, phase difference folded into (-pi, pi], frequency in hertz.
-TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
-                                 float binHz, float phaseToHz)
-{
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512i firstHalf = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const __m512i secondHalf = _mm512_add_epi32(firstHalf, _mm512_set1_epi32(8));
-    const __m512 pi = _mm512_set1_ps(kPi);
-    const __m512 minusPi = _mm512_set1_ps(-kPi);
-    const __m512 twoPi = _mm512_set1_ps(kTwoPi);
-    const __m512 zero = _mm512_setzero_ps();
-    for (int k = 1; k <= count; k += kWideLanes) {
-        // The last few channels by masked loads and stores.
-        const int left = std::min(count + 1 - k, kWideLanes);
-        const __mmask16 lanes = static_cast<__mmask16>((1u << left) - 1);
-        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(left, 8))) - 1);
-        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(left - 8, 0))) - 1);
-        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, x + 2 * k);
-        const __m512 high = _mm512_maskz_loadu_ps(highPairs, x + 2 * k + kWideLanes);
-        const __m512 re = _mm512_permutex2var_ps(low, even, high);
-        const __m512 im = _mm512_permutex2var_ps(low, odd, high);
-        const __m512d r0 = _mm512_cvtps_pd(_mm512_castps512_ps256(re));
-        const __m512d r1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(re, 1));
-        const __m512d i0 = _mm512_cvtps_pd(_mm512_castps512_ps256(im));
-        const __m512d i1 = _mm512_cvtps_pd(_mm512_extractf32x8_ps(im, 1));
-        const __m256 a0 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r0, r0), _mm512_mul_pd(i0, i0))));
-        const __m256 a1 = _mm512_cvtpd_ps(_mm512_sqrt_pd(_mm512_add_pd(_mm512_mul_pd(r1, r1), _mm512_mul_pd(i1, i1))));
-        const __m512 amplitude = _mm512_insertf32x8(_mm512_castps256_ps512(a0), a1, 1);
-
-        const __mmask16 sounding = _mm512_cmp_ps_mask(amplitude, zero, _CMP_NEQ_UQ);
-        const __m512 phase = _mm512_xor_ps(_mm512_set1_ps(-0.0f), _mm512_maskz_loadu_ps(lanes, angle + k));
-        const __m512 previous = _mm512_maskz_loadu_ps(lanes, lastPhase + k);
-        __m512 d = _mm512_maskz_sub_ps(sounding, phase, previous);
-        _mm512_mask_storeu_ps(lastPhase + k, lanes, _mm512_mask_mov_ps(previous, sounding, phase));
-        // Both phases lie within [-pi, pi], so one lowering or one raise folds d: done unconditionally, as
-        // whether a lane needs it follows no pattern. The loops finish any lane that needs more.
-        d = _mm512_mask_sub_ps(d, _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ), d, twoPi);
-        d = _mm512_mask_add_ps(d, _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ), d, twoPi);
-        if ((_mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ) | _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ)) != 0) {
-            for (__mmask16 m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ); m; m = _mm512_cmp_ps_mask(d, pi, _CMP_GT_OQ))
-                d = _mm512_mask_sub_ps(d, m, d, twoPi);
-            for (__mmask16 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ); m;
-                 m = _mm512_cmp_ps_mask(d, minusPi, _CMP_LT_OQ))
-                d = _mm512_mask_add_ps(d, m, d, twoPi);
-        }
-        const __m512 bins = _mm512_cvtepi32_ps(
-            _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm512_set1_epi32(k)));
-        const __m512 frequency = _mm512_add_ps(_mm512_mul_ps(bins, _mm512_set1_ps(binHz)),
-                                               _mm512_mul_ps(d, _mm512_set1_ps(phaseToHz)));
-        _mm512_mask_storeu_ps(channels + 2 * k, lowPairs, _mm512_permutex2var_ps(amplitude, firstHalf, frequency));
-        _mm512_mask_storeu_ps(channels + 2 * k + kWideLanes, highPairs,
-                              _mm512_permutex2var_ps(amplitude, secondHalf, frequency));
-    }
-    return count + 1;
-}
-
-// Copies the channels from .. to - 1 whose value is not zero (a NaN part counts as not zero) from
-// the transform to pending; returns to.
-TREVALIN_AVX512 int wideDefer(const float* x, float* pending, int from, int to)
-{
-    const __m512 zero = _mm512_setzero_ps();
-    for (int k = from; k < to; k += kWideLanes / 2) {
-        const int left = std::min(to - k, kWideLanes / 2);
-        const __mmask16 parts = static_cast<__mmask16>((1u << (2 * left)) - 1);
-        const __m512 v = _mm512_maskz_loadu_ps(parts, x + 2 * k);
-        const unsigned nonZero = _mm512_cmp_ps_mask(v, zero, _CMP_NEQ_UQ);
-        // Both parts of a pair go where either is not zero.
-        unsigned pairs = (nonZero | nonZero >> 1) & 0x5555u;
-        pairs |= pairs << 1;
-        _mm512_mask_storeu_ps(pending + 2 * k, static_cast<__mmask16>(pairs & parts), v);
-    }
-    return to;
 }
 
 // rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
@@ -628,75 +507,6 @@ TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, 
     _mm256_storeu_ps(accum + kAvx2Lanes, sum[1]);
 }
 
-// wideChannels eight at a time, the last few by masked loads and stores.
-TREVALIN_AVX2 int avx2Channels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
-                               float binHz, float phaseToHz)
-{
-    const __m256 pi = _mm256_set1_ps(kPi);
-    const __m256 minusPi = _mm256_set1_ps(-kPi);
-    const __m256 twoPi = _mm256_set1_ps(kTwoPi);
-    const __m256 zero = _mm256_setzero_ps();
-    for (int k = 1; k <= count; k += kAvx2Lanes) {
-        const int left = std::min(count + 1 - k, kAvx2Lanes);
-        const __m256i lanes = firstLanes(left);
-        const __m256i lowPairs = firstLanes(2 * std::min(left, 4));
-        const __m256i highPairs = firstLanes(2 * std::max(left - 4, 0));
-        __m256 re;
-        __m256 im;
-        splitPairs(_mm256_maskload_ps(x + 2 * k, lowPairs), _mm256_maskload_ps(x + 2 * k + kAvx2Lanes, highPairs), re,
-                   im);
-        const __m256d r0 = _mm256_cvtps_pd(_mm256_castps256_ps128(re));
-        const __m256d r1 = _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1));
-        const __m256d i0 = _mm256_cvtps_pd(_mm256_castps256_ps128(im));
-        const __m256d i1 = _mm256_cvtps_pd(_mm256_extractf128_ps(im, 1));
-        const __m128 a0 = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r0, r0), _mm256_mul_pd(i0, i0))));
-        const __m128 a1 = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(r1, r1), _mm256_mul_pd(i1, i1))));
-        const __m256 amplitude = _mm256_insertf128_ps(_mm256_castps128_ps256(a0), a1, 1);
-
-        const __m256 sounding = _mm256_cmp_ps(amplitude, zero, _CMP_NEQ_UQ);
-        const __m256 phase = _mm256_xor_ps(_mm256_set1_ps(-0.0f), _mm256_maskload_ps(angle + k, lanes));
-        const __m256 previous = _mm256_maskload_ps(lastPhase + k, lanes);
-        __m256 d = _mm256_and_ps(sounding, _mm256_sub_ps(phase, previous));
-        _mm256_maskstore_ps(lastPhase + k, lanes, _mm256_blendv_ps(previous, phase, sounding));
-        // As in the wide kernel: one lowering and one raise for every lane, loops for the rare rest.
-        d = _mm256_blendv_ps(d, _mm256_sub_ps(d, twoPi), _mm256_cmp_ps(d, pi, _CMP_GT_OQ));
-        d = _mm256_blendv_ps(d, _mm256_add_ps(d, twoPi), _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ));
-        if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(d, pi, _CMP_GT_OQ), _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ)))
-            != 0) {
-            for (__m256 m = _mm256_cmp_ps(d, pi, _CMP_GT_OQ); _mm256_movemask_ps(m); m = _mm256_cmp_ps(d, pi, _CMP_GT_OQ))
-                d = _mm256_blendv_ps(d, _mm256_sub_ps(d, twoPi), m);
-            for (__m256 m = _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ); _mm256_movemask_ps(m);
-                 m = _mm256_cmp_ps(d, minusPi, _CMP_LT_OQ))
-                d = _mm256_blendv_ps(d, _mm256_add_ps(d, twoPi), m);
-        }
-        const __m256 bins =
-            _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k)));
-        const __m256 frequency = _mm256_add_ps(_mm256_mul_ps(bins, _mm256_set1_ps(binHz)),
-                                               _mm256_mul_ps(d, _mm256_set1_ps(phaseToHz)));
-        __m256 low;
-        __m256 high;
-        joinPairs(amplitude, frequency, low, high);
-        _mm256_maskstore_ps(channels + 2 * k, lowPairs, low);
-        _mm256_maskstore_ps(channels + 2 * k + kAvx2Lanes, highPairs, high);
-    }
-    return count + 1;
-}
-
-// wideDefer four channels at a time.
-TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
-{
-    const __m256 zero = _mm256_setzero_ps();
-    for (int k = from; k < to; k += kAvx2Lanes / 2) {
-        const __m256i parts = firstLanes(2 * std::min(to - k, kAvx2Lanes / 2));
-        const __m256 v = _mm256_maskload_ps(x + 2 * k, parts);
-        const __m256 nonZero = _mm256_cmp_ps(v, zero, _CMP_NEQ_UQ);
-        // Both parts of a pair go where either is not zero.
-        const __m256 pairs = _mm256_or_ps(nonZero, _mm256_permute_ps(nonZero, 0xB1));
-        _mm256_maskstore_ps(pending + 2 * k, _mm256_and_si256(_mm256_castps_si256(pairs), parts), v);
-    }
-    return to;
-}
-
 // The fold straight into the bit-reversed order of the points-value complex transform: complex value m
 // of the rotated frame goes to reversed[m]. The rotation a is a multiple of sixteen, so no run of four
 // values wraps.
@@ -715,52 +525,370 @@ TREVALIN_AVX2 void avx2Fold(const float* x, const float* w, int n, int a, float*
         _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 3]), high);
     }
 }
+#endif
 
-// wideSplit eight k at a time.
-TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+using namespace vectortypes;
+
+// W channels from k on with the steps of toChannels: amplitude by a square root in double, phase
+// difference folded into (-pi, pi], frequency in hertz. x holds their values, angle their angles.
+template <int W, typename Level>
+__attribute__((always_inline)) inline void channelLanes(const float* x, const float* angle, float* lastPhase,
+                                                        float* channels, int k, float binHz, float phaseToHz,
+                                                        Level level)
 {
-    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 minusHalf = _mm256_set1_ps(-0.5f);
-    const __m256 scales = _mm256_set1_ps(scale);
+    using F = typename Lanes<W>::Floats;
+    using I = typename Lanes<W>::Ints;
+    using H = typename Lanes<W / 2>::Floats;
+    using D = typename Lanes<W / 2>::Doubles;
+    F re;
+    F im;
+    deinterleave(load<F>(x), load<F>(x + W), re, im);
+    H reHalves[2];
+    H imHalves[2];
+    split(re, reHalves[0], reHalves[1]);
+    split(im, imHalves[0], imHalves[1]);
+    H amplitudes[2];
+    for (int h = 0; h < 2; ++h) {
+        const D r = __builtin_convertvector(reHalves[h], D);
+        const D i = __builtin_convertvector(imHalves[h], D);
+        amplitudes[h] = __builtin_convertvector(squareRoots(r * r + i * i, level), H);
+    }
+    const F amplitude = join(amplitudes[0], amplitudes[1]);
+
+    const F pi = F{} + kPi;
+    const F minusPi = F{} - kPi;
+    const I sounding = isNotEqual(amplitude, F{}, level);
     // Negation flips the sign bit, also of a zero.
-    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const F phase = reinterpret_cast<F>(reinterpret_cast<I>(load<F>(angle)) ^ (I{} + kSignBit));
+    const F previous = load<F>(lastPhase);
+    F d = select(sounding, phase - previous, F{});
+    store(lastPhase, select(sounding, phase, previous));
+    // Both phases lie within [-pi, pi], so one lowering or one raise folds d: done unconditionally, as
+    // whether a lane needs it follows no pattern. The loops finish any lane that needs more.
+    d = select(isGreater(d, pi, level), d - kTwoPi, d);
+    d = select(isLess(d, minusPi, level), d + kTwoPi, d);
+    if (laneBits(isGreater(d, pi, level) | isLess(d, minusPi, level), level) != 0) {
+        for (I m = isGreater(d, pi, level); laneBits(m, level) != 0; m = isGreater(d, pi, level))
+            d = select(m, d - kTwoPi, d);
+        for (I m = isLess(d, minusPi, level); laneBits(m, level) != 0; m = isLess(d, minusPi, level))
+            d = select(m, d + kTwoPi, d);
+    }
+    I lane;
+    for (int l = 0; l < W; ++l)
+        lane[l] = l;
+    const F bins = __builtin_convertvector(lane + k, F);
+    const F frequency = bins * binHz + d * phaseToHz;
+    F low;
+    F high;
+    interleave(amplitude, frequency, low, high);
+    store(channels, low);
+    store(channels + W, high);
+}
+
+// Channels 1 .. count, W at a time, the last few from copies padded with zeros; returns count + 1.
+template <int W, typename Level>
+__attribute__((always_inline)) inline int channelVectors(const float* x, const float* angle, float* lastPhase,
+                                                         float* channels, int count, float binHz, float phaseToHz,
+                                                         Level level)
+{
     int k = 1;
-    for (; k + kAvx2Lanes <= last; k += kAvx2Lanes) {
+    for (; k + W <= count + 1; k += W)
+        channelLanes<W>(x + 2 * k, angle + k, lastPhase + k, channels + 2 * k, k, binHz, phaseToHz, level);
+    const int left = count + 1 - k;
+    if (left > 0) {
+        float values[2 * W] = {};
+        float angles[W] = {};
+        float phases[W] = {};
+        float out[2 * W];
+        std::copy(x + 2 * k, x + 2 * (k + left), values);
+        std::copy(angle + k, angle + k + left, angles);
+        std::copy(lastPhase + k, lastPhase + k + left, phases);
+        channelLanes<W>(values, angles, phases, out, k, binHz, phaseToHz, level);
+        std::copy(phases, phases + left, lastPhase + k);
+        std::copy(out, out + 2 * left, channels + 2 * k);
+    }
+    return count + 1;
+}
+
+TREVALIN_AVX2 int avx2Channels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                               float binHz, float phaseToHz)
+{
+    return channelVectors<8>(x, angle, lastPhase, channels, count, binHz, phaseToHz, AtAvx2{});
+}
+
+TREVALIN_AVX512 int wideChannels(const float* x, const float* angle, float* lastPhase, float* channels, int count,
+                                 float binHz, float phaseToHz)
+{
+    return channelVectors<16>(x, angle, lastPhase, channels, count, binHz, phaseToHz, AtAvx512{});
+}
+
+// The split step for k = 1 .. up to last - 1, W k at a time with their partners points - k in
+// reverse order, while the two ranges stay apart; returns the first k left to do.
+template <int W>
+__attribute__((always_inline)) inline int splitVectors(float* z, int points, int last, const float* splitRe,
+                                                       const float* splitIm, float scale)
+{
+    using F = typename Lanes<W>::Floats;
+    using I = typename Lanes<W>::Ints;
+    // Negation flips the sign bit, also of a zero.
+    const auto negated = [](F v) { return reinterpret_cast<F>(reinterpret_cast<I>(v) ^ (I{} + kSignBit)); };
+    int k = 1;
+    for (; k + W <= last; k += W) {
         float* pk = z + 2 * k;
-        float* pm = z + 2 * (points - k - (kAvx2Lanes - 1));
-        __m256 zr;
-        __m256 zi;
-        __m256 mr;
-        __m256 mi;
-        splitPairs(_mm256_loadu_ps(pk), _mm256_loadu_ps(pk + kAvx2Lanes), zr, zi);
-        splitPairs(_mm256_loadu_ps(pm), _mm256_loadu_ps(pm + kAvx2Lanes), mr, mi);
-        const __m256 cr = _mm256_permutevar8x32_ps(mr, reverse);
-        const __m256 ci = _mm256_xor_ps(sign, _mm256_permutevar8x32_ps(mi, reverse));
-        const __m256 er = _mm256_mul_ps(half, _mm256_add_ps(zr, cr));
-        const __m256 ei = _mm256_mul_ps(half, _mm256_add_ps(zi, ci));
-        const __m256 orr = _mm256_mul_ps(half, _mm256_sub_ps(zi, ci));
-        const __m256 oi = _mm256_mul_ps(minusHalf, _mm256_sub_ps(zr, cr));
-        const __m256 sr = _mm256_loadu_ps(splitRe + k);
-        const __m256 si = _mm256_loadu_ps(splitIm + k);
-        const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(sr, orr), _mm256_mul_ps(si, oi));
-        const __m256 ti = _mm256_add_ps(_mm256_mul_ps(sr, oi), _mm256_mul_ps(si, orr));
-        const __m256 outKr = _mm256_mul_ps(_mm256_add_ps(er, tr), scales);
-        const __m256 outKi = _mm256_mul_ps(_mm256_add_ps(ei, ti), scales);
-        const __m256 outMr = _mm256_permutevar8x32_ps(_mm256_mul_ps(_mm256_sub_ps(er, tr), scales), reverse);
-        const __m256 outMi = _mm256_permutevar8x32_ps(
-            _mm256_mul_ps(_mm256_xor_ps(sign, _mm256_sub_ps(ei, ti)), scales), reverse);
-        __m256 low;
-        __m256 high;
-        joinPairs(outKr, outKi, low, high);
-        _mm256_storeu_ps(pk, low);
-        _mm256_storeu_ps(pk + kAvx2Lanes, high);
-        joinPairs(outMr, outMi, low, high);
-        _mm256_storeu_ps(pm, low);
-        _mm256_storeu_ps(pm + kAvx2Lanes, high);
+        float* pm = z + 2 * (points - k - (W - 1));
+        F zr;
+        F zi;
+        F mr;
+        F mi;
+        deinterleave(load<F>(pk), load<F>(pk + W), zr, zi);
+        deinterleave(load<F>(pm), load<F>(pm + W), mr, mi);
+        const F cr = reversed(mr);
+        const F ci = negated(reversed(mi));
+        const F er = 0.5f * (zr + cr);
+        const F ei = 0.5f * (zi + ci);
+        const F orr = 0.5f * (zi - ci);
+        const F oi = -0.5f * (zr - cr);
+        const F sr = load<F>(splitRe + k);
+        const F si = load<F>(splitIm + k);
+        const F tr = sr * orr - si * oi;
+        const F ti = sr * oi + si * orr;
+        F low;
+        F high;
+        interleave((er + tr) * scale, (ei + ti) * scale, low, high);
+        store(pk, low);
+        store(pk + W, high);
+        interleave(reversed((er - tr) * scale), reversed(negated(ei - ti) * scale), low, high);
+        store(pm, low);
+        store(pm + W, high);
     }
     return k;
 }
+
+// Copies the W / 2 channels of x whose value is not zero (a NaN part counts as not zero) to pending.
+template <int W, typename Level>
+__attribute__((always_inline)) inline void deferLanes(const float* x, float* pending, Level level)
+{
+    using F = typename Lanes<W>::Floats;
+    const F v = load<F>(x);
+    const auto nonZero = isNotEqual(v, F{}, level);
+    // Both parts of a pair go where either is not zero.
+    store(pending, select(nonZero | swappedPairs(nonZero), v, load<F>(pending)));
+}
+
+// deferLanes over the channels from .. to - 1, the last few from copies; returns to.
+template <int W, typename Level>
+__attribute__((always_inline)) inline int deferVectors(const float* x, float* pending, int from, int to, Level level)
+{
+    constexpr int kPairs = W / 2;
+    int k = from;
+    for (; k + kPairs <= to; k += kPairs)
+        deferLanes<W>(x + 2 * k, pending + 2 * k, level);
+    if (k < to) {
+        float values[W] = {};
+        float owed[W] = {};
+        std::copy(x + 2 * k, x + 2 * to, values);
+        std::copy(pending + 2 * k, pending + 2 * to, owed);
+        deferLanes<W>(values, owed, level);
+        std::copy(owed, owed + 2 * (to - k), pending + 2 * k);
+    }
+    return to;
+}
+
+TREVALIN_AVX2 int avx2Split(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    return splitVectors<8>(z, points, last, splitRe, splitIm, scale);
+}
+
+TREVALIN_AVX512 int wideSplit(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale)
+{
+    return splitVectors<16>(z, points, last, splitRe, splitIm, scale);
+}
+
+TREVALIN_AVX2 int avx2Defer(const float* x, float* pending, int from, int to)
+{
+    return deferVectors<8>(x, pending, from, to, AtAvx2{});
+}
+
+TREVALIN_AVX512 int wideDefer(const float* x, float* pending, int from, int to)
+{
+    return deferVectors<16>(x, pending, from, to, AtAvx512{});
+}
+
+using Transform = PhaseVocoder::Transform;
+
+// The portable fold, then the bit reversal by one swap per pair of values.
+void foldBase(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+{
+    const int first = n - a;
+    for (int i = 0; i < first; ++i)
+        z[a + i] = 0.0f + x[i] * w[i];
+    for (int i = first; i < n; ++i)
+        z[i - first] = 0.0f + x[i] * w[i];
+    // A complex value moves as one 64-bit unit.
+    for (int i = 0; i < n / 2; ++i) {
+        const int j = t.reversed[i];
+        if (i >= j)
+            continue;
+        float* p = z + 2 * i;
+        float* q = z + 2 * j;
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, p, sizeof u);
+        std::memcpy(&v, q, sizeof v);
+        std::memcpy(p, &v, sizeof v);
+        std::memcpy(q, &u, sizeof u);
+    }
+}
+
+void stagesBase(float* z, int points, const Transform& t)
+{
+    for (int half = 1; half < points; half <<= 1) {
+        const float* wr = t.twiddleRe.data() + (half - 1);
+        const float* wi = t.twiddleIm.data() + (half - 1);
+        for (int i = 0; i < points; i += 2 * half) {
+            float* p = z + 2 * i;
+            float* q = p + 2 * half;
+            for (int j = 0; j < half; ++j) {
+                const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
+                const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
+                const float ar = p[2 * j];
+                const float ai = p[2 * j + 1];
+                p[2 * j] = ar + br;
+                p[2 * j + 1] = ai + bi;
+                q[2 * j] = ar - br;
+                q[2 * j + 1] = ai - bi;
+            }
+        }
+    }
+}
+
+// The portable loops do every channel and every split step themselves.
+int splitBase(float*, int, int, const float*, const float*, float)
+{
+    return 1;
+}
+
+int channelsBase(const float*, const float*, float*, float*, int, float, float)
+{
+    return 1;
+}
+
+int deferBase(const float*, float*, int from, int)
+{
+    return from;
+}
+
+int oscillatorsBase(const float*, float, float, float*, float*, float*, const float*, float, float, float*, int)
+{
+    return 0;
+}
+
+#if defined(__x86_64__)
+void foldAvx2(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+{
+    avx2Fold(x, w, n, a, z, t.reversed.data());
+}
+
+void stagesAvx2(float* z, int points, const Transform& t)
+{
+    fftstages::runAvx2(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
+}
+
+// The fold also runs the first three stages.
+void foldWide(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+{
+    wideFront(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
+}
+
+void stagesWide(float* z, int points, const Transform& t)
+{
+    const int vectors = points / 8;
+    const float* re = t.wideTwiddleRe.data();
+    const float* im = t.wideTwiddleIm.data();
+    for (int first = 1; first < vectors;) {
+        const int left = vectors / first;
+        if (left >= 8) {
+            wideVectorStages<3>(z, vectors, first, re, im);
+            first *= 8;
+        } else if (left == 4) {
+            wideVectorStages<2>(z, vectors, first, re, im);
+            first *= 4;
+        } else {
+            wideVectorStages<1>(z, vectors, first, re, im);
+            first *= 2;
+        }
+    }
+}
+
+// The oscillators of the channels below active, Lanes per group and up to Groups groups per kernel
+// call; the kernels scale and gate their own channels. Returns active.
+template <int Lanes, int Groups, typename Kernel>
+int oscillatorGroups(const Kernel (&kernels)[Groups], const float* channels, float pitchIncrement, float threshold,
+                     float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
+                     float tableLength, float inv, float* accum, int active)
+{
+    for (int k = 0; k < active; k += Groups * Lanes) {
+        const int left = active - k;
+        const int groups = std::min(Groups, (left + Lanes - 1) / Lanes);
+        const int lastCount = std::min(Lanes, left - (groups - 1) * Lanes);
+        kernels[groups - 1](channels + 2 * k, pitchIncrement, threshold, lastAmplitude + k, lastFrequency + k,
+                            oscIndex + k, table, tableLength, inv, accum, lastCount);
+    }
+    return active;
+}
+
+int oscillatorsAvx2(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                    float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                    float* accum, int active)
+{
+    static constexpr decltype(&avx2Oscillators<1>) kernels[] = {avx2Oscillators<1>, avx2Oscillators<2>,
+                                                                avx2Oscillators<3>, avx2Oscillators<4>};
+    return oscillatorGroups<kAvx2Lanes>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency,
+                                        oscIndex, table, tableLength, inv, accum, active);
+}
+
+int oscillatorsWide(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                    float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                    float* accum, int active)
+{
+    static constexpr decltype(&wideOscillators<1>) kernels[] = {wideOscillators<1>, wideOscillators<2>,
+                                                                wideOscillators<3>, wideOscillators<4>,
+                                                                wideOscillators<5>, wideOscillators<6>};
+    return oscillatorGroups<kWideLanes>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency,
+                                        oscIndex, table, tableLength, inv, accum, active);
+}
+#endif
+
+}  // namespace
+
+struct PhaseVocoder::Kernels {
+    // The windowed frame folded by the current time into the transform's bit-reversed order, and
+    // the transform's stages that the fold leaves.
+    void (*fold)(const float* x, const float* w, int n, int a, float* z, const Transform& t);
+    void (*stages)(float* z, int points, const Transform& t);
+    // The split step, the channels, the deferral and the oscillators, as far as the kernel goes:
+    // each returns the first split step, channel or oscillator left to the portable loops.
+    int (*split)(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale);
+    int (*channels)(const float* x, const float* angle, float* lastPhase, float* channels, int count, float binHz,
+                    float phaseToHz);
+    int (*defer)(const float* x, float* pending, int from, int to);
+    int (*oscillators)(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                       float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                       float* accum, int active);
+};
+
+namespace {
+
+constexpr PhaseVocoder::Kernels kBaseKernels = {foldBase,     stagesBase, splitBase, channelsBase,
+                                                deferBase,    oscillatorsBase};
+#if defined(__x86_64__)
+constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {
+    kBaseKernels,
+    {foldAvx2, stagesAvx2, avx2Split, avx2Channels, avx2Defer, oscillatorsAvx2},
+    {foldWide, stagesWide, wideSplit, wideChannels, wideDefer, oscillatorsWide},
+};
+#else
+constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {kBaseKernels, kBaseKernels, kBaseKernels};
 #endif
 
 }  // namespace
@@ -812,35 +940,32 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     int bits = 0;
     while ((1 << bits) < points)
         ++bits;
+    Transform& t = transform_;
     for (int i = 0; i < points; ++i)
-        reversed_.push_back(reverseBits(i, bits));
+        t.reversed.push_back(reverseBits(i, bits));
     for (int half = 1; half < points; half <<= 1) {
         for (int j = 0; j < half; ++j) {
             const double angle = kTwoPiDouble * j / (2.0 * half);
-            twiddleRe_.push_back(static_cast<float>(std::cos(angle)));
-            twiddleIm_.push_back(static_cast<float>(std::sin(angle)));
+            t.twiddleRe.push_back(static_cast<float>(std::cos(angle)));
+            t.twiddleIm.push_back(static_cast<float>(std::sin(angle)));
         }
     }
-#if defined(__x86_64__)
-    wide_ = cpufeatures::level() == cpufeatures::Level::Avx512;
-#endif
-    wide_ = wide_ && points >= kWideMinPoints;
-#if defined(__x86_64__)
-    avx2_ = !wide_ && cpufeatures::level() >= cpufeatures::Level::Avx2 && points >= kWideMinPoints;
-#endif
-    for (int half = 1; (wide_ || avx2_) && half < points; half <<= 1)
-        fftstages::appendStage(twiddleRe_.data() + half - 1, twiddleIm_.data() + half - 1, 1, half, wideTwiddleRe_,
-                               wideTwiddleIm_);
-    if (wide_) {
+    // Transforms too short for the vector kernels take the portable loops.
+    kernels_ = points >= kWideMinPoints ? &cpufeatures::chosen(kKernels) : &kBaseKernels;
+    singleMath_ = &singlemath::chosenKernels();
+    for (int half = 1; kernels_ != &kBaseKernels && half < points; half <<= 1)
+        fftstages::appendStage(t.twiddleRe.data() + half - 1, t.twiddleIm.data() + half - 1, 1, half,
+                               t.wideTwiddleRe, t.wideTwiddleIm);
+    if (kernels_ != &kBaseKernels) {
         const int rows = points / 8;
         for (int q = 0; q < rows; ++q)
-            frontOrder_.push_back(reverseBits(q, bits - 3));
+            t.frontOrder.push_back(reverseBits(q, bits - 3));
         // The first three stages' doubled twiddles, each spread over a whole vector.
         for (int half = 1; half < 8; half <<= 1) {
             for (int j = 0; j < half; ++j) {
                 for (int lane = 0; lane < 16; ++lane) {
-                    frontRe_.push_back(wideTwiddleRe_[2 * (half - 1) + 2 * j + lane % 2]);
-                    frontIm_.push_back(wideTwiddleIm_[2 * (half - 1) + 2 * j + lane % 2]);
+                    t.frontRe.push_back(t.wideTwiddleRe[2 * (half - 1) + 2 * j + lane % 2]);
+                    t.frontIm.push_back(t.wideTwiddleIm[2 * (half - 1) + 2 * j + lane % 2]);
                 }
             }
         }
@@ -883,7 +1008,6 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
         // vector moves.
         std::memcpy(inputWindow_.data() + windowStart_ + n - kHop, in + start, sizeof(float) * kHop);
 
-        fold();
         realFft();
         toChannels(active);
         synthesise(active, factor);
@@ -897,111 +1021,28 @@ void PhaseVocoder::process(const float* in, float* out, float factor)
     }
 }
 
-void PhaseVocoder::fold()
+void PhaseVocoder::realFft()
 {
     const int n = fftSize_;
     int a = frameTime_;
     while (a < 0)
         a += n;
     a %= n;
-    // Every slot receives exactly one product; adding it to zero keeps the sum's rounding (0 + -0 is +0).
-    const float* x = inputWindow_.data() + windowStart_;
-    const float* w = analysisWindow_.data();
-    float* buffer = fftBuffer_.data();
-#if defined(__x86_64__)
-    if (wide_) {
-        wideFront(x, w, n, a, buffer, frontOrder_.data(), frontRe_.data(), frontIm_.data());
-        return;
-    }
-    if (avx2_) {
-        avx2Fold(x, w, n, a, buffer, reversed_.data());
-        return;
-    }
-#endif
-    const int first = n - a;
-    for (int i = 0; i < first; ++i)
-        buffer[a + i] = 0.0f + x[i] * w[i];
-    for (int i = first; i < n; ++i)
-        buffer[i - first] = 0.0f + x[i] * w[i];
-}
-
-void PhaseVocoder::realFft()
-{
     // Pairs of real samples form halfSize_ complex values; one complex transform of that length and
-    // a split step give the spectrum of all N samples.
+    // a split step give the spectrum of all N samples. Every slot of the fold receives exactly one
+    // product; adding it to zero keeps the sum's rounding (0 + -0 is +0).
     float* z = fftBuffer_.data();
     const int points = halfSize_;
-    if (wide_) {
-#if defined(__x86_64__)
-        // The fold has brought the values into order and through the first three stages.
-        const int vectors = points / 8;
-        const float* re = wideTwiddleRe_.data();
-        const float* im = wideTwiddleIm_.data();
-        for (int first = 1; first < vectors;) {
-            const int left = vectors / first;
-            if (left >= 8) {
-                wideVectorStages<3>(z, vectors, first, re, im);
-                first *= 8;
-            } else if (left == 4) {
-                wideVectorStages<2>(z, vectors, first, re, im);
-                first *= 4;
-            } else {
-                wideVectorStages<1>(z, vectors, first, re, im);
-                first *= 2;
-            }
-        }
-#endif
-    } else if (avx2_) {
-        // The AVX2 fold has brought the values into order.
-        fftstages::runAvx2(z, points, wideTwiddleRe_.data(), wideTwiddleIm_.data());
-    } else {
-        // A complex value moves as one 64-bit unit.
-        for (int i = 0; i < points; ++i) {
-            const int j = reversed_[i];
-            if (i >= j)
-                continue;
-            float* p = z + 2 * i;
-            float* q = z + 2 * j;
-            std::uint64_t a;
-            std::uint64_t b;
-            std::memcpy(&a, p, sizeof a);
-            std::memcpy(&b, q, sizeof b);
-            std::memcpy(p, &b, sizeof b);
-            std::memcpy(q, &a, sizeof a);
-        }
-        for (int half = 1; half < points; half <<= 1) {
-            const float* wr = twiddleRe_.data() + (half - 1);
-            const float* wi = twiddleIm_.data() + (half - 1);
-            for (int i = 0; i < points; i += 2 * half) {
-                float* p = z + 2 * i;
-                float* q = p + 2 * half;
-                for (int j = 0; j < half; ++j) {
-                    const float br = q[2 * j] * wr[j] - q[2 * j + 1] * wi[j];
-                    const float bi = q[2 * j] * wi[j] + q[2 * j + 1] * wr[j];
-                    const float ar = p[2 * j];
-                    const float ai = p[2 * j + 1];
-                    p[2 * j] = ar + br;
-                    p[2 * j + 1] = ai + bi;
-                    q[2 * j] = ar - br;
-                    q[2 * j + 1] = ai - bi;
-                }
-            }
-        }
-    }
+    kernels_->fold(inputWindow_.data() + windowStart_, analysisWindow_.data(), n, a, z, transform_);
+    kernels_->stages(z, points, transform_);
 
     const float scale = 1.0f / static_cast<float>(fftSize_);
     const float r0 = z[0];
     const float i0 = z[1];
     z[0] = (r0 + i0) * scale;
     z[1] = (r0 - i0) * scale;
-    int k = 1;
-#if defined(__x86_64__)
     // Partners of the k below points / 2 lie above it.
-    if (wide_)
-        k = wideSplit(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
-    else if (avx2_)
-        k = avx2Split(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
-#endif
+    int k = kernels_->split(z, points, points / 2, splitRe_.data(), splitIm_.data(), scale);
     for (; k <= points / 2; ++k) {
         const int m = points - k;
         const float zr = z[2 * k];
@@ -1049,14 +1090,9 @@ void PhaseVocoder::toChannels(int active)
     float* angle = angles_.data();
     catchUpPhases(active);
     angle[0] = realAngle(x[0]);
-    roundedAngles(x + 2, angle + 1, active - 1);
-    int wideEnd = 1;
-#if defined(__x86_64__)
-    if (wide_)
-        wideEnd = wideChannels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
-    else if (avx2_)
-        wideEnd = avx2Channels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
-#endif
+    singleMath_->roundedAngles(x + 2, angle + 1, active - 1);
+    const int wideEnd =
+        kernels_->channels(x, angle, lastPhase_.data(), channels_.data(), active - 1, binHz_, phaseToHz_);
     for (int k = 0; k < active; ++k) {
         if (k == 1)
             k = wideEnd;
@@ -1090,13 +1126,7 @@ void PhaseVocoder::deferPhases(int active)
     // overflow nor underflow), so the last non-zero value is the one whose phase counts.
     const float* x = fftBuffer_.data();
     float* pending = pendingValues_.data();
-    int k = active;
-#if defined(__x86_64__)
-    if (wide_)
-        k = wideDefer(x, pending, k, halfSize_);
-    else if (avx2_)
-        k = avx2Defer(x, pending, k, halfSize_);
-#endif
+    int k = kernels_->defer(x, pending, active, halfSize_);
     for (; k < halfSize_; ++k) {
         if (nonZero(x[2 * k], x[2 * k + 1])) {
             pending[2 * k] = x[2 * k];
@@ -1125,40 +1155,9 @@ void PhaseVocoder::catchUpPhases(int active)
 void PhaseVocoder::synthesise(int active, float factor)
 {
     const float pitchIncrement = factor * static_cast<float>(oscTableLength_) / static_cast<float>(sampleRate_);
-    int k = 0;
-#if defined(__x86_64__)
-    // The wide kernel scales and gates its own channels.
-    if (wide_) {
-        constexpr int kGroups = 6;
-        for (; k < active; k += kGroups * kWideLanes) {
-            const int left = active - k;
-            const int groups = std::min(kGroups, (left + kWideLanes - 1) / kWideLanes);
-            const int lastCount = std::min(kWideLanes, left - (groups - 1) * kWideLanes);
-            using Kernel = decltype(&wideOscillators<1>);
-            static constexpr Kernel kernels[kGroups] = {wideOscillators<1>, wideOscillators<2>, wideOscillators<3>,
-                                                        wideOscillators<4>, wideOscillators<5>, wideOscillators<6>};
-            const Kernel run = kernels[groups - 1];
-            run(channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
-                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(), static_cast<float>(oscTableLength_),
-                invInterpolation_, synthAccum_.data(), lastCount);
-        }
-        k = active;
-    } else if (avx2_) {
-        constexpr int kGroups = 4;
-        for (; k < active; k += kGroups * kAvx2Lanes) {
-            const int left = active - k;
-            const int groups = std::min(kGroups, (left + kAvx2Lanes - 1) / kAvx2Lanes);
-            const int lastCount = std::min(kAvx2Lanes, left - (groups - 1) * kAvx2Lanes);
-            using Kernel = decltype(&avx2Oscillators<1>);
-            static constexpr Kernel kernels[kGroups] = {avx2Oscillators<1>, avx2Oscillators<2>, avx2Oscillators<3>,
-                                                        avx2Oscillators<4>};
-            kernels[groups - 1](channels_.data() + 2 * k, pitchIncrement, synthThreshold_, lastAmplitude_.data() + k,
-                                lastFrequency_.data() + k, oscIndex_.data() + k, oscTable_.data(),
-                                static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data(), lastCount);
-        }
-        k = active;
-    }
-#endif
+    int k = kernels_->oscillators(channels_.data(), pitchIncrement, synthThreshold_, lastAmplitude_.data(),
+                                  lastFrequency_.data(), oscIndex_.data(), oscTable_.data(),
+                                  static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data(), active);
     for (int c = k; c < active; ++c) {
         const float target = channels_[2 * c + 1] * pitchIncrement;
         channels_[2 * c + 1] = target;

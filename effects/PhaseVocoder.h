@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Effect.h"
+#include "SingleMath.h"
 
 #include <vector>
 
@@ -13,9 +14,27 @@ public:
     // in and out hold blockSize samples and may be the same array; factor is the frequency ratio.
     void process(const float* in, float* out, float factor) override;
 
+    // The kernels of one vector level, defined beside them.
+    struct Kernels;
+    // The fixed parts of the N/2-point complex transform: the bit-reversed index of each value
+    // (where the portable fold puts it, as the AVX2 fold does), its twiddles per stage, the same
+    // doubled for the vector stages, and for the kernels that also run the first three stages in the
+    // fold: the place of each vector of eight values and those stages' twiddles, each spread over a
+    // vector.
+    struct Transform {
+        std::vector<int> reversed;
+        std::vector<float> twiddleRe;
+        std::vector<float> twiddleIm;
+        std::vector<float> wideTwiddleRe;
+        std::vector<float> wideTwiddleIm;
+        std::vector<int> frontOrder;
+        std::vector<float> frontRe;
+        std::vector<float> frontIm;
+    };
+
 private:
-    void fold();
-    // fftBuffer_ becomes (1/N) sum x[n] e^(+j2pi kn/N) for k = 0..N/2, packed with X(N/2) in [1].
+    // fftBuffer_ becomes (1/N) sum x[n] e^(+j2pi kn/N) for k = 0..N/2, packed with X(N/2) in [1],
+    // from the windowed frame folded by the current time.
     void realFft();
     // Amplitudes and frequencies of the channels below active, the ones the oscillators use.
     void toChannels(int active);
@@ -56,25 +75,9 @@ private:
     std::vector<float> oscIndex_;       // per oscillator, read position in [0, table length)
     std::vector<float> oscTable_;       // cosine of amplitude 0.85 N
 
-    // The transform's fixed parts: the bit-reversed index of each value of the N/2-point complex
-    // stage (where the portable loops swap it to, and the AVX2 fold puts it), its twiddles per stage,
-    // and the twiddles that split it into the real transform.
-    std::vector<int> reversed_;
-    std::vector<float> twiddleRe_;
-    std::vector<float> twiddleIm_;
-    std::vector<float> splitRe_;
+    Transform transform_;
+    std::vector<float> splitRe_;  // the twiddles that split the complex transform into the real one
     std::vector<float> splitIm_;
-    // The AVX-512 kernels: oscillators sixteen at a time, channels, and the transform's stages with
-    // their doubled twiddle tables. The fold also brings the values into the transform's order and
-    // through its first three stages: the place of each vector of eight values, and those stages'
-    // twiddles, each spread over a vector.
-    bool wide_ = false;
-    std::vector<float> wideTwiddleRe_;
-    std::vector<float> wideTwiddleIm_;
-    std::vector<int> frontOrder_;
-    std::vector<float> frontRe_;
-    std::vector<float> frontIm_;
-    // The AVX2 kernels, on processors with that level but not the AVX-512 one; the transform's stages
-    // share the doubled twiddle tables.
-    bool avx2_ = false;
+    const Kernels* kernels_ = nullptr;
+    const singlemath::Kernels* singleMath_ = nullptr;
 };

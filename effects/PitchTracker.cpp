@@ -69,7 +69,6 @@ void windowSumsBase(const float* const* classes, int origin, int t0, int period,
     windowSums<Floats4, Ints4>(classes, origin, t0, period, marks, extraLanes, halfWidth, sums);
 }
 
-#if defined(__x86_64__)
 TREVALIN_AVX2 void windowSumsAvx2(const float* const* classes, int origin, int t0, int period, int marks,
                                   int extraLanes, int halfWidth, float* sums)
 {
@@ -81,7 +80,9 @@ TREVALIN_AVX512 void windowSumsWide(const float* const* classes, int origin, int
 {
     windowSums<Floats16, Ints16>(classes, origin, t0, period, marks, extraLanes, halfWidth, sums);
 }
-#endif
+
+constexpr decltype(&windowSumsBase) kWindowSums[cpufeatures::kLevelCount] = {windowSumsBase, windowSumsAvx2,
+                                                                             windowSumsWide};
 
 }  // namespace
 
@@ -104,14 +105,7 @@ PitchTracker::PitchTracker(int blockSize, int sampleRate)
     classOrigin_ = 4 * (blockSize / 16 + 8);
     classLength_ = (classOrigin_ + frameLength_ + blockSize / 4 + 8 + phaseStep * kLanes) / 4 + 1;
     classes_.assign(static_cast<size_t>(4) * classLength_, 0.0f);
-    windowSums_ = windowSumsBase;
-#if defined(__x86_64__)
-    const cpufeatures::Level level = cpufeatures::level();
-    if (level == cpufeatures::Level::Avx512)
-        windowSums_ = windowSumsWide;
-    else if (level == cpufeatures::Level::Avx2)
-        windowSums_ = windowSumsAvx2;
-#endif
+    windowSums_ = cpufeatures::chosen(kWindowSums);
 }
 
 void PitchTracker::reset()

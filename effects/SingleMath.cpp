@@ -1,10 +1,11 @@
 #include "SingleMath.h"
 
+#include "CpuFeatures.h"
+#include "VectorTypes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include "CpuFeatures.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,12 +42,12 @@ constexpr double kArc7 = -1.0 / 7.0;
 constexpr double kArc9 = 1.0 / 9.0;
 // Relative distance from a float rounding boundary that the computed angle must keep.
 constexpr double kMargin = 1e-14;
-// The same margin for the wide kernel, in units of a double's last place (kMargin is 45 to 90 of them):
-// the 29 bits of a double below a float's last place, their value at a rounding boundary, and the
-// distance from it to keep.
-constexpr long long kBelowFloat = (1LL << 29) - 1;
-constexpr long long kFloatHalfUnit = 1LL << 28;
-constexpr long long kMarginUnits = 128;
+// The same margin for the vector kernels, in units of a double's last place (kMargin is 45 to 90 of
+// them): the 29 bits of a double below a float's last place, their value at a rounding boundary, and
+// the distance from it to keep.
+constexpr long kBelowFloat = (1L << 29) - 1;
+constexpr long kFloatHalfUnit = 1L << 28;
+constexpr long kMarginUnits = 128;
 constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;
 
 // The angles a kernel could not be sure of, by the scalar arc tangent: bit l of uncertain stands for
@@ -58,6 +59,24 @@ void settleUncertain(const float* pairs, float* angles, int first, unsigned unce
             angles[i] = singlemath::roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
 }
 
+// pi / 2 in two parts: the first has 33 significant bits, so its product with a quadrant count below
+// 2^20 is exact.
+constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
+constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+constexpr double kTwoOverPi = 0.63661977236758134308;
+// Beyond this the two-part reduction is not exact enough; the library takes over.
+constexpr double kReductionLimit = 1000.0;
+// Taylor coefficients of sin(r) / r - 1 and cos(r) - 1 in z = r * r, |r| <= pi / 4: the first term
+// left out is below 1e-19 of the result.
+constexpr double kSin[] = {-1.0 / 6.0,          1.0 / 120.0,           -1.0 / 5040.0,          1.0 / 362880.0,
+                           -1.0 / 39916800.0,   1.0 / 6227020800.0,    -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
+constexpr double kCos[] = {-1.0 / 2.0,           1.0 / 24.0,           -1.0 / 720.0,
+                           1.0 / 40320.0,        -1.0 / 3628800.0,     1.0 / 479001600.0,
+                           -1.0 / 87178291200.0, 1.0 / 20922789888000.0, -1.0 / 6402373705728000.0};
+
+// The base and AVX-512 angle kernels stay written for their instruction sets: the compiler takes the
+// template's two-float and 64-bit-mask steps lane by lane on the baseline, and the AVX-512 kernel keeps
+// its speed only by picking the table point from an approximate reciprocal, which the template must not use.
 #if defined(__SSE2__)
 // Two angles from two (y, x) lanes in double, with the same operations as roundedAtan2. Returns the
 // two floats in the low half and sets ok to the lanes whose result is certain.
@@ -155,149 +174,6 @@ TREVALIN_AVX512 __attribute__((always_inline)) inline __m256 atan2Lanes8(__m512d
     return _mm512_cvtpd_ps(r);
 }
 
-// atan2Lanes on four (y, x) lanes, with the same table point as roundedAtan2: returns the four floats
-// and sets ok to the lanes whose result is certain.
-TREVALIN_AVX2 __attribute__((always_inline)) inline __m128 atan2Lanes4(__m256d y, __m256d x, int& ok)
-{
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d ay = _mm256_andnot_pd(sign, y);
-    const __m256d ax = _mm256_andnot_pd(sign, x);
-    const __m256d sum = _mm256_add_pd(ay, ax);
-    const __m256d valid =
-        _mm256_and_pd(_mm256_cmp_pd(sum, _mm256_set1_pd(HUGE_VAL), _CMP_LT_OQ), _mm256_cmp_pd(sum, zero, _CMP_NEQ_UQ));
-
-    const __m256d a = _mm256_min_pd(ay, ax);
-    const __m256d b = _mm256_max_pd(ay, ax);
-    const __m128 ratio = _mm_div_ps(_mm256_cvtpd_ps(a), _mm256_cvtpd_ps(b));
-    __m128 point = _mm_add_ps(_mm_mul_ps(ratio, _mm_set1_ps(static_cast<float>(kArcPoints))), _mm_set1_ps(0.5f));
-    point = _mm_min_ps(_mm_max_ps(point, _mm_setzero_ps()), _mm_set1_ps(kArcPoints + 0.5f));
-    const __m128i j = _mm_cvttps_epi32(point);
-
-    const __m256d c = _mm256_mul_pd(_mm256_cvtepi32_pd(j), _mm256_set1_pd(1.0 / kArcPoints));
-    const __m256d u =
-        _mm256_div_pd(_mm256_sub_pd(a, _mm256_mul_pd(c, b)), _mm256_add_pd(b, _mm256_mul_pd(c, a)));
-    const __m256d z = _mm256_mul_pd(u, u);
-    __m256d poly = _mm256_add_pd(_mm256_set1_pd(kArc7), _mm256_mul_pd(z, _mm256_set1_pd(kArc9)));
-    poly = _mm256_add_pd(_mm256_set1_pd(kArc5), _mm256_mul_pd(z, poly));
-    poly = _mm256_add_pd(_mm256_set1_pd(kArc3), _mm256_mul_pd(z, poly));
-    const __m256d series = _mm256_add_pd(u, _mm256_mul_pd(_mm256_mul_pd(u, z), poly));
-    const __m256d arc = _mm256_add_pd(_mm256_i32gather_pd(kArcTable.data(), j, 8), series);
-
-    const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
-    const __m256d negative = _mm256_cmp_pd(x, zero, _CMP_LT_OQ);
-    const __m256d base = _mm256_or_pd(_mm256_and_pd(steep, _mm256_set1_pd(kHalfPi)),
-                                      _mm256_andnot_pd(steep, _mm256_and_pd(negative, _mm256_set1_pd(kPiDouble))));
-    const __m256d turned = _mm256_xor_pd(arc, _mm256_and_pd(_mm256_xor_pd(steep, negative), sign));
-    const __m256d r = _mm256_or_pd(_mm256_andnot_pd(sign, _mm256_add_pd(base, turned)), _mm256_and_pd(sign, y));
-
-    const __m128 f = _mm256_cvtpd_ps(r);
-    const __m256d margin = _mm256_mul_pd(_mm256_andnot_pd(sign, r), _mm256_set1_pd(kMargin));
-    const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(r, margin));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(r, margin));
-    const __m128 same = _mm_and_ps(_mm_cmpeq_ps(low, f), _mm_cmpeq_ps(high, f));
-    ok = _mm_movemask_ps(same) & _mm256_movemask_pd(valid);
-    return f;
-}
-
-// Eight angles at a time; returns the first pair left to do.
-TREVALIN_AVX2 int avx2Angles(const float* pairs, float* angles, int count)
-{
-    // The x parts to the low half, the y parts to the high half.
-    const __m256i parts = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 v0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pairs + 2 * i), parts);
-        const __m256 v1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pairs + 2 * i + 8), parts);
-        int ok0 = 0;
-        int ok1 = 0;
-        const __m128 f0 = atan2Lanes4(_mm256_cvtps_pd(_mm256_extractf128_ps(v0, 1)),
-                                      _mm256_cvtps_pd(_mm256_castps256_ps128(v0)), ok0);
-        const __m128 f1 = atan2Lanes4(_mm256_cvtps_pd(_mm256_extractf128_ps(v1, 1)),
-                                      _mm256_cvtps_pd(_mm256_castps256_ps128(v1)), ok1);
-        _mm256_storeu_ps(angles + i, _mm256_insertf128_ps(_mm256_castps128_ps256(f0), f1, 1));
-        const int uncertain = ~(ok0 | ok1 << 4) & 0xFF;
-        if (uncertain != 0)
-            settleUncertain(pairs, angles, i, static_cast<unsigned>(uncertain));
-    }
-    return i;
-}
-
-// pi / 2 in two parts: the first has 33 significant bits, so its product with a quadrant count below
-// 2^20 is exact.
-constexpr double kHalfPiHigh = 1.57079632673412561417e+00;
-constexpr double kHalfPiLow = 6.07710050650619224932e-11;
-constexpr double kTwoOverPi = 0.63661977236758134308;
-// Beyond this the two-part reduction is not exact enough; the library takes over.
-constexpr double kReductionLimit = 1000.0;
-// Taylor coefficients of sin(r) / r - 1 and cos(r) - 1 in z = r * r, |r| <= pi / 4: the first term
-// left out is below 1e-19 of the result.
-constexpr double kSin[] = {-1.0 / 6.0,          1.0 / 120.0,           -1.0 / 5040.0,          1.0 / 362880.0,
-                           -1.0 / 39916800.0,   1.0 / 6227020800.0,    -1.0 / 1307674368000.0, 1.0 / 355687428096000.0};
-constexpr double kCos[] = {-1.0 / 2.0,           1.0 / 24.0,           -1.0 / 720.0,
-                           1.0 / 40320.0,        -1.0 / 3628800.0,     1.0 / 479001600.0,
-                           -1.0 / 87178291200.0, 1.0 / 20922789888000.0, -1.0 / 6402373705728000.0};
-
-TREVALIN_AVX512 __mmask8 certain(__m512d r, __m256 f)
-{
-    const __m512d margin = _mm512_mul_pd(_mm512_abs_pd(r), _mm512_set1_pd(kMargin));
-    const __m256 low = _mm512_cvtpd_ps(_mm512_sub_pd(r, margin));
-    const __m256 high = _mm512_cvtpd_ps(_mm512_add_pd(r, margin));
-    return _mm256_cmp_ps_mask(low, f, _CMP_EQ_OQ) & _mm256_cmp_ps_mask(high, f, _CMP_EQ_OQ);
-}
-
-// Cosines and sines of eight values in double, reduced to within pi / 4 of a multiple of pi / 2;
-// where both ends of a generous margin round to one float, that float is the library's too. Zero
-// arguments are left to the library for the sign of a zero sine.
-TREVALIN_AVX512 int wideCosSin(const float* x, float* cosines, float* sines, int count)
-{
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m512d v = _mm512_cvtps_pd(_mm256_loadu_ps(x + i));
-        const __m512d k = _mm512_roundscale_pd(_mm512_mul_pd(v, _mm512_set1_pd(kTwoOverPi)),
-                                               _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m512d r = _mm512_sub_pd(_mm512_sub_pd(v, _mm512_mul_pd(k, _mm512_set1_pd(kHalfPiHigh))),
-                                        _mm512_mul_pd(k, _mm512_set1_pd(kHalfPiLow)));
-        const __m512d z = _mm512_mul_pd(r, r);
-        __m512d ps = _mm512_set1_pd(kSin[7]);
-        for (int t = 6; t >= 0; --t)
-            ps = _mm512_add_pd(_mm512_set1_pd(kSin[t]), _mm512_mul_pd(z, ps));
-        const __m512d sinR = _mm512_add_pd(r, _mm512_mul_pd(_mm512_mul_pd(r, z), ps));
-        __m512d pc = _mm512_set1_pd(kCos[8]);
-        for (int t = 7; t >= 0; --t)
-            pc = _mm512_add_pd(_mm512_set1_pd(kCos[t]), _mm512_mul_pd(z, pc));
-        const __m512d cosR = _mm512_add_pd(_mm512_set1_pd(1.0), _mm512_mul_pd(z, pc));
-
-        // Quadrant q: sin x is sin r, cos r, -sin r, -cos r and cos x is cos r, -sin r, -cos r, sin r.
-        const __m256i q = _mm512_cvtpd_epi32(k);
-        const __mmask8 odd = _mm256_test_epi32_mask(q, _mm256_set1_epi32(1));
-        const __mmask8 sinNegative = _mm256_test_epi32_mask(q, _mm256_set1_epi32(2));
-        const __mmask8 cosNegative = _mm256_test_epi32_mask(_mm256_add_epi32(q, _mm256_set1_epi32(1)), _mm256_set1_epi32(2));
-        const __m512d sign = _mm512_set1_pd(-0.0);
-        __m512d s = _mm512_mask_mov_pd(sinR, odd, cosR);
-        __m512d c = _mm512_mask_mov_pd(cosR, odd, sinR);
-        s = _mm512_mask_xor_pd(s, sinNegative, s, sign);
-        c = _mm512_mask_xor_pd(c, cosNegative, c, sign);
-
-        const __m256 fs = _mm512_cvtpd_ps(s);
-        const __m256 fc = _mm512_cvtpd_ps(c);
-        _mm256_storeu_ps(sines + i, fs);
-        _mm256_storeu_ps(cosines + i, fc);
-        const __mmask8 inRange = _mm512_cmp_pd_mask(_mm512_abs_pd(v), _mm512_set1_pd(kReductionLimit), _CMP_LT_OQ)
-                                 & _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-        const __mmask8 ok = certain(s, fs) & certain(c, fc) & inRange;
-        if (ok != 0xFF) {
-            for (int l = 0; l < 8; ++l) {
-                if (!(ok & (1 << l))) {
-                    cosines[i + l] = singlemath::roundedCos(x[i + l]);
-                    sines[i + l] = singlemath::roundedSin(x[i + l]);
-                }
-            }
-        }
-    }
-    return i;
-}
-
 // Sixteen angles at a time, the last few by masked loads and stores.
 TREVALIN_AVX512 void wideAngles(const float* pairs, float* angles, int count)
 {
@@ -326,6 +202,222 @@ TREVALIN_AVX512 void wideAngles(const float* pairs, float* angles, int count)
             settleUncertain(pairs, angles, i, uncertain);
     }
 }
+#endif
+
+using namespace vectortypes;
+
+// A lane mask of doubles holding only the sign bit.
+template <typename L>
+constexpr L signBits()
+{
+    return L{} + static_cast<long>(0x8000000000000000ULL);
+}
+
+template <typename D, typename L>
+__attribute__((always_inline)) inline D magnitudes(D x)
+{
+    return reinterpret_cast<D>(reinterpret_cast<L>(x) & ~signBits<L>());
+}
+
+// The lanes of r whose float is certain: r lies within a few units of the last double place of the
+// true value, and so does the library's result, so where r keeps a generous margin from the float
+// rounding boundary, the library's float is r's too. A normal float result rounds at bit 29 of r, so
+// the boundary lies where r's 29 lower bits are one half; results that round to a subnormal float,
+// and zeros, are left to the library.
+template <int N, typename Level>
+__attribute__((always_inline)) inline unsigned certainLanes(typename Lanes<N>::Doubles r, Level level)
+{
+    using D = typename Lanes<N>::Doubles;
+    using L = typename Lanes<N>::Longs;
+    const L fromBoundary = (reinterpret_cast<L>(r) & kBelowFloat) - kFloatHalfUnit;
+    const L clear = isGreater(fromBoundary, L{} + kMarginUnits, level) | isLess(fromBoundary, L{} - kMarginUnits, level);
+    return laneBits(clear & ~isLess(magnitudes<D, L>(r), D{} + kSmallestNormalFloat, level), level);
+}
+
+// The angles of N (x, y) pairs with the operations of roundedAtan2, stored to angles; returns the
+// lanes whose result is certain.
+template <int N, typename Level>
+__attribute__((always_inline)) inline unsigned angleLanes(const float* pairs, float* angles, Level level)
+{
+    using F = typename Lanes<N>::Floats;
+    using I = typename Lanes<N>::Ints;
+    using D = typename Lanes<N>::Doubles;
+    using L = typename Lanes<N>::Longs;
+    F xs;
+    F ys;
+    deinterleave(load<typename Lanes<N>::Pairs>(pairs), xs, ys);
+    const D x = __builtin_convertvector(xs, D);
+    const D y = __builtin_convertvector(ys, D);
+    const D ay = magnitudes<D, L>(y);
+    const D ax = magnitudes<D, L>(x);
+    const D sum = ay + ax;
+    const L valid = isLess(sum, D{} + HUGE_VAL, level) & isNotEqual(sum, D{}, level);
+
+    const D a = select(isLess(ay, ax, level), ay, ax);
+    const D b = select(isGreater(ay, ax, level), ay, ax);
+    // The table point as roundedAtan2 picks it, in float, held inside the table for invalid lanes.
+    F point = __builtin_convertvector(a, F) / __builtin_convertvector(b, F) * static_cast<float>(kArcPoints) + 0.5f;
+    point = select(isGreater(point, F{}, level), point, F{});
+    const F top = F{} + (kArcPoints + 0.5f);
+    point = select(isLess(point, top, level), point, top);
+    const I j = __builtin_convertvector(point, I);
+
+    const D c = __builtin_convertvector(j, D) * (1.0 / kArcPoints);
+    const D u = (a - c * b) / (b + c * a);
+    const D z = u * u;
+    const D series = u + u * z * (kArc3 + z * (kArc5 + z * (kArc7 + z * kArc9)));
+    D point0;
+    gather(point0, kArcTable.data(), j, level);
+    const D arc = point0 + series;
+
+    const L steep = isGreater(ay, ax, level);
+    const L negative = isLess(x, D{}, level);
+    const D base = select(steep, D{} + kHalfPi, select(negative, D{} + kPiDouble, D{}));
+    const D turned = reinterpret_cast<D>(reinterpret_cast<L>(arc) ^ ((steep ^ negative) & signBits<L>()));
+    const D r = reinterpret_cast<D>(reinterpret_cast<L>(magnitudes<D, L>(base + turned))
+                                    | (reinterpret_cast<L>(y) & signBits<L>()));
+    const F f = __builtin_convertvector(r, F);
+    store(angles, f);
+    return certainLanes<N>(r, level) & laneBits(valid, level);
+}
+
+// roundedAtan2(im, re) of count pairs, N at a time: the last few from a copy padded with zeros.
+template <int N, typename Level>
+__attribute__((always_inline)) inline void angles(const float* pairs, float* angles, int count, Level level)
+{
+    constexpr unsigned kAll = (1u << N) - 1;
+    int i = 0;
+    for (; i + N <= count; i += N) {
+        const unsigned uncertain = ~angleLanes<N>(pairs + 2 * i, angles + i, level) & kAll;
+        if (uncertain != 0)
+            settleUncertain(pairs, angles, i, uncertain);
+    }
+    if (i < count) {
+        float lastPairs[2 * N] = {};
+        float lastAngles[N];
+        std::copy(pairs + 2 * i, pairs + 2 * count, lastPairs);
+        const unsigned left = (1u << (count - i)) - 1;
+        const unsigned uncertain = ~angleLanes<N>(lastPairs, lastAngles, level) & left;
+        std::copy(lastAngles, lastAngles + (count - i), angles + i);
+        if (uncertain != 0)
+            settleUncertain(pairs, angles, i, uncertain);
+    }
+}
+
+// Cosines and sines of N values in double, reduced to within pi / 4 of a multiple of pi / 2; returns
+// the lanes whose results are both certain. Zero arguments are left to the library for the sign of a
+// zero sine.
+template <int N, typename Level>
+__attribute__((always_inline)) inline unsigned cosSinLanes(const float* x, float* cosines, float* sines, Level level)
+{
+    using F = typename Lanes<N>::Floats;
+    using I = typename Lanes<N>::Ints;
+    using D = typename Lanes<N>::Doubles;
+    using L = typename Lanes<N>::Longs;
+    const D v = __builtin_convertvector(load<F>(x), D);
+    const D k = roundToIntegers(v * kTwoOverPi, level);
+    const D r = (v - k * kHalfPiHigh) - k * kHalfPiLow;
+    const D z = r * r;
+    D ps = D{} + kSin[7];
+    for (int t = 6; t >= 0; --t)
+        ps = kSin[t] + z * ps;
+    const D sinR = r + r * z * ps;
+    D pc = D{} + kCos[8];
+    for (int t = 7; t >= 0; --t)
+        pc = kCos[t] + z * pc;
+    const D cosR = 1.0 + z * pc;
+
+    // Quadrant q: sin x is sin r, cos r, -sin r, -cos r and cos x is cos r, -sin r, -cos r, sin r.
+    const L q = __builtin_convertvector(__builtin_convertvector(k, I), L);
+    const L odd = isNotEqual(q & 1, L{}, level);
+    const L sinNegative = isNotEqual(q & 2, L{}, level);
+    const L cosNegative = isNotEqual((q + 1) & 2, L{}, level);
+    const D s = reinterpret_cast<D>(reinterpret_cast<L>(select(odd, cosR, sinR)) ^ (sinNegative & signBits<L>()));
+    const D c = reinterpret_cast<D>(reinterpret_cast<L>(select(odd, sinR, cosR)) ^ (cosNegative & signBits<L>()));
+
+    const F fs = __builtin_convertvector(s, F);
+    const F fc = __builtin_convertvector(c, F);
+    store(sines, fs);
+    store(cosines, fc);
+    const L inRange = isLess(magnitudes<D, L>(v), D{} + kReductionLimit, level) & isNotEqual(v, D{}, level);
+    return certainLanes<N>(s, level) & certainLanes<N>(c, level) & laneBits(inRange, level);
+}
+
+// roundedCos and roundedSin of count values, N at a time: the last few from a copy padded with
+// zeros.
+template <int N, typename Level>
+__attribute__((always_inline)) inline void cosSin(const float* x, float* cosines, float* sines, int count, Level level)
+{
+    constexpr unsigned kAll = (1u << N) - 1;
+    for (int i = 0; i < count; i += N) {
+        const int left = std::min(count - i, N);
+        float lastX[N] = {};
+        float lastCos[N];
+        float lastSin[N];
+        unsigned uncertain;
+        if (left == N) {
+            uncertain = ~cosSinLanes<N>(x + i, cosines + i, sines + i, level) & kAll;
+        } else {
+            std::copy(x + i, x + count, lastX);
+            uncertain = ~cosSinLanes<N>(lastX, lastCos, lastSin, level) & ((1u << left) - 1);
+            std::copy(lastCos, lastCos + left, cosines + i);
+            std::copy(lastSin, lastSin + left, sines + i);
+        }
+        for (int l = 0; uncertain != 0; ++l, uncertain >>= 1) {
+            if (uncertain & 1u) {
+                cosines[i + l] = singlemath::roundedCos(x[i + l]);
+                sines[i + l] = singlemath::roundedSin(x[i + l]);
+            }
+        }
+    }
+}
+
+// As many lanes as one vector of the level holds doubles.
+void anglesBase(const float* pairs, float* out, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 2 <= count; i += 2) {
+        const __m128 both = _mm_loadu_ps(pairs + 2 * i);
+        const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(3, 1, 3, 1)));
+        int ok = 0;
+        const __m128 f = atan2Lanes(y, x, ok);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + i), f);
+        if (ok != 3)
+            settleUncertain(pairs, out, i, ~static_cast<unsigned>(ok) & 3u);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = singlemath::roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
+}
+
+TREVALIN_AVX2 void anglesAvx2(const float* pairs, float* out, int count)
+{
+    angles<4>(pairs, out, count, AtAvx2{});
+}
+
+void cosSinBase(const float* x, float* cosines, float* sines, int count)
+{
+    cosSin<2>(x, cosines, sines, count, AtBase{});
+}
+
+TREVALIN_AVX2 void cosSinAvx2(const float* x, float* cosines, float* sines, int count)
+{
+    cosSin<4>(x, cosines, sines, count, AtAvx2{});
+}
+
+TREVALIN_AVX512 void cosSinWide(const float* x, float* cosines, float* sines, int count)
+{
+    cosSin<8>(x, cosines, sines, count, AtAvx512{});
+}
+
+#if defined(__x86_64__)
+constexpr singlemath::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {cosSinBase, anglesBase}, {cosSinAvx2, anglesAvx2}, {cosSinWide, wideAngles}};
+#else
+constexpr singlemath::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {cosSinBase, anglesBase}, {cosSinAvx2, anglesAvx2}, {cosSinWide, anglesAvx2}};
 #endif
 
 }  // namespace
@@ -373,44 +465,9 @@ float roundedAtan2(float y, float x)
     return f;
 }
 
-void roundedCosSin(const float* x, float* cosines, float* sines, int count)
+const Kernels& chosenKernels()
 {
-    int i = 0;
-#if defined(__x86_64__)
-    if (cpufeatures::level() == cpufeatures::Level::Avx512)
-        i = wideCosSin(x, cosines, sines, count);
-#endif
-    for (; i < count; ++i) {
-        cosines[i] = roundedCos(x[i]);
-        sines[i] = roundedSin(x[i]);
-    }
-}
-
-void roundedAngles(const float* pairs, float* angles, int count)
-{
-    int i = 0;
-#if defined(__x86_64__)
-    if (cpufeatures::level() == cpufeatures::Level::Avx512) {
-        wideAngles(pairs, angles, count);
-        return;
-    }
-    if (cpufeatures::level() == cpufeatures::Level::Avx2)
-        i = avx2Angles(pairs, angles, count);
-#endif
-#if defined(__SSE2__)
-    for (; i + 2 <= count; i += 2) {
-        const __m128 both = _mm_loadu_ps(pairs + 2 * i);
-        const __m128d x = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128d y = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(3, 1, 3, 1)));
-        int ok = 0;
-        const __m128 f = atan2Lanes(y, x, ok);
-        _mm_storel_pi(reinterpret_cast<__m64*>(angles + i), f);
-        if (ok != 3)
-            settleUncertain(pairs, angles, i, ~static_cast<unsigned>(ok) & 3u);
-    }
-#endif
-    for (; i < count; ++i)
-        angles[i] = roundedAtan2(pairs[2 * i + 1], pairs[2 * i]);
+    return cpufeatures::chosen(kKernels);
 }
 
 }  // namespace singlemath

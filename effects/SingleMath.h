@@ -15,9 +15,15 @@ float roundedSin(float x);
 // The same float as rounding the library's double-precision atan2(y, x), reached in a fraction of
 // its time.
 float roundedAtan2(float y, float x);
-// roundedCos and roundedSin of count values at once, each the same float as the library's.
-void roundedCosSin(const float* x, float* cosines, float* sines, int count);
-// roundedAtan2(im, re) for count interleaved (re, im) pairs: the angle of each complex value.
-void roundedAngles(const float* pairs, float* angles, int count);
+
+// The same over arrays, on one level's vectors.
+struct Kernels {
+    // roundedCos and roundedSin of count values at once, each the same float as the library's.
+    void (*roundedCosSin)(const float* x, float* cosines, float* sines, int count);
+    // roundedAtan2(im, re) for count interleaved (re, im) pairs: the angle of each complex value.
+    void (*roundedAngles)(const float* pairs, float* angles, int count);
+};
+// The kernels for the level that effects built now use; an effect keeps them when it is built.
+const Kernels& chosenKernels();
 
 }  // namespace singlemath

@@ -103,7 +103,6 @@ void stagesBase(double* re, double* im, int m, const double* cos, const double* 
     stages<2>(re, im, m, cos, sin, forward);
 }
 
-#if defined(__x86_64__)
 TREVALIN_AVX2 void stagesAvx2(double* re, double* im, int m, const double* cos, const double* sin, bool forward)
 {
     stages<4>(re, im, m, cos, sin, forward);
@@ -113,7 +112,8 @@ TREVALIN_AVX512 void stagesWide(double* re, double* im, int m, const double* cos
 {
     stages<8>(re, im, m, cos, sin, forward);
 }
-#endif
+
+constexpr decltype(&stagesBase) kStages[cpufeatures::kLevelCount] = {stagesBase, stagesAvx2, stagesWide};
 
 }  // namespace
 
@@ -151,14 +151,7 @@ void TRANSFORM::init(int length)
         }
     }
     swapCount_ = static_cast<int>(swapFrom_.size());
-    stages_ = stagesBase;
-#if defined(__x86_64__)
-    const cpufeatures::Level level = cpufeatures::level();
-    if (level == cpufeatures::Level::Avx512)
-        stages_ = stagesWide;
-    else if (level == cpufeatures::Level::Avx2)
-        stages_ = stagesAvx2;
-#endif
+    stages_ = cpufeatures::chosen(kStages);
 
     for (int type = 0; type < 2; ++type) {
         Twiddles& f = forward_[type];

@@ -51,9 +51,9 @@ __attribute__((always_inline)) inline void segmentStep(F* c, F l, float* s, floa
 // last vector to the next lane of the first; the delay elements are stored depth by depth,
 // state[(depth * Vectors + vector) * Lanes + lane], and last receives the block's last sample's
 // section outputs in the same order.
-template <typename F, typename I, int Lanes, int Vectors>
+template <typename F, typename I, int Lanes, int Vectors, typename Level>
 __attribute__((always_inline)) inline void segmentChain(const float* x, int samples, float lambda, float* state,
-                                                        float* last, int depth)
+                                                        float* last, int depth, Level level)
 {
     constexpr int kSegments = Lanes * Vectors;
     const F l = F{} + lambda;
@@ -85,8 +85,8 @@ __attribute__((always_inline)) inline void segmentChain(const float* x, int samp
         }
         for (int v = 0; v < Vectors; ++v) {
             const I n = t - segment[v];
-            valid[v] = (n >= 0) & (n < samples);
-            closing[v] = n == samples - 1;
+            valid[v] = isGreater(n, I{} - 1, level) & isLess(n, I{} + samples, level);
+            closing[v] = isEqual(n, I{} + (samples - 1), level);
         }
         if (t < samples - 1)
             segmentStep<F, I, Lanes, Vectors, Step::Masked>(c, l, state, last, valid, closing, depth);
@@ -102,18 +102,18 @@ constexpr int kAvx2Lanes = 8;
 
 void segmentChainBase(const float* x, int samples, float lambda, float* state, float* last, int depth)
 {
-    segmentChain<Floats4, Ints4, kBaseLanes, kSegmentVectors>(x, samples, lambda, state, last, depth);
+    segmentChain<Floats4, Ints4, kBaseLanes, kSegmentVectors>(x, samples, lambda, state, last, depth, AtBase{});
 }
 
-#if defined(__x86_64__)
 TREVALIN_AVX2 void segmentChainAvx2(const float* x, int samples, float lambda, float* state, float* last,
                                     int depth)
 {
-    segmentChain<Floats8, Ints8, kAvx2Lanes, kSegmentVectors>(x, samples, lambda, state, last, depth);
+    segmentChain<Floats8, Ints8, kAvx2Lanes, kSegmentVectors>(x, samples, lambda, state, last, depth, AtAvx2{});
 }
-#endif
 
 #if defined(__x86_64__)
+// Written for AVX-512 alone: it holds its window in that level's 32 registers, and the segment
+// template built for the level measured a quarter slower.
 // The wide kernel runs the chain as a wavefront: a window of consecutive sections, one per vector
 // lane, keeps its delay elements in registers while every sample of the block passes through it,
 // lane i working on sample t - i at step t. A sample's value moves up one lane per step, so each
@@ -192,6 +192,24 @@ TREVALIN_AVX512 void windowPass(float* state, float* output, float* carry, int f
 
 }  // namespace
 
+struct WarpEffect::Kernels {
+    // Vector lanes of a segment kernel, 0 for the window kernel.
+    int segmentLanes;
+    void (*segmentChain)(const float* x, int samples, float lambda, float* state, float* last, int depth);
+};
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr WarpEffect::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {kBaseLanes, segmentChainBase}, {kAvx2Lanes, segmentChainAvx2}, {0, nullptr}};
+#else
+constexpr WarpEffect::Kernels kKernels[cpufeatures::kLevelCount] = {
+    {kBaseLanes, segmentChainBase}, {kAvx2Lanes, segmentChainAvx2}, {kBaseLanes, segmentChainBase}};
+#endif
+
+}  // namespace
+
 WarpEffect::WarpEffect(int blockSize)
     : frameLength_(2 * blockSize)
     , blockSize_(blockSize)
@@ -200,24 +218,20 @@ WarpEffect::WarpEffect(int blockSize)
     , frame_(frameLength_, 0.0f)
     , stageOutput_(frameLength_, 0.0f)
 {
+    kernels_ = &cpufeatures::chosen(kKernels);
     int sections = frameLength_;
+    if (kernels_->segmentLanes > 0) {
+        const int segments = kernels_->segmentLanes * kSegmentVectors;
+        depth_ = (frameLength_ - 1 + segments - 1) / segments;
+        sections = segments * depth_;
+        lastOutput_.assign(sections, 0.0f);
+    } else {
 #if defined(__x86_64__)
-    const cpufeatures::Level level = cpufeatures::level();
-    if (level == cpufeatures::Level::Avx512) {
-        kernel_ = Kernel::Wide;
         // The last window may reach past the chain's end; its extra lanes work on spare places.
         sections = frameLength_ + kWindow;
         carry_.assign(blockSize_ + 2 * kWindow, 0.0f);
         stageOutput_.assign(sections, 0.0f);
-    } else if (level == cpufeatures::Level::Avx2) {
-        kernel_ = Kernel::Avx2;
-    }
 #endif
-    if (kernel_ != Kernel::Wide) {
-        const int segments = (kernel_ == Kernel::Avx2 ? kAvx2Lanes : kBaseLanes) * kSegmentVectors;
-        depth_ = (frameLength_ - 1 + segments - 1) / segments;
-        sections = segments * depth_;
-        lastOutput_.assign(sections, 0.0f);
     }
     stageState_.assign(sections, 0.0f);
 
@@ -240,22 +254,19 @@ void WarpEffect::reset()
 void WarpEffect::runChain(const float* in, float lambda)
 {
     stageOutput_[0] = in[blockSize_ - 1];
+    const int lanes = kernels_->segmentLanes;
+    if (lanes == 0) {
 #if defined(__x86_64__)
-    if (kernel_ == Kernel::Wide) {
         float* carry = carry_.data() + kWindow;
         std::copy(in, in + blockSize_, carry);
         for (int first = 1; first < frameLength_; first += kWindow)
             windowPass(stageState_.data(), stageOutput_.data(), carry, first, blockSize_, lambda);
+#endif
         return;
     }
-    if (kernel_ == Kernel::Avx2)
-        segmentChainAvx2(in, blockSize_, lambda, stageState_.data(), lastOutput_.data(), depth_);
-    else
-#endif
-        segmentChainBase(in, blockSize_, lambda, stageState_.data(), lastOutput_.data(), depth_);
+    kernels_->segmentChain(in, blockSize_, lambda, stageState_.data(), lastOutput_.data(), depth_);
 
     // Section j is place j - 1 of the chain: segment (j - 1) / depth at depth (j - 1) % depth.
-    const int lanes = kernel_ == Kernel::Avx2 ? kAvx2Lanes : kBaseLanes;
     const int segments = lanes * kSegmentVectors;
     for (int j = 1; j < frameLength_; ++j) {
         const int segment = (j - 1) / depth_;

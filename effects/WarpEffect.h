@@ -13,6 +13,9 @@ public:
     // in and out hold blockSize samples and may be the same array; factor is the warp coefficient.
     void process(const float* in, float* out, float factor) override;
 
+    // The kernels of one vector level, defined beside them.
+    struct Kernels;
+
     // Coefficient at full slider deflection.
     static constexpr float maxWarp = 0.2f;
 
@@ -24,15 +27,14 @@ private:
     std::vector<float> window_;       // sin^2 window of 2N, sums to one at a hop of N
     std::vector<float> overlap_;      // second half of the previous windowed frame
     std::vector<float> frame_;        // current windowed frame
-    // Kernels of the chain: AVX-512 windows of sections, or segments on 256-bit or 128-bit vectors.
-    enum class Kernel { Wide, Avx2, Base };
+    // The chain's kernels for this processor: windows of sections, or segments of vector lanes.
+    const Kernels* kernels_ = nullptr;
 
-    // Delay element of each section: for the wide kernel by section (element 0 unused, then spare
+    // Delay element of each section: for the window kernel by section (element 0 unused, then spare
     // places), for the segment kernels depth by depth.
     std::vector<float> stageState_;
     std::vector<float> stageOutput_;  // output of each section; element 0 is the newest input
-    std::vector<float> carry_;        // wide kernel: per sample, the value passed from one window to the next
+    std::vector<float> carry_;        // window kernel: per sample, the value passed from one window to the next
     std::vector<float> lastOutput_;   // segment kernels: the block's last sample's section outputs, as stageState_
-    Kernel kernel_ = Kernel::Base;
     int depth_ = 0;                   // segment kernels: sections per segment
 };

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "AudioApi.h"
 #include "EffectProcessor.h"
+#include "FileRenderer.h"
 #include "PlotFeed.h"
 #include "RateConverter.h"
 #include "WaveStream.h"
@@ -368,6 +369,10 @@ bool AudioOperations::prepareStreamRun(int rate)
     if (errorCode_.load() != NoError)
         return false;
     effectProcessor_->prime();
+    recordingOverflowed_.store(false, std::memory_order_relaxed);
+    if (pipe_.inputFromFile || pipe_.outputToFile)
+        disk_.start(pipe_.inputFromFile ? &AudioOperations::readForDisk : nullptr, this,
+                    pipe_.outputToFile ? &AudioOperations::writeForDisk : nullptr, this);
     return true;
 }
 
@@ -608,6 +613,7 @@ void AudioOperations::outputFailed(int error)
 void AudioOperations::cleanup()
 {
     destroyStream();
+    disk_.stop();
     runState_.store(Stopped, std::memory_order_release);
     closeReader();
     emitProgress(0.0f);
@@ -709,35 +715,39 @@ void AudioOperations::releaseToken()
         runToken_.release();
 }
 
+// The engine's side of a file-to-file run: its reader and writer, pause and stop.
+class AudioOperations::FileIo : public FileRenderer::Io {
+public:
+    explicit FileIo(AudioOperations& engine)
+        : engine_(engine)
+    {
+    }
+    int read(float* buffer, int frames) override { return engine_.readInput(buffer, frames); }
+    // A failed write has already removed the file and reported the error.
+    bool write(float* samples, int n) override { return engine_.writeOutput(samples, n) == n; }
+    bool goOn() override
+    {
+        while (engine_.runState() == Paused)
+            QThread::msleep(kPauseSleepMs);
+        return engine_.runState() != Stopped;
+    }
+    bool bypass() const override { return engine_.bypass(); }
+
+private:
+    AudioOperations& engine_;
+};
+
 void AudioOperations::run()
 {
-    const int block = static_cast<int>(blockInUse_);
-    float* in = inputBlock_.get();
-    float* out = outputBlock_.get();
-    for (;;) {
-        const int read = readInput(in, block);
-        bool last = read < block;
-        if (last)
-            std::fill(in + std::max(read, 0), in + block, 0.0f);
-        effectProcessor_->processBlock(in, out, bypass());
-        // A failed write has already removed the file and reported the error.
-        if (read > 0 && writeOutput(out, read) != read)
-            last = true;
-        while (runState() == Paused)
-            QThread::msleep(kPauseSleepMs);
-        if (runState() == Stopped) {
-            readInput(nullptr, 0);
-            discardOutput();
-            writeOutput(nullptr, 0);
-            endRun();
-            return;
-        }
-        if (last) {
-            cleanup();
-            endRun();
-            return;
-        }
+    FileIo io(*this);
+    if (renderer_.run(*effectProcessor_, io) == FileRenderer::Outcome::Stopped) {
+        readInput(nullptr, 0);
+        discardOutput();
+        writeOutput(nullptr, 0);
+    } else {
+        cleanup();
     }
+    endRun();
 }
 
 void AudioOperations::emitProgress(float fraction)
@@ -776,9 +786,10 @@ void AudioOperations::flushPending()
         emit throwErrorSignal();
     if (pending & PendingStop) {
         watchdog_.disarm();
-        // The callback has closed the writer: its final header stands, and the file gets its name.
+        // The callback has ended the run: the disk thread writes what it still holds, then the
+        // writer's final header stands, and the file gets its name.
+        closeFiles();
         headerRefresher_.detach();
-        finishOutput();
         relay_.stop();
         emit audioStop();
     }
@@ -814,9 +825,7 @@ void AudioOperations::endSilentRun()
     watchdog_.disarm();
     flushPending();
     runState_.store(Stopped, std::memory_order_release);
-    readInput(nullptr, 0);
-    closeWriter();
-    outputNeedsOpen_ = true;
+    closeFiles();
     headerRefresher_.detach();
     abandonStream();
     relay_.stop();
@@ -853,6 +862,7 @@ void AudioOperations::clearErrorDetail()
     libraryError_.clear();
     errorDetail_.clear();
     writeErrno_.store(0, std::memory_order_relaxed);
+    recordingOverflowed_.store(false, std::memory_order_relaxed);
 }
 
 void AudioOperations::discardOutput()
@@ -862,6 +872,10 @@ void AudioOperations::discardOutput()
 
 QString AudioOperations::errorDetail() const
 {
+    if (recordingOverflowed_.load(std::memory_order_acquire))
+        return QStringLiteral("The disk did not keep up with the recording for %1 seconds. The recording up to "
+                              "that moment is kept.")
+            .arg(DiskThread::kSecondsBuffered);
     if (const int error = writeErrno_.load(std::memory_order_acquire)) {
         const QString cause = QString::fromLocal8Bit(std::strerror(error));
         // Only a write that failed sets the cause; from the card, what it wrote stays.
@@ -986,12 +1000,13 @@ int AudioOperations::process(float* output, const float* input, int frames)
             p.outputUnwritten += n;
     }
 
-    // The file gets whole blocks without gain; the device then plays what the file received.
+    // The file gets whole blocks without gain, through the disk thread; the device then plays
+    // what the file received.
     while (p.outputUnwritten >= n) {
-        float* block = p.outputQueue + p.outputFill - p.outputUnwritten;
-        if (writeOutput(block, n) != n) {
+        const float* block = p.outputQueue + p.outputFill - p.outputUnwritten;
+        if (!disk_.push(block, n) || disk_.sinkFailed()) {
+            recordingFailed();
             std::fill(output, output + outputSamples, 0.0f);
-            runState_.store(Stopped, std::memory_order_release);
             return 0;
         }
         p.outputUnwritten -= n;
@@ -1023,14 +1038,18 @@ void AudioOperations::gatherFromFile(int frames)
     // than a block, reading up to a period of unprocessed input every call would pile up blocks
     // faster than the device plays them.
     while (p.inputFill + p.outputFill - p.outputUnwritten < frames) {
-        const int r = readRunInput(p.inputQueue + p.inputFill, n);
-        if (r >= n) {
-            p.inputFill += n;
+        // Whether the source has ended first: then what the ring holds is all there is.
+        const bool ended = disk_.sourceEnded();
+        if (disk_.available() >= n) {
+            p.inputFill += disk_.pull(p.inputQueue + p.inputFill, n);
             continue;
         }
+        // The disk is late: this period plays what is queued and the rest comes later.
+        if (!ended)
+            return;
         // End of the file: the last samples are padded to a whole block so that they are
         // processed and played before the run ends.
-        p.inputFill += std::max(r, 0);
+        p.inputFill += disk_.pull(p.inputQueue + p.inputFill, n);
         const int padded = (p.inputFill + n - 1) / n * n;
         std::fill(p.inputQueue + p.inputFill, p.inputQueue + padded, 0.0f);
         p.inputFill = padded;
@@ -1064,12 +1083,53 @@ void AudioOperations::playQueue(float* output, int frames, float gain)
         runState_.store(Stopped, std::memory_order_release);
 }
 
+// The files are closed by the owning thread once the disk thread has written the last samples.
 void AudioOperations::endRunFromCallback()
 {
     streamCallback(nullptr, nullptr, ~0u, 0.0, 0, this);
+    streamEndedAt_.store(steadyNowNs(), std::memory_order_release);
+    endRun();
+}
+
+void AudioOperations::recordingFailed()
+{
+    if (!disk_.sinkFailed())
+        recordingOverflowed_.store(true, std::memory_order_release);
+    errorCode_.store(OutputUnwritable);
+    emitError();
+    runState_.store(Stopped, std::memory_order_release);
+}
+
+void AudioOperations::closeFiles()
+{
+    disk_.stop();
     readInput(nullptr, 0);
     closeWriter();
     outputNeedsOpen_ = true;
-    streamEndedAt_.store(steadyNowNs(), std::memory_order_release);
-    endRun();
+}
+
+int AudioOperations::readForDisk(void* self, float* buffer, int frames)
+{
+    auto* engine = static_cast<AudioOperations*>(self);
+    if (engine->diskHook_)
+        engine->diskHook_();
+    return engine->readRunInput(buffer, frames);
+}
+
+bool AudioOperations::writeForDisk(void* self, float* samples, int n)
+{
+    auto* engine = static_cast<AudioOperations*>(self);
+    if (engine->diskHook_)
+        engine->diskHook_();
+    if (!engine->writer_ || !engine->outputOpen_)
+        return false;
+    if (engine->writer_->writeSamples(samples, n))
+        return true;
+    engine->writeErrno_.store(engine->writer_->writeError(), std::memory_order_release);
+    return false;
+}
+
+void AudioOperations::settle()
+{
+    flushPending();
 }

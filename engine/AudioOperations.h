@@ -11,11 +11,14 @@
 
 #include <RtAudio.h>
 
+#include "DiskThread.h"
+#include "FileRenderer.h"
 #include "HeaderRefresher.h"
 #include "OutputFile.h"
 #include "StreamWatchdog.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class AppOptions;
@@ -141,6 +144,12 @@ public:
     int writeOutput(float* buffer, int samples);
     void cleanup();
     void endRun();
+    // Owning thread: finishes what a run that the callback ended left (signals, files), as the
+    // relay timer does; for callers that drive the callback themselves.
+    void settle();
+    // Called on the disk thread before each read of a file source and each write of a recording
+    // during a sound-card run (tests hold the disk with it); set between runs.
+    void setDiskHook(std::function<void()> hook) { diskHook_ = std::move(hook); }
 
     static bool isWavePath(const QString& path);
 
@@ -182,6 +191,12 @@ private:
     int initPipeline();
     int process(float* output, const float* input, int frames);
     void endRunFromCallback();
+    // The audio thread could not hand the recording on (the disk stalled, or a write failed).
+    void recordingFailed();
+    // Owning thread: stops the disk thread once it has written everything, then closes both files.
+    void closeFiles();
+    static int readForDisk(void* self, float* buffer, int frames);
+    static bool writeForDisk(void* self, float* samples, int n);
     void watchStream();
     void endSilentRun();
     void abandonStream();
@@ -272,7 +287,14 @@ private:
     long long inputFileSize_ = 1;
     long long inputConsumed_ = 0;
 
+    class FileIo;
+    // The file-to-file loop.
+    FileRenderer renderer_{kQueueLength};
     Pipeline pipe_;
+    // Reads a file source ahead of the callback and writes a recording behind it.
+    DiskThread disk_;
+    std::atomic<bool> recordingOverflowed_{false};
+    std::function<void()> diskHook_;
     std::atomic<long long> streamFrames_{0};
     // Steady-clock time (ns) at which a callback ended its run; RtAudio still drains after that.
     std::atomic<long long> streamEndedAt_{0};

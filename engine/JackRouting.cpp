@@ -1,6 +1,14 @@
 #include "JackRouting.h"
 
+#include "AppSettings.h"
+#include "DeviceCatalog.h"
+#include "JackPorts.h"
+
+#include <QCoreApplication>
+
 #include <jack/jack.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -88,9 +96,27 @@ QSet<QString> JackRouting::readConnections() const
 bool JackRouting::streamOpening(const QString& devices)
 {
     client_.clear();
+    notice_.clear();
     devices_ = devices;
-    clientsBefore_ = open() ? clientsOfOurName() : QStringList();
-    return !(jack_ && routingKnown_ && routingDevices_ == devices_);
+    inputDevice_.clear();
+    outputDevice_.clear();
+    if (!open()) {
+        clientsBefore_.clear();
+        return true;
+    }
+    clientsBefore_ = clientsOfOurName();
+    // The names now, before the stream's own ports join the library's list and move the numbers.
+    const QStringList parts = devices.split(QLatin1Char('/'));
+    try {
+        const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(AppSettings::ApiUnixJack);
+        if (parts.size() == 3 && parts[2] == QLatin1String("1"))
+            inputDevice_ = QString::fromStdString(catalog->deviceInfo(parts[0].toUInt()).name);
+        if (parts.size() == 3)
+            outputDevice_ = QString::fromStdString(catalog->deviceInfo(parts[1].toUInt()).name);
+    } catch (const RtAudioError&) {
+        // A device that has gone leaves its side unconnected; the stream reports it if it matters.
+    }
+    return false;
 }
 
 void JackRouting::streamStarted(std::function<bool()> active)
@@ -103,8 +129,56 @@ void JackRouting::streamStarted(std::function<bool()> active)
             client_ = client;
     active_ = std::move(active);
     sincePoll_.start();
-    if (!client_.isEmpty() && routingKnown_ && routingDevices_ == devices_)
-        restore();
+    if (client_.isEmpty())
+        return;
+    if (routingKnown_ && routingDevices_ == devices_) {
+        QStringList gone;
+        if (routingIntact(gone)) {
+            restore();
+            return;
+        }
+        notice_ = gone.isEmpty()
+                      ? QCoreApplication::translate("JackRouting", "A ligação JACK da última execução não tinha "
+                                                                   "portas; foram ligados os dispositivos escolhidos.")
+                      : QCoreApplication::translate("JackRouting", "As portas JACK %1 já não existem; foram ligados "
+                                                                   "os dispositivos escolhidos.")
+                            .arg(gone.join(QStringLiteral(", ")));
+        std::fprintf(stderr, "%s\n", notice_.toLocal8Bit().constData());
+    }
+    connectDevices();
+}
+
+bool JackRouting::routingIntact(QStringList& gone) const
+{
+    gone.clear();
+    for (const QString& entry : routing_) {
+        const QString other = entry.mid(entry.indexOf(QLatin1Char(kSeparator)) + 1);
+        if (!JackPorts::exists(jack_, other) && !gone.contains(other))
+            gone << other;
+    }
+    return gone.isEmpty() && !routing_.isEmpty();
+}
+
+void JackRouting::connect(const QString& from, const QString& to)
+{
+    jack_connect(jack_, from.toUtf8().constData(), to.toUtf8().constData());
+}
+
+void JackRouting::connectDevices()
+{
+    // The stream's inputs are ports that take signal, as a player's device has.
+    const QStringList ourInputs = JackPorts::ofDevice(jack_, client_, JackPorts::Playback);
+    const QStringList ourOutputs = JackPorts::ofDevice(jack_, client_, JackPorts::Capture);
+    // Never the engine's own client, whatever the devices are called.
+    const QStringList sources =
+        inputDevice_ == client_ ? QStringList() : JackPorts::ofDevice(jack_, inputDevice_, JackPorts::Capture);
+    const QStringList sinks =
+        outputDevice_ == client_ ? QStringList() : JackPorts::ofDevice(jack_, outputDevice_, JackPorts::Playback);
+    // Channel by channel; a device with fewer channels than the stream feeds all of them.
+    for (int k = 0; k < ourInputs.size() && !sources.isEmpty(); ++k)
+        connect(sources[k % sources.size()], ourInputs[k]);
+    for (int k = 0; k < sinks.size() && !ourOutputs.isEmpty(); ++k)
+        connect(ourOutputs[k % ourOutputs.size()], sinks[k]);
 }
 
 void JackRouting::restore()
@@ -116,7 +190,6 @@ void JackRouting::restore()
         jack_port_t* port = jack_port_by_name(jack_, ours.constData());
         if (!port)
             continue;
-        // A port that has gone since is simply left out.
         if (jack_port_flags(port) & JackPortIsInput)
             jack_connect(jack_, other.constData(), ours.constData());
         else

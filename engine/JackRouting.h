@@ -1,7 +1,9 @@
-// JackRouting: keeps the connections a user makes to the engine's JACK ports from one run to the next.
-// The audio library deactivates and closes its JACK client at every stop, which drops them; this
-// class records them while a stream runs, and when the next stream of the same devices starts it
-// makes them again in place of the library's automatic connections (connections that others make
+// JackRouting: connects the engine's JACK ports to the chosen devices' ports by name, and keeps the
+// connections a user makes to them from one run to the next. The library would connect by the
+// devices' places in its list, which its own ports shift; and it deactivates and closes its client
+// at every stop, which drops the user's connections. This class records them while a stream runs
+// and makes them again when the next stream of the same devices starts, if every port they reach
+// is still there; else it connects the chosen devices and says so (connections that others make
 // meanwhile are left alone). GUI thread only.
 #pragma once
 
@@ -27,10 +29,11 @@ public:
     JackRouting(const JackRouting&) = delete;
     JackRouting& operator=(const JackRouting&) = delete;
 
-    // Before a stream of the device pair `devices` opens: notes the clients of the engine's name
-    // that exist already, so that the stream's own client can be told from them once it is there.
-    // Returns whether the library should connect the stream's ports itself: false when an earlier
-    // stream of the same pair left a routing to restore.
+    // Before a stream of the device pair `devices` ("input number/output number/1 when the input is
+    // used", the library's numbers) opens: notes the devices' names and the clients of the engine's
+    // name that exist already, so that the stream's own client can be told from them once it is
+    // there. Returns whether the library should connect the stream's ports itself: only when this
+    // class cannot reach the server.
     bool streamOpening(const QString& devices);
     // The stream has started: the routing is restored. `active` says whether the stream's ports are
     // still up (true until its run has ended).
@@ -44,6 +47,9 @@ public:
     QString clientName() const { return client_; }
     // The recorded routing: one "our port|other port" entry per connection.
     QSet<QString> routing() const { return routing_; }
+    // What the user should know about the last start: the remembered connections could not be
+    // made again and the chosen devices were connected instead; empty otherwise.
+    QString notice() const { return notice_; }
 
 private:
     bool open();
@@ -52,12 +58,20 @@ private:
     QSet<QString> readConnections() const;
     // Makes the recorded connections.
     void restore();
+    // Whether every port the recorded connections reach still exists; the missing ones in `gone`.
+    bool routingIntact(QStringList& gone) const;
+    // Connects the stream's ports to the chosen devices' ports, in order.
+    void connectDevices();
+    void connect(const QString& from, const QString& to);
 
     jack_client_t* jack_ = nullptr;
     std::atomic<bool> serverGone_{false};
     QStringList clientsBefore_;
     QString client_;
     QString devices_;
+    QString inputDevice_;   // the chosen devices' client names; empty for a side not used
+    QString outputDevice_;
+    QString notice_;
     QString routingDevices_;
     QSet<QString> routing_;
     bool routingKnown_ = false;

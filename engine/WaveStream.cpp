@@ -124,6 +124,7 @@ bool WaveStream::openRead(const char* path)
         closeRead();
     reason_[0] = '\0';
     dataTruncated_ = false;
+    readToEnd_ = false;
     const int fd = openNonBlocking(path, O_RDONLY);
     if (fd < 0) {
         refuseErrno(errno);
@@ -162,6 +163,7 @@ bool WaveStream::openReadStream(std::FILE* stream)
         closeRead();
     reason_[0] = '\0';
     dataTruncated_ = false;
+    readToEnd_ = false;
     readFile_ = stream;
     ownsReadFile_ = false;
     if (findSampleData(false))
@@ -225,7 +227,8 @@ bool WaveStream::findSampleData(bool seekable)
             // placeholder and up) mean "to the end". Any other size is a real one, from a whole
             // file sent down the pipe: chunks after its samples (tags, markers) are not sound.
             if (!seekable) {
-                readRemaining_ = (size == 0 || size >= kStreamDataSize) ? kToTheEnd : size;
+                readToEnd_ = size == 0 || size >= kStreamDataSize;
+                readRemaining_ = readToEnd_ ? kToTheEnd : size;
                 return true;
             }
             // A writer that never closed its file leaves the size 0 or larger than what was written.
@@ -301,7 +304,7 @@ int WaveStream::readFrames(float* out, int n)
         got = std::fread(buffer_.get(), 1, wanted, readFile_);
         // A short read means the file ended early or failed: nothing more will come. A stream with
         // a real data size that ends before it has been cut short, as a file can be.
-        if (got < wanted && readRemaining_ != kToTheEnd)
+        if (got < wanted && !readToEnd_)
             dataTruncated_ = true;
         readRemaining_ = got < wanted ? 0 : readRemaining_ - got;
     }

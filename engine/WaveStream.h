@@ -90,6 +90,8 @@ private:
     char reason_[96] = {};
     int writeErrno_ = 0;
     bool dataTruncated_ = false;
+    // The data size is a pipe writer's placeholder: read to the end of the stream.
+    bool readToEnd_ = false;
     bool createdFile_ = false;
 
     int writeRate_ = 0;

@@ -64,7 +64,7 @@ TEST(SingleMath, Atan2KeepsTheLibrarysAxesZerosAndLimits)
     for (cpufeatures::Level level : cpufeatures::kLevels) {
         cpufeatures::capLevel(level);
         std::vector<float> angles(pairs.size() / 2);
-        singlemath::roundedAngles(pairs.data(), angles.data(), static_cast<int>(angles.size()));
+        singlemath::chosenKernels().roundedAngles(pairs.data(), angles.data(), static_cast<int>(angles.size()));
         for (std::size_t i = 0; i < angles.size(); ++i)
             EXPECT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
                 << std::hexfloat << "level " << static_cast<int>(level) << " y " << pairs[2 * i + 1] << " x "
@@ -102,7 +102,7 @@ TEST(SingleMath, AnglesNextToAFloatRoundingBoundaryMatchTheLibraryOnEveryKernel)
                     pairs.insert(pairs.end(), {i == place ? yx[1] : ordinary, i == place ? yx[0] : -ordinary * 0.5f});
                 }
                 std::vector<float> angles(kCount);
-                singlemath::roundedAngles(pairs.data(), angles.data(), kCount);
+                singlemath::chosenKernels().roundedAngles(pairs.data(), angles.data(), kCount);
                 for (int i = 0; i < kCount; ++i)
                     ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
                         << std::hexfloat << "level " << static_cast<int>(level) << " place " << place << " y "
@@ -127,7 +127,7 @@ TEST(SingleMath, AnglesOfPairsMatchTheLibraryBitForBitOnEveryKernel)
                 pairs[i] = i % 7 == 0 ? std::ldexp(value(rng), scale(rng)) : value(rng);
             // One past the end must stay untouched.
             std::vector<float> angles(count + 1, 99.0f);
-            singlemath::roundedAngles(pairs.data(), angles.data(), count);
+            singlemath::chosenKernels().roundedAngles(pairs.data(), angles.data(), count);
             for (int i = 0; i < count; ++i)
                 ASSERT_TRUE(sameFloat(angles[i], library(pairs[2 * i + 1], pairs[2 * i])))
                     << std::hexfloat << "level " << static_cast<int>(level) << " count " << count << " y "
@@ -155,7 +155,7 @@ TEST(SingleMath, CosinesAndSinesMatchTheLibraryBitForBitOnEveryKernel)
         for (int count : {1, 7, 8, 9, static_cast<int>(x.size())}) {
             std::vector<float> c(count, 99.0f);
             std::vector<float> s(count, 99.0f);
-            singlemath::roundedCosSin(x.data(), c.data(), s.data(), count);
+            singlemath::chosenKernels().roundedCosSin(x.data(), c.data(), s.data(), count);
             for (int i = 0; i < count; ++i) {
                 const float cosine = static_cast<float>(std::cos(static_cast<double>(x[i])));
                 const float sine = static_cast<float>(std::sin(static_cast<double>(x[i])));

@@ -3,7 +3,6 @@
 #include "PitchSignals.h"
 #include "RateConverter.h"
 #include "Resample.h"
-#include "SpeechPitch.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +51,9 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
     int fs = 0;
     ASSERT_TRUE(pitchtest::readWave16(std::string(TREVALIN_TEST_DATA) + "/speech/" + GetParam().file, speech, fs));
     ASSERT_EQ(fs, GetParam().fs);
-    const Analysis a(fs);
+    const pitchtest::Analysis a(fs);
     const int frames = static_cast<int>(speech.size() - a.frame - a.maxLag - 2) / a.hop;
-    const Track in = pitchTrack(a, speech, 0, frames);
+    const pitchtest::Track in = pitchtest::pitchTrack(a, speech, 0, frames);
     std::vector<double> inVoiced;
     for (double f : in.frequency) {
         if (f > 0.0)
@@ -66,7 +65,7 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
     for (int slider : {50, -50}) {
         int n = 0;
         const std::vector<float> out = processed(EffectKind::TimePitch, speech, fs, slider, n);
-        const Track shiftedTrack = pitchTrack(a, out, n, frames);
+        const pitchtest::Track shiftedTrack = pitchtest::pitchTrack(a, out, n, frames);
         std::vector<double> outVoiced;
         // Voiced stretches stay where they were: clearly voiced input frames come out voiced, and
         // frames without voicing do not come out clearly voiced.
@@ -74,12 +73,12 @@ TEST_P(SpeechPitch, TimePitchShiftMovesTheMedianPitchAndKeepsTheVoicing)
         for (int f = 0; f < frames; ++f) {
             if (shiftedTrack.frequency[f] > 0.0)
                 outVoiced.push_back(shiftedTrack.frequency[f]);
-            if (in.strength[f] >= kClearlyVoiced) {
+            if (in.strength[f] >= pitchtest::kClearlyVoiced) {
                 ++voicedIn;
-                kept += shiftedTrack.strength[f] >= kVoicedAtAll;
-            } else if (in.strength[f] < kVoicedAtAll) {
+                kept += shiftedTrack.strength[f] >= pitchtest::kVoicedAtAll;
+            } else if (in.strength[f] < pitchtest::kVoicedAtAll) {
                 ++unvoicedIn;
-                added += shiftedTrack.strength[f] >= kClearlyVoiced;
+                added += shiftedTrack.strength[f] >= pitchtest::kClearlyVoiced;
             }
         }
         const double ratio = pitchtest::median(outVoiced) / inMedian;
@@ -119,9 +118,9 @@ bool inVoice(const Voice& v, double frequency)
     return frequency >= v.lowest && frequency < v.highest;
 }
 
-Track analysed(const std::vector<float>& x, int fs, int frames)
+pitchtest::Track analysed(const std::vector<float>& x, int fs, int frames)
 {
-    return pitchTrack(Analysis(kAnalysisRate), pitchtest::resample(x, fs, kAnalysisRate), 0, frames);
+    return pitchtest::pitchTrack(pitchtest::Analysis(kAnalysisRate), pitchtest::resample(x, fs, kAnalysisRate), 0, frames);
 }
 
 // The output of the effect at fs with its delay of one block taken off.
@@ -185,7 +184,7 @@ protected:
         speech = pitchtest::resample(recording, recordedRate, fileRate);
         if (fileRate != fs)
             speech = playedAt(speech, fileRate, fs);
-        const Analysis a(kAnalysisRate);
+        const pitchtest::Analysis a(kAnalysisRate);
         frames = static_cast<int>(recording.size() * static_cast<double>(kAnalysisRate) / recordedRate - a.frame
                                   - a.maxLag - 2)
                  / a.hop;
@@ -195,13 +194,13 @@ protected:
     int fs = 0;
     int frames = 0;
     std::vector<float> speech;
-    Track input;
+    pitchtest::Track input;
 };
 
 TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
 {
     for (int slider : {50, -50}) {
-        const Track out = analysed(alignedOutput(EffectKind::TimePitch, speech, fs, slider), fs, frames);
+        const pitchtest::Track out = analysed(alignedOutput(EffectKind::TimePitch, speech, fs, slider), fs, frames);
         const double expected = std::pow(2.0, slider / 100.0);
         for (const Voice& v : kVoices) {
             // Both medians over the same frames, those voiced before and after: the lowest notes of a
@@ -230,7 +229,7 @@ TEST_P(LongSpeech, TimePitchShiftMovesTheMedianPitchOfEachVoice)
 TEST_P(LongSpeech, CherPutsEachVoiceOnTheNearestOctaveOf440Hz)
 {
     constexpr int kOctaves = 12;  // slider value: twelve semitones per step
-    const Track out = analysed(alignedOutput(EffectKind::Cher, speech, fs, kOctaves), fs, frames);
+    const pitchtest::Track out = analysed(alignedOutput(EffectKind::Cher, speech, fs, kOctaves), fs, frames);
     for (const Voice& v : kVoices) {
         int voiced = 0, onTarget = 0;
         for (int f = 0; f < frames; ++f) {

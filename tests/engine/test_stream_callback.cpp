@@ -368,6 +368,8 @@ void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
         rig.call(3 * kBlock / 2, played);
     rig.engine.stop();
     QCOMPARE(rig.call(3 * kBlock / 2, played), 1);
+    // The disk thread writes behind the callback; the owning thread closes the file.
+    rig.engine.settle();
 
     // Seven periods of 1.5 blocks: ten whole blocks reached the file, without gain.
     const std::vector<float> written = TestWave::read(path.toStdString());
@@ -417,7 +419,10 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
     while (rig.engine.runState() == AudioOperations::Running && calls < 1000) {
         QCOMPARE(rig.call(kBlock, played), 0);
         ++calls;
+        // At the pace of a card, for the disk thread to meet the limit before the ring is full.
+        QThread::msleep(1);
     }
+    rig.engine.settle();
     if (limit)
         limit->lift();
     QVERIFY(calls < 1000);

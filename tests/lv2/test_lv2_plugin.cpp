@@ -8,7 +8,7 @@
 #include "PitchSignals.h"
 #include "PluginIds.h"
 #include "Resample.h"
-#include "SpeechPitch.h"
+#include "PitchSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,9 @@ inline std::vector<Case> cases()
     // brings channels in and out of use.
     all.push_back(Case{EffectKind::Vocoder, "speech16k.wav", 16000, 256, true});
     all.push_back(Case{EffectKind::Vocoder, "speech44k.wav", 44100, 1024, true});
+    // Freq Pitch Shift passes its neutral position on the way, and leaves it again.
+    all.push_back(Case{EffectKind::FreqPitch, "speech16k.wav", 16000, 256, true});
+    all.push_back(Case{EffectKind::FreqPitch, "speech44k.wav", 44100, 1024, true});
     return all;
 }
 

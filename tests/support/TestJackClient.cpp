@@ -26,6 +26,7 @@ TestJackClient::TestJackClient(std::vector<float> signal, double maxSeconds)
         outputs_[c] = jack_port_register(client_, out.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     }
     jack_set_process_callback(client_, &TestJackClient::processThunk, this);
+    jack_set_xrun_callback(client_, &TestJackClient::xrunThunk, this);
     if (jack_activate(client_) != 0) {
         jack_client_close(client_);
         client_ = nullptr;
@@ -38,6 +39,12 @@ TestJackClient::~TestJackClient()
         jack_deactivate(client_);
         jack_client_close(client_);
     }
+}
+
+int TestJackClient::xrunThunk(void* self)
+{
+    static_cast<TestJackClient*>(self)->xruns_.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
 }
 
 int TestJackClient::processThunk(unsigned frames, void* self)

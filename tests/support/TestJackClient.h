@@ -29,12 +29,15 @@ public:
     int recorded() const { return recorded_.load(std::memory_order_acquire); }
     // Runs until `frames` more frames have been recorded.
     void waitFrames(int frames) const;
+    // Over- and underruns the server reported since this client started.
+    int xruns() const { return xruns_.load(std::memory_order_acquire); }
     // What input channel `channel` received, and what the outputs played, frame by frame.
     std::vector<float> received(int channel) const;
     std::vector<float> played() const;
 
 private:
     static int processThunk(unsigned frames, void* self);
+    static int xrunThunk(void* self);
     int process(unsigned frames);
 
     jack_client_t* client_ = nullptr;
@@ -46,5 +49,6 @@ private:
     std::vector<float> receivedData_[kChannels];
     std::vector<float> playedData_;
     std::atomic<int> recorded_{0};
+    std::atomic<int> xruns_{0};
     int capacity_ = 0;
 };

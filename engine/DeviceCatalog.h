@@ -1,4 +1,4 @@
-// DeviceCatalog: what the options dialog reads about the devices of one audio API.
+// DeviceCatalog: what the options dialog and the command line read about the devices of one audio API.
 #pragma once
 
 #include <RtAudio.h>

@@ -1,0 +1,36 @@
+// FileRenderer: the file-to-file loop, one block read, processed and written after another until
+// the source ends; used by the engine's file runs and the command line's pipes alike.
+#pragma once
+
+#include <memory>
+
+class EffectProcessor;
+
+class FileRenderer {
+public:
+    // Where the blocks come from and go to, and whether the run goes on.
+    class Io {
+    public:
+        virtual ~Io() = default;
+        // Up to `frames` frames of the source; fewer once it has ended.
+        virtual int read(float* buffer, int frames) = 0;
+        // Appends n processed samples (it may change them); false when the write failed.
+        virtual bool write(float* samples, int n) = 0;
+        // Asked after every block: false stops the run (it may wait meanwhile, as a pause does).
+        virtual bool goOn() = 0;
+        virtual bool bypass() const = 0;
+    };
+
+    enum class Outcome { Finished, Stopped, WriteFailed };
+
+    // Blocks of up to maxBlock samples.
+    explicit FileRenderer(int maxBlock);
+
+    // Runs the processor, configured and primed, over the whole source.
+    Outcome run(EffectProcessor& processor, Io& io);
+
+private:
+    const int maxBlock_;
+    std::unique_ptr<float[]> in_;
+    std::unique_ptr<float[]> out_;
+};

@@ -1,0 +1,169 @@
+// trevalin-cli on a PipeWire desktop session: speech played into its microphone is recorded with
+// its pitch moved, through PipeWire's ALSA side and through its JACK side (pw-jack).
+#include "CliProcess.h"
+#include "SpeechFeed.h"
+#include "TestWave.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSessionRate = 48000;
+constexpr int kSlider = 50;  // Time Pitch Shift: half an octave up
+constexpr double kPitchTolerance = 0.05;
+constexpr const char* kSeconds = "4";
+
+// Checks that a recording of the speech holds it with its pitch moved as the slider asks.
+void verifyShiftedSpeech(const QString& path, double seconds)
+{
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(path.toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    const double length = static_cast<double>(recorded.size()) / rate;
+    QVERIFY2(length >= seconds && length < seconds + 0.3, qPrintable(QString::number(length)));
+    const double expected = std::pow(2.0, kSlider / 100.0);
+    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
+    QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
+             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+// The engine's JACK connections as `jack_lsp -c` prints them under pw-jack: "port>other" entries.
+QStringList trevalinConnections()
+{
+    QProcess lsp;
+    lsp.start("pw-jack", {"jack_lsp", "-c"});
+    lsp.waitForFinished(10000);
+    QStringList found;
+    QString port;
+    for (const QString& line : QString::fromLocal8Bit(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(' '))
+            port = line;
+        else if (port.startsWith("Trevalin:"))
+            found << port + '>' + line.trimmed();
+    }
+    found.sort();
+    return found;
+}
+
+// Starts a shell command in which $CLI is the program, in the folder given; the program's settings
+// folder stays the private one.
+void startShell(CliProcess& cli, const QString& folder, const QString& command)
+{
+    QProcessEnvironment env = cli.process.processEnvironment();
+    env.insert("CLI", TREVALIN_CLI);
+    cli.process.setProcessEnvironment(env);
+    cli.process.setWorkingDirectory(folder);
+    cli.process.start("bash", {"-c", command});
+    cli.process.waitForStarted();
+}
+
+void writeSettings(const CliProcess& cli, const QString& audio)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(cli.settingsFile()).path()));
+    QFile file(cli.settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[AudioIO]\n" + audio + "SampleRate=48000\nBufferSize=512\nNmrBuffers=3\nAPINumber=3\n"
+                "[Settings]\nfirstExecution=false\n").toUtf8());
+}
+
+}  // namespace
+
+class TestCliPipeWire : public QObject {
+    Q_OBJECT
+
+private slots:
+    void alsaDefaultRecordsTheMicrophone();
+    void readmeJackExampleRecordsTheMicrophone();
+    void storedDevicesAreFoundByName_data();
+    void storedDevicesAreFoundByName();
+};
+
+void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("voz.wav");
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    QCOMPARE(cli.run({"--api", "alsa", "--input-device", "default", "--output-device", "default", "--effect",
+                      "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds", kSeconds, "card", out}),
+             0);
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+}
+
+// The README's example: the devices by the names --list-devices shows, the rate the server's own,
+// the engine's ports connected to those devices and to nothing else.
+void TestCliPipeWire::readmeJackExampleRecordsTheMicrophone()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("voz.wav");
+    CliProcess list;
+    QCOMPARE(list.runShell("pw-jack $CLI --api jack --list-devices"), 0);
+    QVERIFY2(list.out.count("Microphone") == 1, qPrintable(list.out));
+    QVERIFY2(list.out.contains(QRegularExpression(": Microphone \\(in 1, out 1\\)")), qPrintable(list.out));
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    const QString command = QStringLiteral("pw-jack $CLI --api jack --input-device Microphone --output-device Speakers "
+                                           "--effect \"Time Pitch Shift\" --strength %1 --seconds %2 card voz.wav")
+                                .arg(kSlider)
+                                .arg(kSeconds);
+    startShell(cli, dir.path(), command);
+    const QStringList expected = {"Trevalin:inport 0>Microphone:capture_MONO",
+                                  "Trevalin:outport 0>Speakers:playback_FL",
+                                  "Trevalin:outport 1>Speakers:playback_FR"};
+    QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections(), expected, 3000);
+    QVERIFY2(cli.finish() == 0, qPrintable(cli.err));
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+}
+
+void TestCliPipeWire::storedDevicesAreFoundByName_data()
+{
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    // The numbers point at SpeechFeed (2) and Speakers (1): the names win.
+    QTest::newRow("names over moved numbers")
+        << "PlayBackDeviceName=Microphone\nPlayBackDeviceId=2\nRecordDeviceName=Speakers\nRecordDeviceId=0\n" << 0
+        << QString();
+    QTest::newRow("a file without names")
+        << "PlayBackDeviceId=0\nRecordDeviceId=1\n" << 0 << QString();
+    QTest::newRow("vanished output")
+        << "PlayBackDeviceName=Microphone\nPlayBackDeviceId=0\nRecordDeviceName=USB Headset\nRecordDeviceId=1\n" << 1
+        << "trevalin-cli: the output device of the settings file, \"USB Headset\", is gone; choose one with "
+           "--output-device (--list-devices lists them)";
+    QTest::newRow("vanished input")
+        << "PlayBackDeviceName=USB Mic\nPlayBackDeviceId=0\nRecordDeviceName=Speakers\nRecordDeviceId=1\n" << 1
+        << "trevalin-cli: the input device of the settings file, \"USB Mic\", is gone; choose one with "
+           "--input-device (--list-devices lists them)";
+}
+
+void TestCliPipeWire::storedDevicesAreFoundByName()
+{
+    QFETCH(QString, audio);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    CliProcess cli;
+    writeSettings(cli, audio);
+    cli.process.setWorkingDirectory(dir.path());
+    startShell(cli, dir.path(), "pw-jack $CLI --seconds 1 card rec.wav");
+    if (status == 0)
+        QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections().filter("Microphone:capture_MONO").size(), 1, 5000);
+    QVERIFY2(cli.finish() == status, qPrintable(cli.err));
+    if (!said.isEmpty())
+        QVERIFY2(cli.err.split('\n').contains(said), qPrintable(cli.err));
+    else
+        QVERIFY2(TestWave::read(dir.filePath("rec.wav").toStdString()).size() >= size_t(kSessionRate), qPrintable(cli.err));
+}
+
+QTEST_GUILESS_MAIN(TestCliPipeWire)
+#include "test_cli_pipewire.moc"
