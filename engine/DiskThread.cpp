@@ -43,6 +43,9 @@ void DiskThread::start(Source source, void* sourceContext, Sink sink, void* sink
     while (fillSource()) {
     }
     thread_ = std::thread(&DiskThread::loop, this);
+    // Whatever the new thread allocates to get going, it does before the stream starts.
+    while (!looping_.load(std::memory_order_acquire))
+        std::this_thread::yield();
 }
 
 void DiskThread::stop()
@@ -51,6 +54,7 @@ void DiskThread::stop()
         return;
     stopping_.store(true, std::memory_order_release);
     thread_.join();
+    looping_.store(false, std::memory_order_relaxed);
     source_ = nullptr;
     sink_ = nullptr;
 }
@@ -70,6 +74,7 @@ bool DiskThread::push(const float* samples, int n)
 
 void DiskThread::loop()
 {
+    looping_.store(true, std::memory_order_release);
     while (!stopping_.load(std::memory_order_acquire)) {
         const bool filled = fillSource();
         const bool drained = drainSink();

@@ -57,6 +57,7 @@ private:
     Sink sink_ = nullptr;
     void* sinkContext_ = nullptr;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> looping_{false};
     std::atomic<bool> sourceEnded_{false};
     std::atomic<bool> sinkFailed_{false};
     std::thread thread_;
