@@ -134,7 +134,16 @@ private:
     void writeFile(const QVariantMap& values) const;
     void writeRawFile(const QByteArray& text) const;
     QByteArray readRawFile(const QString& path) const;
-    QSettings readBack() const { return QSettings(configFile(), QSettings::IniFormat); }
+    // What the file holds now, read from a copy of its own: QSettings caches a file's contents by its
+    // name, and a file rewritten at the same size within the same millisecond would read as before.
+    QSettings readBack() const
+    {
+        static QTemporaryDir copies;
+        static int count = 0;
+        const QString copy = copies.filePath(QStringLiteral("copy-%1.ini").arg(++count));
+        QFile::copy(configFile(), copy);
+        return QSettings(copy, QSettings::IniFormat);
+    }
 
     std::unique_ptr<QTemporaryDir> dir_;
 };
