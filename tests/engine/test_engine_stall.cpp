@@ -6,6 +6,7 @@
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
+#include "JackRig.h"
 #include "TestJackClient.h"
 #include "TestJackServer.h"
 #include "TestWave.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kPeriod = 128;
-constexpr unsigned kJack = 3;
 constexpr int kRunFrames = 3 * kRate + kRate / 2;  // three stalls
 constexpr auto kStall = std::chrono::milliseconds(300);
 constexpr auto kStallEvery = std::chrono::seconds(1);
@@ -91,24 +91,6 @@ QString continuityProblem(const std::vector<float>& got, const std::vector<float
     return QString();
 }
 
-struct Engine {
-    Engine()
-    {
-        processor.setKind(EffectKind::Warp);
-        engine.setEffectProcessor(&processor);
-        engine.setApiNumber(kJack);
-        engine.setInputDevice(0, 1);
-        engine.setOutputDevice(0, 2);
-        engine.setCardSampleRate(kRate);
-        engine.setRequestedBlockSize(256);
-        engine.setBufferCount(3);
-        engine.setBypass(true);
-    }
-    EffectProcessor processor;
-    AudioOperations engine;
-    EngineSignals log{&engine};
-};
-
 }  // namespace
 
 class TestEngineStall : public QObject {
@@ -132,7 +114,7 @@ void TestEngineStall::initTestCase()
 
 void TestEngineStall::recordingKeepsEverySampleThroughStalls()
 {
-    Engine e;
+    JackRig e(kRate);
     StallingDisk disk;
     e.engine.setDiskHook(std::ref(disk));
     const QString file = dir_.filePath("recording.wav");
@@ -159,7 +141,7 @@ void TestEngineStall::recordingKeepsEverySampleThroughStalls()
 
 void TestEngineStall::playedFileHasNoGapThroughStalls()
 {
-    Engine e;
+    JackRig e(kRate);
     StallingDisk disk;
     e.engine.setDiskHook(std::ref(disk));
     const QString file = dir_.filePath("source.wav");
