@@ -42,6 +42,14 @@ struct CallbackScope {
     ~CallbackScope() { tInCallback = false; }
 };
 
+// Reads for the disk thread run ahead of what is played: the callback reports the progress instead.
+thread_local bool tReadingAhead = false;
+
+struct ReadAheadScope {
+    ReadAheadScope() { tReadingAhead = true; }
+    ~ReadAheadScope() { tReadingAhead = false; }
+};
+
 long long steadyNowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -352,6 +360,10 @@ bool AudioOperations::prepareStreamRun(int rate)
 {
     // Up to here sampleRate_ is the open input file's rate.
     const bool fileToCard = !inputPath_.isEmpty() && outputPath_.isEmpty();
+    // The share of the file's bytes behind each frame the run takes, at the run's rate.
+    pipe_.progressBase = static_cast<float>(kHeaderBytes) / static_cast<float>(inputFileSize_);
+    pipe_.progressPerFrame = static_cast<float>(bytesPerFrame_) * static_cast<float>(sampleRate_) /
+                             (static_cast<float>(rate) * static_cast<float>(inputFileSize_));
     if (!prepareConversion(fileToCard ? sampleRate_ : rate, rate)) {
         errorCode_.store(StreamOpenFailed);
         return false;
@@ -752,6 +764,8 @@ void AudioOperations::run()
 
 void AudioOperations::emitProgress(float fraction)
 {
+    if (tReadingAhead)
+        return;
     if (tInCallback) {
         pendingProgress_.store(fraction, std::memory_order_relaxed);
         pending_.fetch_or(PendingProgress, std::memory_order_release);
@@ -935,6 +949,7 @@ int AudioOperations::initPipeline()
     p.outputFill = 0;
     p.outputUnwritten = 0;
     p.inputEnded = false;
+    p.sourceTaken = 0;
     streamFrames_.store(0, std::memory_order_relaxed);
     p.captureChannels = std::max(1, static_cast<int>(inputChannels_));
     p.playbackChannels = std::max(1, static_cast<int>(outputChannels_));
@@ -1042,6 +1057,8 @@ void AudioOperations::gatherFromFile(int frames)
         const bool ended = disk_.sourceEnded();
         if (disk_.available() >= n) {
             p.inputFill += disk_.pull(p.inputQueue + p.inputFill, n);
+            p.sourceTaken += n;
+            emitProgress(p.progressBase + static_cast<float>(p.sourceTaken) * p.progressPerFrame);
             continue;
         }
         // The disk is late: this period plays what is queued and the rest comes later.
@@ -1113,6 +1130,7 @@ int AudioOperations::readForDisk(void* self, float* buffer, int frames)
     auto* engine = static_cast<AudioOperations*>(self);
     if (engine->diskHook_)
         engine->diskHook_();
+    ReadAheadScope scope;
     return engine->readRunInput(buffer, frames);
 }
 

@@ -178,6 +178,9 @@ private:
         bool inputFromFile = false;
         bool outputToFile = false;
         bool inputEnded = false;
+        long long sourceTaken = 0;  // frames of a file source taken from the disk thread
+        float progressBase = 0.0f;
+        float progressPerFrame = 0.0f;
         int captureChannels = 1;
         int playbackChannels = 1;
     };
