@@ -58,7 +58,7 @@ DrawPlots::~DrawPlots()
     setSpecOn(false);
     updateTimer.stop();
     // afterThread runs on this thread and will never come now: wait for the worker itself.
-    wait();
+    joinWorker();
     disconnect();
     updateTimer.disconnect();
     // The frames may already have deleted their children (and with them the curves).
@@ -206,6 +206,13 @@ void DrawPlots::run()
         analyser.analyse(snapshot());
         std::copy(analyser.levels(), analyser.levels() + points, specFrame.begin());
     }
+    framesDone.fetch_add(1, std::memory_order_release);
+}
+
+void DrawPlots::joinWorker()
+{
+    wait();
+    framesDone.load(std::memory_order_acquire);
 }
 
 // Starts the shown waveform where it best matches the previous one, so a periodic input stands still.
@@ -236,6 +243,7 @@ void DrawPlots::steadyWaveform(int range, int stride)
 
 void DrawPlots::afterThread()
 {
+    joinWorker();
     const bool timeShown = timeOn();
     const bool specShown = specOn();
     if ((!timeShown && !specShown) || stopped) {
@@ -258,7 +266,7 @@ void DrawPlots::afterThread()
 void DrawPlots::clearDisplays()
 {
     // A worker still in flight reads the snapshot and writes the reference: let it finish first.
-    wait();
+    joinWorker();
     clearData();
     std::fill(specValues.begin(), specValues.begin() + points, 0.0);
     timeValues.fill(0.0);

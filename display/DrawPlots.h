@@ -64,6 +64,8 @@ private:
     escalaFreq* makeScale(QWidget* parent, QwtPlot* plot, float* value);
     void clearDisplays();
     void steadyWaveform(int range, int stride);
+    // Waits for a worker in flight and takes over what it wrote.
+    void joinWorker();
 
     QTimer updateTimer;
     QWidget* specParent;
@@ -72,6 +74,9 @@ private:
     QPointer<escalaFreq> specScale;
     // One permit: taken when a worker run is started, given back by afterThread.
     QSemaphore runLock{1};
+    // Bumped by the worker as its last act and read before its results are used: the hand-over in
+    // standard C++ terms, which a thread sanitizer can follow (Qt's own signalling it cannot).
+    std::atomic<unsigned> framesDone{0};
     SpectrumAnalyser analyser;
     AudioOperations* engine;
     // Every searchStride-th sample of the last displayed waveform.
