@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QProcess>
 #include <QtTest>
 
 #include <algorithm>
@@ -327,6 +328,21 @@ void TestMainWindowJack::cardToCardWithBothPlots()
     QCOMPARE(engine->runState(), 2);
     QCOMPARE(transportStates(w), kRunning);
     QTRY_VERIFY_WITH_TIMEOUT(tailPeak(client.received(0), kRate / 10) > 0.9 * level, 10000);
+
+    // The server changes its period (and gets its own back): the run goes on, and the title counts
+    // the gaps.
+    QVERIFY2(w->windowTitle() == "Trevalin" || engine->xruns() > 0, qPrintable(w->windowTitle()));
+    struct PeriodBack {
+        ~PeriodBack() { QProcess::execute("jack_bufsize", {"1024"}); }
+    } periodBack;
+    QCOMPARE(QProcess::execute("jack_bufsize", {"512"}), 0);
+    // At least the change; a busy machine may add xruns of its own.
+    const QRegularExpression counted("^Trevalin - [1-9][0-9]* xruns?$");
+    QTRY_VERIFY_WITH_TIMEOUT(counted.match(w->windowTitle()).hasMatch(), 5000);
+    const int changedAt = client.recorded();
+    QTRY_VERIFY_WITH_TIMEOUT(client.recorded() > changedAt + kRate / 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(tailPeak(client.received(0), kRate / 10) > 0.9 * level, 10000);
+    QCOMPARE(engine->runState(), 2);
 
     click(w->transportButton(2));
     QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 10000);
