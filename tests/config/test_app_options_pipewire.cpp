@@ -1,0 +1,122 @@
+// The options dialog on a PipeWire desktop, through PipeWire's JACK side: the session's microphone
+// in and its speakers out are two devices that both have ports on either side; the pair is taken
+// as chosen, and a run connects exactly those ports.
+#include "AppOptions.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "EffectProcessor.h"
+#include "ModalAnswer.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// The engine's JACK connections, "port>other" entries, as jack_lsp prints them.
+QStringList trevalinConnections()
+{
+    QProcess lsp;
+    lsp.start("jack_lsp", {"-c"});
+    lsp.waitForFinished(10000);
+    QStringList found;
+    QString port;
+    for (const QString& line : QString::fromLocal8Bit(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(' '))
+            port = line;
+        else if (port.startsWith("Trevalin:"))
+            found << port + '>' + line.trimmed();
+    }
+    found.sort();
+    return found;
+}
+
+QTreeWidgetItem* jackDevice(QTreeWidget* list, const QString& name)
+{
+    const auto headers = list->findItems("JACK", Qt::MatchExactly, 0);
+    if (headers.size() != 1)
+        return nullptr;
+    for (int k = 0; k < headers.first()->childCount(); ++k)
+        if (headers.first()->child(k)->text(0) == name)
+            return headers.first()->child(k);
+    return nullptr;
+}
+
+}  // namespace
+
+class TestAppOptionsPipeWire : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void microphoneInSpeakersOut();
+
+private:
+    QTemporaryDir configDir_;
+};
+
+void TestAppOptionsPipeWire::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
+}
+
+void TestAppOptionsPipeWire::microphoneInSpeakersOut()
+{
+    QWidget window;
+    AppSettings settings;
+    settings.load();
+    settings.devicesInvalid = true;
+    settings.SampleRate = 48000;
+    settings.BufferSize = 512;
+    AudioOperations engine;
+    EffectProcessor processor;
+    engine.setEffectProcessor(&processor);
+    AppOptions dialog(&window, &engine, &settings);
+
+    QStringList refused;
+    whenModal("QMessageBox", [&refused](QWidget* box) {
+        refused << static_cast<QMessageBox*>(box)->text();
+        static_cast<QDialog*>(box)->reject();
+    });
+    whenModal("AppOptions", [&](QWidget*) {
+        [&] {
+            QTreeWidgetItem* microphone = jackDevice(dialog.ui.audioDeviceInpList, "Microphone");
+            QTreeWidgetItem* speakers = jackDevice(dialog.ui.audioDeviceOutList, "Speakers");
+            QVERIFY(microphone);
+            QVERIFY(speakers);
+            dialog.inpDevicePressed(microphone);
+            dialog.outDevicePressed(speakers);
+            QCOMPARE(dialog.ui.audioDeviceInpEdit->text(), QString("Microphone"));
+            QCOMPARE(dialog.ui.audioDeviceOutEdit->text(), QString("Speakers"));
+            QVERIFY(dialog.ui.okBtn->isEnabled());
+            dialog.ui.okBtn->click();
+        }();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    QVERIFY2(dialog.execOptions(false), qPrintable(refused.join('\n')));
+    QCOMPARE(refused, QStringList());
+    QCOMPARE(settings.APINumber, int(AppSettings::ApiUnixJack));
+    QCOMPARE(settings.PlayBackDeviceName, QString("Microphone"));
+    QCOMPARE(settings.RecordDeviceName, QString("Speakers"));
+    QCOMPARE(settings.PlayBackDeviceChannels, 1);
+    QCOMPARE(settings.RecordDeviceChannels, 2);
+
+    // Play: the engine's ports reach those devices and nothing else (not its own ports).
+    engine.applySettings(settings);
+    QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
+    const QStringList expected = {"Trevalin:inport 0>Microphone:capture_MONO", "Trevalin:outport 0>Speakers:playback_FL",
+                                  "Trevalin:outport 1>Speakers:playback_FR"};
+    QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections(), expected, 5000);
+    engine.stop();
+    engine.waitForRunEnd();
+    QTRY_COMPARE(engine.runState(), int(AudioOperations::Stopped));
+}
+
+QTEST_MAIN(TestAppOptionsPipeWire)
+#include "test_app_options_pipewire.moc"
