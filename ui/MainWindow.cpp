@@ -8,6 +8,8 @@
 #include "EffectCatalogue.h"
 #include "EffectPanel.h"
 #include "EffectProcessor.h"
+#include "DeviceCatalog.h"
+#include "DeviceDirectory.h"
 #include "ErrorMessages.h"
 #include "ImageExpand.h"
 #include "ProgressGraph.h"
@@ -162,6 +164,10 @@ void MainWindow::checkDevices()
         startupMessage = tr("Bem vindo ao ") + program +
                          tr(".\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\nPor favor "
                             "seleccione um dispositivo compatível do menu de opções da aplicação.");
+    } else if (const QString gone = loaded ? findStoredDevices() : QString(); !gone.isEmpty()) {
+        settings->devicesInvalid = true;
+        copyConfigurationToEngine();
+        startupMessage = gone;
     } else if (loaded) {
         const AppSettings& s = *settings;
         const bool usable = engine->probeDevices(
@@ -176,6 +182,34 @@ void MainWindow::checkDevices()
         copyConfigurationToEngine();
         startupMessage = deviceError;
     }
+}
+
+QString MainWindow::findStoredDevices()
+{
+    std::unique_ptr<DeviceCatalog> catalog;
+    try {
+        catalog = DeviceCatalog::forApi(static_cast<unsigned>(settings->APINumber));
+    } catch (const RtAudioError&) {
+        // An API this build or machine lacks: the probe that follows says so.
+        return QString();
+    }
+    const DeviceDirectory devices(*catalog);
+    const DeviceDirectory::Device* input =
+        devices.resolve(settings->PlayBackDeviceName, settings->PlayBackDeviceId, DeviceDirectory::Input);
+    const DeviceDirectory::Device* output =
+        devices.resolve(settings->RecordDeviceName, settings->RecordDeviceId, DeviceDirectory::Output);
+    if (input)
+        settings->PlayBackDeviceId = static_cast<int>(input->index);
+    if (output)
+        settings->RecordDeviceId = static_cast<int>(output->index);
+    if (input && output)
+        return QString();
+    const QString& name = input ? settings->RecordDeviceName : settings->PlayBackDeviceName;
+    const int number = input ? settings->RecordDeviceId : settings->PlayBackDeviceId;
+    const QString device = DeviceDirectory::isName(name) ? QStringLiteral("\"%1\"").arg(name) : QString::number(number);
+    return tr("O dispositivo de áudio %1 já não está disponível.\nPor favor seleccione outro no menu de opções da "
+              "aplicação.")
+        .arg(device);
 }
 
 void MainWindow::initInterface()

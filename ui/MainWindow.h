@@ -90,6 +90,9 @@ protected:
 
 private:
     void checkDevices();
+    // Finds the stored devices by name (the API numbers devices by their place in a list that
+    // changes as devices come and go); the text that names one that is gone, else an empty one.
+    QString findStoredDevices();
     void copyConfigurationToEngine();
     void initInterface();
     void setKeyboardOrder();

@@ -397,6 +397,12 @@ No audio devices have been chosen yet.
 Please choose a compatible device in the application&apos;s options.</translation>
     </message>
     <message>
+        <source>O dispositivo de áudio %1 já não está disponível.
+Por favor seleccione outro no menu de opções da aplicação.</source>
+        <translation>The audio device %1 is no longer available.
+Please choose another one in the application's options menu.</translation>
+    </message>
+    <message>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo </source>
         <translation>An error occurred while loading the settings of the audio devices

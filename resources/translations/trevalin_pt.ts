@@ -393,6 +393,11 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>O dispositivo de áudio %1 já não está disponível.
+Por favor seleccione outro no menu de opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Ocorreu um erro ao carregar as definições dos dispositivos
 de áudio utilizados pelo </source>
         <translation type="unfinished"></translation>

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
@@ -125,6 +126,7 @@ private slots:
     void fileToCardPlaysToItsEnd();
     void closeSavesAndTheNextStartIsReady();
     void deadServerEndsTheRecordingAndTheWindowCloses();
+    void storedDevicesAreFoundByName();
 
 private:
     bool ready() const { return window_ && !window_->appSettings()->devicesInvalid; }
@@ -463,6 +465,51 @@ void TestMainWindowJack::deadServerEndsTheRecordingAndTheWindowCloses()
     delete window_;
     window_ = nullptr;
     QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+}
+
+// The settings keep a device's number and name; the number is only the device's place in the
+// server's list, which moves. The name finds it; a device that has gone is named to the user.
+void TestMainWindowJack::storedDevicesAreFoundByName()
+{
+    const QString file = configDir_.filePath("Kestrun Research/Trevalin/Config.ini");
+    auto read = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    auto write = [&file](const QString& text) {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) > 0;
+    };
+    auto closeWindow = [this] {
+        window_->closeConfirmed = true;
+        window_->close();
+        delete window_;
+        window_ = nullptr;
+    };
+    const QString saved = read();
+    const QRegularExpressionMatch id = QRegularExpression("PlayBackDeviceId=(\\d+)").match(saved);
+    QVERIFY2(id.hasMatch() && saved.contains("PlayBackDeviceName="), qPrintable(saved));
+    modals_->closeOptions = true;
+
+    QVERIFY(write(QString(saved).replace(id.captured(0), "PlayBackDeviceId=9")));
+    int boxesBefore = modals_->texts.size();
+    window_ = new MainWindow(MainWindow::Portuguese);
+    QTest::qWait(500);
+    QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
+    QVERIFY(ready());
+    QCOMPARE(window_->appSettings()->PlayBackDeviceId, id.captured(1).toInt());
+    closeWindow();
+
+    QVERIFY(write(QString(saved).replace(QRegularExpression("PlayBackDeviceName=[^\n]*"), "PlayBackDeviceName=USB Mic")));
+    boxesBefore = modals_->texts.size();
+    const int optionsBefore = modals_->optionsClosed;
+    window_ = new MainWindow(MainWindow::Portuguese);
+    QTRY_VERIFY_WITH_TIMEOUT(modals_->texts.size() > boxesBefore, 5000);
+    QVERIFY2(modals_->texts.last().startsWith("O dispositivo de áudio \"USB Mic\" já não está disponível."),
+             qPrintable(modals_->texts.last()));
+    QTRY_VERIFY(modals_->optionsClosed > optionsBefore);
+    QVERIFY(!ready());
+    closeWindow();
 }
 
 QTEST_MAIN(TestMainWindowJack)
