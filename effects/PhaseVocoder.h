@@ -43,9 +43,6 @@ private:
     void deferPhases(int active);
     void catchUpPhases(int active);
     void synthesise(int active, float factor);
-    void runOscillator(int k);
-    // Four oscillators from k on at once, with the same result as four runOscillator calls.
-    void runOscillators(int k);
 
     int sampleRate_;
     int fftSize_;        // N: transform size, window length and samples per call
