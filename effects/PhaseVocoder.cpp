@@ -17,7 +17,6 @@ namespace {
 constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
-constexpr int kWideLanes = 16;
 // Fewest complex values of the half-size transform that the wide kernels take: eight rows of eight.
 constexpr int kWideMinPoints = 64;
 // Oscillator steps, in table places per sample, that the wide kernel's plain wrapping allows: shorter
@@ -29,7 +28,7 @@ constexpr float kRisingFloor = 1.0f;
 constexpr int kSignBit = static_cast<int>(0x80000000u);
 
 // value with its lowest `bits` bits in reverse order.
-int reverseBits(int value, int bits)
+constexpr int reverseBits(int value, int bits)
 {
     int reversed = 0;
     for (int b = 0; b < bits; ++b)
@@ -37,101 +36,86 @@ int reverseBits(int value, int bits)
     return reversed;
 }
 
-#if defined(__x86_64__)
-// Complex values (64-bit units) of eight rows: rows[r] lane c becomes rows[c] lane r.
-TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose8(__m512* rows)
-{
-    __m512d t[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm512_unpacklo_pd(_mm512_castps_pd(rows[2 * i]), _mm512_castps_pd(rows[2 * i + 1]));
-        t[2 * i + 1] = _mm512_unpackhi_pd(_mm512_castps_pd(rows[2 * i]), _mm512_castps_pd(rows[2 * i + 1]));
-    }
-    __m512d u[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 2; ++i) {
-        u[4 * i] = _mm512_shuffle_f64x2(t[4 * i], t[4 * i + 2], 0x88);
-        u[4 * i + 1] = _mm512_shuffle_f64x2(t[4 * i], t[4 * i + 2], 0xDD);
-        u[4 * i + 2] = _mm512_shuffle_f64x2(t[4 * i + 1], t[4 * i + 3], 0x88);
-        u[4 * i + 3] = _mm512_shuffle_f64x2(t[4 * i + 1], t[4 * i + 3], 0xDD);
-    }
-    rows[0] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[0], u[4], 0x88));
-    rows[4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[0], u[4], 0xDD));
-    rows[2] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[1], u[5], 0x88));
-    rows[6] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[1], u[5], 0xDD));
-    rows[1] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[2], u[6], 0x88));
-    rows[5] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[2], u[6], 0xDD));
-    rows[3] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[3], u[7], 0x88));
-    rows[7] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[3], u[7], 0xDD));
-}
+using namespace vectortypes;
 
-// The butterfly of the transform's stages on eight complex values at once: q times the twiddles,
+// The butterfly of the transform's stages on a vector of complex values: q times the twiddles,
 // (qr wr - qi wi, qr wi + qi wr) by the doubled tables, then top + that and top - that.
-TREVALIN_AVX512 __attribute__((always_inline)) inline void butterfly(__m512& p, __m512& q, const float* re,
-                                                                     const float* im)
+template <typename F>
+__attribute__((always_inline)) inline void butterfly(F& p, F& q, const float* re, const float* im)
 {
-    const __m512 b = _mm512_add_ps(_mm512_mul_ps(q, _mm512_loadu_ps(re)),
-                                   _mm512_mul_ps(_mm512_permute_ps(q, 0xB1), _mm512_loadu_ps(im)));
-    q = _mm512_sub_ps(p, b);
-    p = _mm512_add_ps(p, b);
+    const F b = q * load<F>(re) + swappedPairs(q) * load<F>(im);
+    q = p - b;
+    p = p + b;
 }
 
-// One of the first three stages on eight rows: rows l and l + Half for l % (2 Half) < Half, with
-// twiddle j = l % Half, whose doubled values lie at Half - 1 + j, sixteen floats each.
-template <int Half>
-TREVALIN_AVX512 __attribute__((always_inline)) inline void frontStage(__m512* v, const float* re, const float* im)
+// The front stages from half-span Half on on the W / 2 rows of W floats: rows l and l + Half for
+// l % (2 Half) < Half, with twiddle j = l % Half, whose doubled values, spread over a vector, lie
+// at Half - 1 + j.
+template <int Half, int W, typename F>
+__attribute__((always_inline)) inline void frontStages(F* v, const float* re, const float* im)
 {
+    constexpr int kRows = W / 2;
+    if constexpr (Half < kRows) {
 #pragma GCC unroll 8
-    for (int start = 0; start < 8; start += 2 * Half) {
+        for (int start = 0; start < kRows; start += 2 * Half) {
 #pragma GCC unroll 8
-        for (int j = 0; j < Half; ++j)
-            butterfly(v[start + j], v[start + j + Half], re + 16 * (Half - 1 + j), im + 16 * (Half - 1 + j));
+            for (int j = 0; j < Half; ++j)
+                butterfly(v[start + j], v[start + j + Half], re + W * (Half - 1 + j), im + W * (Half - 1 + j));
+        }
+        frontStages<2 * Half, W>(v, re, im);
     }
 }
 
 // The folded frame, already in the bit-reversed order of the points-value complex transform, through
-// its first three stages. Position 8m + l holds the frame's complex value l' S + rev(m) (S = points /
-// 8, l' = l bit-reversed in three bits), so eight rows S apart, each of eight consecutive values, hold
-// the positions l of eight groups m side by side: the three stages pair whole rows, with one twiddle
-// per row, and a transpose then gives each group its vector. The fold's rotation a (a multiple of
-// sixteen) only moves where the rows start.
-TREVALIN_AVX512 void wideFront(const float* x, const float* w, int n, int a, float* z, const int* order,
-                               const float* re, const float* im)
+// its first stages, on vectors of W floats: R = W / 2 complex values. Position R m + l holds the
+// frame's complex value l' S + rev(m) (S = points / R, l' = l bit-reversed), so R rows S apart, each
+// of R consecutive values, hold the positions l of R groups m side by side: the front stages pair
+// whole rows, with one twiddle per row, and a transpose then gives each group its vector. The fold's
+// rotation a (a multiple of sixteen) only moves where the rows start.
+template <int W>
+__attribute__((always_inline)) inline void foldFront(const float* x, const float* w, int n, int a, float* z,
+                                                     const int* order, const float* re, const float* im)
 {
-    // Row l' for position l.
-    constexpr int kRowOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    const int stride = n / 16;
-    const __m512 zero = _mm512_setzero_ps();
-    for (int q0 = 0; q0 < stride; q0 += 8) {
-        __m512 v[8];
+    using F = typename Lanes<W>::Floats;
+    using D = typename Lanes<W / 2>::Doubles;
+    constexpr int kRows = W / 2;
+    constexpr int kRowBits = __builtin_ctz(kRows);
+    const int stride = n / W;
+    for (int q0 = 0; q0 < stride; q0 += kRows) {
+        F v[kRows];
 #pragma GCC unroll 8
-        for (int l = 0; l < 8; ++l) {
+        for (int l = 0; l < kRows; ++l) {
             // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
-            const int from = (2 * (kRowOrder[l] * stride + q0) - a) & (n - 1);
-            v[l] = _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + from), _mm512_loadu_ps(w + from)));
+            const int from = (2 * (reverseBits(l, kRowBits) * stride + q0) - a) & (n - 1);
+            v[l] = F{} + load<F>(x + from) * load<F>(w + from);
         }
-        frontStage<1>(v, re, im);
-        frontStage<2>(v, re, im);
-        frontStage<4>(v, re, im);
-        transpose8(v);
+        frontStages<1, W>(v, re, im);
+        // A complex value moves as one 64-bit unit.
+        D rows[kRows];
 #pragma GCC unroll 8
-        for (int c = 0; c < 8; ++c)
-            _mm512_storeu_ps(z + 16 * order[q0 + c], v[c]);
+        for (int l = 0; l < kRows; ++l)
+            rows[l] = reinterpret_cast<D>(v[l]);
+        transpose(rows);
+#pragma GCC unroll 8
+        for (int c = 0; c < kRows; ++c)
+            store(z + W * order[q0 + c], rows[c]);
     }
 }
 
-// Count further stages at once on groups of 2^Count vectors of eight complex values, the vectors
-// first apart: the stage of half-span 8 first 2^c pairs group members k and k + 2^c.
-template <int Count>
-TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const float* re, const float* im)
+// Count further stages at once on groups of 2^Count vectors of W / 2 complex values, the vectors
+// first apart: the stage of half-span W / 2 first 2^c pairs group members k and k + 2^c.
+template <int W, int Count>
+__attribute__((always_inline)) inline void vectorStages(float* z, int vectors, int first, const float* re,
+                                                        const float* im)
 {
+    using F = typename Lanes<W>::Floats;
     constexpr int kSize = 1 << Count;
     for (int start = 0; start < vectors; start += first * kSize) {
         for (int base = start; base < start + first; ++base) {
-            __m512 v[kSize];
+            F v[kSize];
 #pragma GCC unroll 8
             for (int k = 0; k < kSize; ++k)
-                v[k] = _mm512_loadu_ps(z + 16 * (base + k * first));
+                v[k] = load<F>(z + W * (base + k * first));
 #pragma GCC unroll 8
             for (int c = 0; c < Count; ++c) {
                 const int half = first << c;  // in vectors
@@ -140,41 +124,36 @@ TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const fl
                     if ((k >> c) & 1)
                         continue;
                     // The vector's place within its stage group, base + k first modulo half.
-                    const int twiddle = 2 * (8 * half - 1) + 16 * (base - start + (k & ((1 << c) - 1)) * first);
+                    const int twiddle = 2 * (W / 2 * half - 1) + W * (base - start + (k & ((1 << c) - 1)) * first);
                     butterfly(v[k], v[k + (1 << c)], re + twiddle, im + twiddle);
                 }
             }
 #pragma GCC unroll 8
             for (int k = 0; k < kSize; ++k)
-                _mm512_storeu_ps(z + 16 * (base + k * first), v[k]);
+                store(z + W * (base + k * first), v[k]);
         }
     }
 }
 
-#endif
-
-#if defined(__x86_64__)
-// The fold straight into the bit-reversed order of the points-value complex transform: complex value m
-// of the rotated frame goes to reversed[m]. The rotation a is a multiple of sixteen, so no run of four
-// values wraps.
-TREVALIN_AVX2 void avx2Fold(const float* x, const float* w, int n, int a, float* z, const int* reversed)
+// The stages after foldFront's, up to three at a time.
+template <int W>
+__attribute__((always_inline)) inline void stagesAfterFront(float* z, int points, const float* re, const float* im)
 {
-    const __m256 zero = _mm256_setzero_ps();
-    for (int m = 0; m < n / 2; m += 4) {
-        const int from = (2 * m - a) & (n - 1);
-        // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
-        const __m256 v = _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(x + from), _mm256_loadu_ps(w + from)));
-        const __m128 low = _mm256_castps256_ps128(v);
-        const __m128 high = _mm256_extractf128_ps(v, 1);
-        _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m]), low);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 1]), low);
-        _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 2]), high);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 3]), high);
+    const int vectors = points / (W / 2);
+    for (int first = 1; first < vectors;) {
+        const int left = vectors / first;
+        if (left >= 8) {
+            vectorStages<W, 3>(z, vectors, first, re, im);
+            first *= 8;
+        } else if (left == 4) {
+            vectorStages<W, 2>(z, vectors, first, re, im);
+            first *= 4;
+        } else {
+            vectorStages<W, 1>(z, vectors, first, re, im);
+            first *= 2;
+        }
     }
 }
-#endif
-
-using namespace vectortypes;
 
 // W oscillators side by side per group, one per lane, G groups at once, each lane with the steps of
 // one oscillator at a time; the frame receives their samples in channel order, so every sum rounds as
@@ -659,47 +638,32 @@ int deferBase(const float*, float*, int from, int)
     return from;
 }
 
-#if defined(__x86_64__)
-void foldAvx2(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+// The fold also runs the first stages.
+TREVALIN_AVX2 void foldAvx2(const float* x, const float* w, int n, int a, float* z, const Transform& t)
 {
-    avx2Fold(x, w, n, a, z, t.reversed.data());
+    foldFront<8>(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
 }
 
-void stagesAvx2(float* z, int points, const Transform& t)
+TREVALIN_AVX2 void stagesAvx2(float* z, int points, const Transform& t)
 {
-    fftstages::runAvx2(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
+    stagesAfterFront<8>(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
 }
 
-// The fold also runs the first three stages.
-void foldWide(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+TREVALIN_AVX512 void foldWide(const float* x, const float* w, int n, int a, float* z, const Transform& t)
 {
-    wideFront(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
+    foldFront<16>(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
 }
 
-void stagesWide(float* z, int points, const Transform& t)
+TREVALIN_AVX512 void stagesWide(float* z, int points, const Transform& t)
 {
-    const int vectors = points / 8;
-    const float* re = t.wideTwiddleRe.data();
-    const float* im = t.wideTwiddleIm.data();
-    for (int first = 1; first < vectors;) {
-        const int left = vectors / first;
-        if (left >= 8) {
-            wideVectorStages<3>(z, vectors, first, re, im);
-            first *= 8;
-        } else if (left == 4) {
-            wideVectorStages<2>(z, vectors, first, re, im);
-            first *= 4;
-        } else {
-            wideVectorStages<1>(z, vectors, first, re, im);
-            first *= 2;
-        }
-    }
+    stagesAfterFront<16>(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
 }
-#endif
 
 }  // namespace
 
 struct PhaseVocoder::Kernels {
+    // Floats per vector of the fold's front stages; 0 where the fold runs none.
+    int frontLanes;
     // The windowed frame folded by the current time into the transform's bit-reversed order, and
     // the transform's stages that the fold leaves.
     void (*fold)(const float* x, const float* w, int n, int a, float* z, const Transform& t);
@@ -718,13 +682,13 @@ struct PhaseVocoder::Kernels {
 
 namespace {
 
-constexpr PhaseVocoder::Kernels kBaseKernels = {foldBase,     stagesBase, splitBase, channelsBase,
-                                                deferBase,    oscillatorsBase};
+constexpr PhaseVocoder::Kernels kBaseKernels = {0,         foldBase,  stagesBase,     splitBase,
+                                                channelsBase, deferBase, oscillatorsBase};
 #if defined(__x86_64__)
 constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {
     kBaseKernels,
-    {foldAvx2, stagesAvx2, avx2Split, avx2Channels, avx2Defer, oscillatorsAvx2},
-    {foldWide, stagesWide, wideSplit, wideChannels, wideDefer, oscillatorsWide},
+    {8, foldAvx2, stagesAvx2, avx2Split, avx2Channels, avx2Defer, oscillatorsAvx2},
+    {16, foldWide, stagesWide, wideSplit, wideChannels, wideDefer, oscillatorsWide},
 };
 #else
 constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {kBaseKernels, kBaseKernels, kBaseKernels};
@@ -795,14 +759,16 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     for (int half = 1; kernels_ != &kBaseKernels && half < points; half <<= 1)
         fftstages::appendStage(t.twiddleRe.data() + half - 1, t.twiddleIm.data() + half - 1, 1, half,
                                t.wideTwiddleRe, t.wideTwiddleIm);
-    if (kernels_ != &kBaseKernels) {
-        const int rows = points / 8;
-        for (int q = 0; q < rows; ++q)
-            t.frontOrder.push_back(reverseBits(q, bits - 3));
-        // The first three stages' doubled twiddles, each spread over a whole vector.
-        for (int half = 1; half < 8; half <<= 1) {
+    const int lanes = kernels_->frontLanes;
+    if (lanes > 0) {
+        const int rowsPerVector = lanes / 2;
+        const int rowBits = __builtin_ctz(static_cast<unsigned>(rowsPerVector));
+        for (int q = 0; q < points / rowsPerVector; ++q)
+            t.frontOrder.push_back(reverseBits(q, bits - rowBits));
+        // The front stages' doubled twiddles, each spread over a whole vector.
+        for (int half = 1; half < rowsPerVector; half <<= 1) {
             for (int j = 0; j < half; ++j) {
-                for (int lane = 0; lane < 16; ++lane) {
+                for (int lane = 0; lane < lanes; ++lane) {
                     t.frontRe.push_back(t.wideTwiddleRe[2 * (half - 1) + 2 * j + lane % 2]);
                     t.frontIm.push_back(t.wideTwiddleIm[2 * (half - 1) + 2 * j + lane % 2]);
                 }

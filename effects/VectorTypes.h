@@ -6,6 +6,7 @@
 #include "CpuFeatures.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -262,7 +263,8 @@ __attribute__((always_inline)) inline void transpose(V* rows)
 }
 
 // table[index[l]] in every lane l of V, by plain loads: four lanes at a time, then joined, which the
-// compiler builds far better than one lane after another into a wide vector.
+// compiler builds far better than one lane after another into a wide vector. The indices, never
+// negative, are read two at a time.
 template <typename V>
 __attribute__((always_inline)) inline V tableLanes(const float* table, const int* index)
 {
@@ -271,10 +273,15 @@ __attribute__((always_inline)) inline V tableLanes(const float* table, const int
         using Half = typename Lanes<kLanes / 2>::Floats;
         return join(tableLanes<Half>(table, index), tableLanes<Half>(table, index + kLanes / 2));
     } else {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first of two indices is the low half");
         V v;
-#pragma GCC unroll 4
-        for (int l = 0; l < kLanes; ++l)
-            v[l] = table[index[l]];
+#pragma GCC unroll 2
+        for (int l = 0; l < kLanes; l += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, index + l, sizeof pair);
+            v[l] = table[static_cast<std::uint32_t>(pair)];
+            v[l + 1] = table[pair >> 32];
+        }
         return v;
     }
 }
