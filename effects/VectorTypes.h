@@ -177,6 +177,19 @@ __attribute__((always_inline)) inline V reversed(V v)
     return reversed(v, std::make_index_sequence<sizeof(V) / sizeof(v[0])>());
 }
 
+// The lanes of v moved up one, the lowest taking the highest lane of below.
+template <typename V, std::size_t... L>
+__attribute__((always_inline)) inline V shiftedUp(V below, V v, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(below, v, (sizeof...(L) - 1 + L)...);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline V shiftedUp(V below, V v)
+{
+    return shiftedUp(below, v, std::make_index_sequence<sizeof(V) / sizeof(v[0])>());
+}
+
 // The low and the high half of v, and the vector of two halves.
 template <typename Half, typename V, std::size_t... L>
 __attribute__((always_inline)) inline void split(V v, Half& low, Half& high, std::index_sequence<L...>)
