@@ -287,15 +287,15 @@ __attribute__((always_inline)) inline V tableLanes(const float* table, const int
         return join(tableLanes<Half>(table, index), tableLanes<Half>(table, index + kLanes / 2));
     } else {
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first of two indices is the low half");
-        V v;
-#pragma GCC unroll 2
-        for (int l = 0; l < kLanes; l += 2) {
-            std::uint64_t pair;
-            std::memcpy(&pair, index + l, sizeof pair);
-            v[l] = table[static_cast<std::uint32_t>(pair)];
-            v[l + 1] = table[pair >> 32];
-        }
-        return v;
+        std::uint64_t pairs[2] = {};
+        std::memcpy(pairs, index, kLanes * sizeof(int));
+        // Built whole, so that the first lane is a plain load rather than an insert into zeros.
+        const float lanes[4] = {table[static_cast<std::uint32_t>(pairs[0])], table[pairs[0] >> 32],
+                                table[static_cast<std::uint32_t>(pairs[1])], table[pairs[1] >> 32]};
+        if constexpr (kLanes == 4)
+            return V{lanes[0], lanes[1], lanes[2], lanes[3]};
+        else
+            return V{lanes[0], lanes[1]};
     }
 }
 
