@@ -9,10 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <xmmintrin.h>
-#endif
 
 using namespace singlemath;
 
@@ -21,7 +17,6 @@ namespace {
 constexpr int kHop = 16;
 constexpr int kTableLength = 8192;
 constexpr float kThreshold = 0.000001f;
-constexpr int kWideLanes = 16;
 // Fewest complex values of the half-size transform that the wide kernels take: eight rows of eight.
 constexpr int kWideMinPoints = 64;
 // Oscillator steps, in table places per sample, that the wide kernel's plain wrapping allows: shorter
@@ -33,7 +28,7 @@ constexpr float kRisingFloor = 1.0f;
 constexpr int kSignBit = static_cast<int>(0x80000000u);
 
 // value with its lowest `bits` bits in reverse order.
-int reverseBits(int value, int bits)
+constexpr int reverseBits(int value, int bits)
 {
     int reversed = 0;
     for (int b = 0; b < bits; ++b)
@@ -41,101 +36,86 @@ int reverseBits(int value, int bits)
     return reversed;
 }
 
-#if defined(__x86_64__)
-// Complex values (64-bit units) of eight rows: rows[r] lane c becomes rows[c] lane r.
-TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose8(__m512* rows)
-{
-    __m512d t[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm512_unpacklo_pd(_mm512_castps_pd(rows[2 * i]), _mm512_castps_pd(rows[2 * i + 1]));
-        t[2 * i + 1] = _mm512_unpackhi_pd(_mm512_castps_pd(rows[2 * i]), _mm512_castps_pd(rows[2 * i + 1]));
-    }
-    __m512d u[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 2; ++i) {
-        u[4 * i] = _mm512_shuffle_f64x2(t[4 * i], t[4 * i + 2], 0x88);
-        u[4 * i + 1] = _mm512_shuffle_f64x2(t[4 * i], t[4 * i + 2], 0xDD);
-        u[4 * i + 2] = _mm512_shuffle_f64x2(t[4 * i + 1], t[4 * i + 3], 0x88);
-        u[4 * i + 3] = _mm512_shuffle_f64x2(t[4 * i + 1], t[4 * i + 3], 0xDD);
-    }
-    rows[0] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[0], u[4], 0x88));
-    rows[4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[0], u[4], 0xDD));
-    rows[2] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[1], u[5], 0x88));
-    rows[6] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[1], u[5], 0xDD));
-    rows[1] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[2], u[6], 0x88));
-    rows[5] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[2], u[6], 0xDD));
-    rows[3] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[3], u[7], 0x88));
-    rows[7] = _mm512_castpd_ps(_mm512_shuffle_f64x2(u[3], u[7], 0xDD));
-}
+using namespace vectortypes;
 
-// The butterfly of the transform's stages on eight complex values at once: q times the twiddles,
+// The butterfly of the transform's stages on a vector of complex values: q times the twiddles,
 // (qr wr - qi wi, qr wi + qi wr) by the doubled tables, then top + that and top - that.
-TREVALIN_AVX512 __attribute__((always_inline)) inline void butterfly(__m512& p, __m512& q, const float* re,
-                                                                     const float* im)
+template <typename F>
+__attribute__((always_inline)) inline void butterfly(F& p, F& q, const float* re, const float* im)
 {
-    const __m512 b = _mm512_add_ps(_mm512_mul_ps(q, _mm512_loadu_ps(re)),
-                                   _mm512_mul_ps(_mm512_permute_ps(q, 0xB1), _mm512_loadu_ps(im)));
-    q = _mm512_sub_ps(p, b);
-    p = _mm512_add_ps(p, b);
+    const F b = q * load<F>(re) + swappedPairs(q) * load<F>(im);
+    q = p - b;
+    p = p + b;
 }
 
-// One of the first three stages on eight rows: rows l and l + Half for l % (2 Half) < Half, with
-// twiddle j = l % Half, whose doubled values lie at Half - 1 + j, sixteen floats each.
-template <int Half>
-TREVALIN_AVX512 __attribute__((always_inline)) inline void frontStage(__m512* v, const float* re, const float* im)
+// The front stages from half-span Half on on the W / 2 rows of W floats: rows l and l + Half for
+// l % (2 Half) < Half, with twiddle j = l % Half, whose doubled values, spread over a vector, lie
+// at Half - 1 + j.
+template <int Half, int W, typename F>
+__attribute__((always_inline)) inline void frontStages(F* v, const float* re, const float* im)
 {
+    constexpr int kRows = W / 2;
+    if constexpr (Half < kRows) {
 #pragma GCC unroll 8
-    for (int start = 0; start < 8; start += 2 * Half) {
+        for (int start = 0; start < kRows; start += 2 * Half) {
 #pragma GCC unroll 8
-        for (int j = 0; j < Half; ++j)
-            butterfly(v[start + j], v[start + j + Half], re + 16 * (Half - 1 + j), im + 16 * (Half - 1 + j));
+            for (int j = 0; j < Half; ++j)
+                butterfly(v[start + j], v[start + j + Half], re + W * (Half - 1 + j), im + W * (Half - 1 + j));
+        }
+        frontStages<2 * Half, W>(v, re, im);
     }
 }
 
 // The folded frame, already in the bit-reversed order of the points-value complex transform, through
-// its first three stages. Position 8m + l holds the frame's complex value l' S + rev(m) (S = points /
-// 8, l' = l bit-reversed in three bits), so eight rows S apart, each of eight consecutive values, hold
-// the positions l of eight groups m side by side: the three stages pair whole rows, with one twiddle
-// per row, and a transpose then gives each group its vector. The fold's rotation a (a multiple of
-// sixteen) only moves where the rows start.
-TREVALIN_AVX512 void wideFront(const float* x, const float* w, int n, int a, float* z, const int* order,
-                               const float* re, const float* im)
+// its first stages, on vectors of W floats: R = W / 2 complex values. Position R m + l holds the
+// frame's complex value l' S + rev(m) (S = points / R, l' = l bit-reversed), so R rows S apart, each
+// of R consecutive values, hold the positions l of R groups m side by side: the front stages pair
+// whole rows, with one twiddle per row, and a transpose then gives each group its vector. The fold's
+// rotation a (a multiple of sixteen) only moves where the rows start.
+template <int W>
+__attribute__((always_inline)) inline void foldFront(const float* x, const float* w, int n, int a, float* z,
+                                                     const int* order, const float* re, const float* im)
 {
-    // Row l' for position l.
-    constexpr int kRowOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    const int stride = n / 16;
-    const __m512 zero = _mm512_setzero_ps();
-    for (int q0 = 0; q0 < stride; q0 += 8) {
-        __m512 v[8];
+    using F = typename Lanes<W>::Floats;
+    using D = typename Lanes<W / 2>::Doubles;
+    constexpr int kRows = W / 2;
+    constexpr int kRowBits = __builtin_ctz(kRows);
+    const int stride = n / W;
+    for (int q0 = 0; q0 < stride; q0 += kRows) {
+        F v[kRows];
 #pragma GCC unroll 8
-        for (int l = 0; l < 8; ++l) {
+        for (int l = 0; l < kRows; ++l) {
             // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
-            const int from = (2 * (kRowOrder[l] * stride + q0) - a) & (n - 1);
-            v[l] = _mm512_add_ps(zero, _mm512_mul_ps(_mm512_loadu_ps(x + from), _mm512_loadu_ps(w + from)));
+            const int from = (2 * (reverseBits(l, kRowBits) * stride + q0) - a) & (n - 1);
+            v[l] = F{} + load<F>(x + from) * load<F>(w + from);
         }
-        frontStage<1>(v, re, im);
-        frontStage<2>(v, re, im);
-        frontStage<4>(v, re, im);
-        transpose8(v);
+        frontStages<1, W>(v, re, im);
+        // A complex value moves as one 64-bit unit.
+        D rows[kRows];
 #pragma GCC unroll 8
-        for (int c = 0; c < 8; ++c)
-            _mm512_storeu_ps(z + 16 * order[q0 + c], v[c]);
+        for (int l = 0; l < kRows; ++l)
+            rows[l] = reinterpret_cast<D>(v[l]);
+        transpose(rows);
+#pragma GCC unroll 8
+        for (int c = 0; c < kRows; ++c)
+            store(z + W * order[q0 + c], rows[c]);
     }
 }
 
-// Count further stages at once on groups of 2^Count vectors of eight complex values, the vectors
-// first apart: the stage of half-span 8 first 2^c pairs group members k and k + 2^c.
-template <int Count>
-TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const float* re, const float* im)
+// Count further stages at once on groups of 2^Count vectors of W / 2 complex values, the vectors
+// first apart: the stage of half-span W / 2 first 2^c pairs group members k and k + 2^c.
+template <int W, int Count>
+__attribute__((always_inline)) inline void vectorStages(float* z, int vectors, int first, const float* re,
+                                                        const float* im)
 {
+    using F = typename Lanes<W>::Floats;
     constexpr int kSize = 1 << Count;
     for (int start = 0; start < vectors; start += first * kSize) {
         for (int base = start; base < start + first; ++base) {
-            __m512 v[kSize];
+            F v[kSize];
 #pragma GCC unroll 8
             for (int k = 0; k < kSize; ++k)
-                v[k] = _mm512_loadu_ps(z + 16 * (base + k * first));
+                v[k] = load<F>(z + W * (base + k * first));
 #pragma GCC unroll 8
             for (int c = 0; c < Count; ++c) {
                 const int half = first << c;  // in vectors
@@ -144,390 +124,270 @@ TREVALIN_AVX512 void wideVectorStages(float* z, int vectors, int first, const fl
                     if ((k >> c) & 1)
                         continue;
                     // The vector's place within its stage group, base + k first modulo half.
-                    const int twiddle = 2 * (8 * half - 1) + 16 * (base - start + (k & ((1 << c) - 1)) * first);
+                    const int twiddle = 2 * (W / 2 * half - 1) + W * (base - start + (k & ((1 << c) - 1)) * first);
                     butterfly(v[k], v[k + (1 << c)], re + twiddle, im + twiddle);
                 }
             }
 #pragma GCC unroll 8
             for (int k = 0; k < kSize; ++k)
-                _mm512_storeu_ps(z + 16 * (base + k * first), v[k]);
+                store(z + W * (base + k * first), v[k]);
         }
     }
 }
 
-// rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
-TREVALIN_AVX512 __attribute__((always_inline)) inline void transpose16(__m512* rows)
+// The stages after foldFront's, up to three at a time.
+template <int W>
+__attribute__((always_inline)) inline void stagesAfterFront(float* z, int points, const float* re, const float* im)
 {
-    __m512 t[16];
-#pragma GCC unroll 16
-    for (int i = 0; i < 8; ++i) {
-        t[2 * i] = _mm512_unpacklo_ps(rows[2 * i], rows[2 * i + 1]);
-        t[2 * i + 1] = _mm512_unpackhi_ps(rows[2 * i], rows[2 * i + 1]);
-    }
-    __m512 u[16];
-#pragma GCC unroll 16
-    for (int i = 0; i < 4; ++i) {
-        const __m512d a = _mm512_castps_pd(t[4 * i]);
-        const __m512d b = _mm512_castps_pd(t[4 * i + 2]);
-        const __m512d c = _mm512_castps_pd(t[4 * i + 1]);
-        const __m512d d = _mm512_castps_pd(t[4 * i + 3]);
-        u[4 * i] = _mm512_castpd_ps(_mm512_unpacklo_pd(a, b));
-        u[4 * i + 1] = _mm512_castpd_ps(_mm512_unpackhi_pd(a, b));
-        u[4 * i + 2] = _mm512_castpd_ps(_mm512_unpacklo_pd(c, d));
-        u[4 * i + 3] = _mm512_castpd_ps(_mm512_unpackhi_pd(c, d));
-    }
-#pragma GCC unroll 16
-    for (int e = 0; e < 4; ++e) {
-        const __m512 v0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0x88);
-        const __m512 w0 = _mm512_shuffle_f32x4(u[e], u[4 + e], 0xDD);
-        const __m512 v1 = _mm512_shuffle_f32x4(u[8 + e], u[12 + e], 0x88);
-        const __m512 w1 = _mm512_shuffle_f32x4(u[8 + e], u[12 + e], 0xDD);
-        rows[e] = _mm512_shuffle_f32x4(v0, v1, 0x88);
-        rows[8 + e] = _mm512_shuffle_f32x4(v0, v1, 0xDD);
-        rows[4 + e] = _mm512_shuffle_f32x4(w0, w1, 0x88);
-        rows[12 + e] = _mm512_shuffle_f32x4(w0, w1, 0xDD);
+    const int vectors = points / (W / 2);
+    for (int first = 1; first < vectors;) {
+        const int left = vectors / first;
+        if (left >= 8) {
+            vectorStages<W, 3>(z, vectors, first, re, im);
+            first *= 8;
+        } else if (left == 4) {
+            vectorStages<W, 2>(z, vectors, first, re, im);
+            first *= 4;
+        } else {
+            vectorStages<W, 1>(z, vectors, first, re, im);
+            first *= 2;
+        }
     }
 }
 
-// Four table values by plain loads.
-TREVALIN_AVX2 __attribute__((always_inline)) inline __m128 gather4(const float* table, const int* index)
+// W oscillators side by side per group, one per lane, G groups at once, each lane with the steps of
+// one oscillator at a time; the frame receives their samples in channel order, so every sum rounds as
+// it does one oscillator after another. The table positions of all the hop's steps come first, since
+// they do not depend on the samples, for all groups at once so that their position chains overlap;
+// the table is then read. Only the first lastCount lanes take part in the last group.
+template <int W, int G, typename Level>
+__attribute__((always_inline)) inline void oscillatorBank(const float* channels, float pitchIncrement,
+                                                          float threshold, float* lastAmplitude,
+                                                          float* lastFrequency, float* oscIndex, const float* table,
+                                                          float tableLength, float inv, float* accum, int lastCount,
+                                                          Level level)
 {
-    std::uint64_t p0, p1;
-    std::memcpy(&p0, index, sizeof p0);
-    std::memcpy(&p1, index + 2, sizeof p1);
-    __m128 v = _mm_load_ss(table + static_cast<std::uint32_t>(p0));
-    v = _mm_insert_ps(v, _mm_load_ss(table + (p0 >> 32)), 0x10);
-    v = _mm_insert_ps(v, _mm_load_ss(table + static_cast<std::uint32_t>(p1)), 0x20);
-    return _mm_insert_ps(v, _mm_load_ss(table + (p1 >> 32)), 0x30);
-}
-
-// Eight table values, from the positions index[0 .. 7].
-TREVALIN_AVX2 __attribute__((always_inline)) inline __m256 gather8(const float* table, const int* index)
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(gather4(table, index)), gather4(table, index + 4), 1);
-}
-
-// Sixteen table values, from the positions index[0 .. 15].
-TREVALIN_AVX512 __attribute__((always_inline)) inline __m512 gather16(const float* table, const int* index)
-{
-    return _mm512_insertf32x8(_mm512_castps256_ps512(gather8(table, index)), gather8(table, index + 8), 1);
-}
-
-// Sixteen oscillators side by side per group, one per lane, with the steps of the one-at-a-time
-// oscillator; the frame receives their samples in channel order. The table positions of all sixteen
-// steps come first, since they do not depend on the samples, for G groups at once so that their
-// position chains overlap; the table is then read.
-// Only the first lastCount lanes take part in the last group.
-template <int G>
-TREVALIN_AVX512 void wideOscillators(const float* channels, float pitchIncrement, float threshold,
-                                     float* lastAmplitude, float* lastFrequency, float* oscIndex,
-                                     const float* table, float tableLength, float inv, float* accum,
-                                     int lastCount)
-{
-    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512 invs = _mm512_set1_ps(inv);
-    const __m512 length = _mm512_set1_ps(tableLength);
-    __m512 a0[G], ainc[G], f[G], finc[G], x[G];
-    __mmask16 sounding[G];
-    int anySounding = 0;
+    using F = typename Lanes<W>::Floats;
+    using I = typename Lanes<W>::Ints;
+    constexpr unsigned kAll = (1u << W) - 1;
+    const F length = F{} + tableLength;
+    const F floor = F{} + kRisingFloor;
+    const F reach = F{} + kPlainReach;
+    const I magnitude = I{} + ~kSignBit;
+    I lane;
+    for (int l = 0; l < W; ++l)
+        lane[l] = l;
+    F a0[G], ainc[G], f[G], finc[G], x[G], start[G];
+    I sounding[G];
+    unsigned anySounding = 0;
     bool plain = true;
     bool rising[G];
     for (int g = 0; g < G; ++g) {
-        const int c = g * kWideLanes;
-        const int count = g == G - 1 ? lastCount : kWideLanes;
-        const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
-        // Channel pairs of the lanes: the first eight lanes' in the low vector, the others' in the high.
-        const __mmask16 lowPairs = static_cast<__mmask16>((1u << (2 * std::min(count, 8))) - 1);
-        const __mmask16 highPairs = static_cast<__mmask16>((1u << (2 * std::max(count - 8, 0))) - 1);
-        const __m512 low = _mm512_maskz_loadu_ps(lowPairs, channels + 2 * c);
-        const __m512 high = _mm512_maskz_loadu_ps(highPairs, channels + 2 * c + kWideLanes);
-        __m512 amplitude = _mm512_permutex2var_ps(low, even, high);
-        amplitude = _mm512_mask_mov_ps(
-            amplitude, _mm512_cmp_ps_mask(amplitude, _mm512_set1_ps(threshold), _CMP_LT_OQ), zero);
-        const __m512 target = _mm512_mul_ps(_mm512_permutex2var_ps(low, odd, high), _mm512_set1_ps(pitchIncrement));
-        a0[g] = _mm512_maskz_loadu_ps(lanes, lastAmplitude + c);
-        f[g] = _mm512_maskz_loadu_ps(lanes, lastFrequency + c);
-        x[g] = _mm512_maskz_loadu_ps(lanes, oscIndex + c);
-        finc[g] = _mm512_mul_ps(_mm512_sub_ps(target, f[g]), invs);
-        ainc[g] = _mm512_mul_ps(_mm512_sub_ps(amplitude, a0[g]), invs);
+        const int c = g * W;
+        const int count = g == G - 1 ? lastCount : W;
+        F low;
+        F high;
+        if (count == W) {
+            low = load<F>(channels + 2 * c);
+            high = load<F>(channels + 2 * c + W);
+            a0[g] = load<F>(lastAmplitude + c);
+            f[g] = load<F>(lastFrequency + c);
+            start[g] = load<F>(oscIndex + c);
+        } else {
+            low = loadFirst<F>(channels + 2 * c, 2 * std::min(count, W / 2));
+            high = loadFirst<F>(channels + 2 * c + W, 2 * std::max(count - W / 2, 0));
+            a0[g] = loadFirst<F>(lastAmplitude + c, count);
+            f[g] = loadFirst<F>(lastFrequency + c, count);
+            start[g] = loadFirst<F>(oscIndex + c, count);
+        }
+        x[g] = start[g];
+        F amplitude;
+        F frequency;
+        deinterleave(low, high, amplitude, frequency);
+        amplitude = select(isLess(amplitude, F{} + threshold, level), F{}, amplitude);
+        const F target = frequency * pitchIncrement;
+        finc[g] = (target - f[g]) * inv;
+        ainc[g] = (amplitude - a0[g]) * inv;
+        const I lanes = isLess(lane, I{} + count, level);
         // A lane that neither sounds nor ramps adds nothing and keeps its position.
-        sounding[g] = static_cast<__mmask16>(
-            ~(_mm512_cmp_ps_mask(ainc[g], zero, _CMP_EQ_OQ) & _mm512_cmp_ps_mask(a0[g], zero, _CMP_EQ_OQ)) & lanes);
-        anySounding |= sounding[g];
+        sounding[g] = ~(isEqual(ainc[g], F{}, level) & isEqual(a0[g], F{}, level)) & lanes;
+        anySounding |= laneBits(sounding[g], level);
         // The steps run from the last frequency to the target; both ends bound them.
-        const __m512 reach = _mm512_max_ps(_mm512_abs_ps(f[g]), _mm512_abs_ps(target));
-        plain = plain && _mm512_cmp_ps_mask(reach, _mm512_set1_ps(kPlainReach), _CMP_LT_OQ) == 0xFFFF;
-        const __m512 floor = _mm512_set1_ps(kRisingFloor);
-        rising[g] = (_mm512_mask_cmp_ps_mask(lanes, f[g], floor, _CMP_GE_OQ)
-                     & _mm512_mask_cmp_ps_mask(lanes, target, floor, _CMP_GE_OQ)) == lanes;
-        _mm512_mask_storeu_ps(lastAmplitude + c, lanes, amplitude);
-        _mm512_mask_storeu_ps(lastFrequency + c, lanes, target);
+        const I bounded = isLess(reinterpret_cast<F>(reinterpret_cast<I>(f[g]) & magnitude), reach, level)
+                          & isLess(reinterpret_cast<F>(reinterpret_cast<I>(target) & magnitude), reach, level);
+        plain = plain && laneBits(bounded, level) == kAll;
+        const unsigned taking = laneBits(lanes, level);
+        rising[g] = (laneBits(isGreaterOrEqual(f[g], floor, level) & isGreaterOrEqual(target, floor, level), level)
+                     & taking)
+                    == taking;
+        if (count == W) {
+            store(lastAmplitude + c, amplitude);
+            store(lastFrequency + c, target);
+        } else {
+            storeFirst(lastAmplitude + c, amplitude, count);
+            storeFirst(lastFrequency + c, target, count);
+        }
     }
     if (anySounding == 0)
         return;
-    alignas(64) int index[G][kHop * kWideLanes];
+    alignas(64) int index[G][kHop * W];
     if (plain) {
         for (int n = 0; n < kHop; ++n) {
 #pragma GCC unroll 8
             for (int g = 0; g < G; ++g) {
-                _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
-                __m512 y = _mm512_add_ps(x[g], f[g]);
+                store(index[g] + n * W, __builtin_convertvector(x[g], I));
+                F y = x[g] + f[g];
                 // A rising group never falls below zero.
                 if (!rising[g])
-                    y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
-                x[g] = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
-                f[g] = _mm512_add_ps(f[g], finc[g]);
+                    y = choose(isLess(y, F{}, level), y + length, y, level);
+                x[g] = choose(isGreaterOrEqual(y, length, level), y - length, y, level);
+                f[g] = f[g] + finc[g];
             }
         }
     } else {
         for (int n = 0; n < kHop; ++n) {
             for (int g = 0; g < G; ++g) {
-                _mm512_store_si512(index[g] + n * kWideLanes, _mm512_cvttps_epi32(x[g]));
-                __m512 y = _mm512_add_ps(x[g], f[g]);
+                store(index[g] + n * W, __builtin_convertvector(x[g], I));
+                F y = x[g] + f[g];
                 // One raise where below zero, then one lowering where at or above the length; the loops
                 // finish the rare lanes that need more, in the same order.
-                y = _mm512_mask_add_ps(y, _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ), y, length);
-                y = _mm512_mask_sub_ps(y, _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ), y, length);
-                if ((_mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ) | _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ)) != 0) {
-                    for (__mmask16 m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ); m;
-                         m = _mm512_cmp_ps_mask(y, zero, _CMP_LT_OQ))
-                        y = _mm512_mask_add_ps(y, m, y, length);
-                    for (__mmask16 m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ); m;
-                         m = _mm512_cmp_ps_mask(y, length, _CMP_GE_OQ))
-                        y = _mm512_mask_sub_ps(y, m, y, length);
+                y = choose(isLess(y, F{}, level), y + length, y, level);
+                y = choose(isGreaterOrEqual(y, length, level), y - length, y, level);
+                if (laneBits(isLess(y, F{}, level) | isGreaterOrEqual(y, length, level), level) != 0) {
+                    for (I m = isLess(y, F{}, level); laneBits(m, level) != 0; m = isLess(y, F{}, level))
+                        y = choose(m, y + length, y, level);
+                    for (I m = isGreaterOrEqual(y, length, level); laneBits(m, level) != 0;
+                         m = isGreaterOrEqual(y, length, level))
+                        y = choose(m, y - length, y, level);
                 }
                 x[g] = y;
-                f[g] = _mm512_add_ps(f[g], finc[g]);
+                f[g] = f[g] + finc[g];
             }
         }
     }
-    __m512 sum = _mm512_loadu_ps(accum);
+    // The hop's samples, W per vector.
+    constexpr int kSums = kHop / W;
+    F sum[kSums];
+    for (int h = 0; h < kSums; ++h)
+        sum[h] = load<F>(accum + h * W);
     for (int g = 0; g < G; ++g) {
-        const int c = g * kWideLanes;
-        _mm512_mask_storeu_ps(oscIndex + c, sounding[g], x[g]);
-        if (sounding[g] == 0)
+        const int c = g * W;
+        const int count = g == G - 1 ? lastCount : W;
+        const F position = select(sounding[g], x[g], start[g]);
+        if (count == W)
+            store(oscIndex + c, position);
+        else
+            storeFirst(oscIndex + c, position, count);
+        const unsigned bits = laneBits(sounding[g], level);
+        if (bits == 0)
             continue;
-        __m512 out[kHop];
-        __m512 a = a0[g];
-        const bool lowHalf = (sounding[g] >> (kWideLanes / 2)) == 0;
+        // Only the lanes that sound are read: the last group is often half empty.
+        const bool lowHalf = (bits >> (W / 2)) == 0;
+        F a = a0[g];
+#pragma GCC unroll 4
+        for (int h = 0; h < kSums; ++h) {
+            F out[W];
 #pragma GCC unroll 16
-        for (int n = 0; n < kHop; ++n) {
-            // Every other step by the vector gather, the rest by plain loads: the two draw on different
-            // resources, and the mix is faster than either alone.
-            // Only the lanes that sound are read: the last group is often half empty.
-            const int* at = index[g] + n * kWideLanes;
-            __m512 values;
-            if (n % 2 == 0)
-                values = _mm512_mask_i32gather_ps(zero, sounding[g], _mm512_load_si512(at), table, 4);
-            else if (lowHalf)
-                values = _mm512_zextps256_ps512(gather8(table, at));
-            else
-                values = gather16(table, at);
-            out[n] = _mm512_maskz_mul_ps(sounding[g], a, values);
-            a = _mm512_add_ps(a, ainc[g]);
+            for (int s = 0; s < W; ++s) {
+                // Every other step by the level's gather, the rest by plain loads: where the gather is
+                // the vector unit's, the two draw on different resources, and the mix is faster than
+                // either alone.
+                const int* at = index[g] + (h * W + s) * W;
+                F values;
+                if (s % 2 == 0)
+                    gatherWhere(values, table, at, sounding[g], level);
+                else if (lowHalf)
+                    values = join(tableLanes<typename Lanes<W / 2>::Floats>(table, at), typename Lanes<W / 2>::Floats{});
+                else
+                    values = tableLanes<F>(table, at);
+                out[s] = choose(sounding[g], a * values, F{}, level);
+                a = a + ainc[g];
+            }
+            // Lanes become channels, steps become lanes: add channel after channel to W samples.
+            transpose(out);
+#pragma GCC unroll 16
+            for (int k = 0; k < W; ++k)
+                sum[h] = sum[h] + out[k];
         }
-        transpose16(out);
-#pragma GCC unroll 16
-        for (int k = 0; k < kWideLanes; ++k)
-            sum = _mm512_add_ps(sum, out[k]);
     }
-    _mm512_storeu_ps(accum, sum);
-}
-#endif
-
-#if defined(__x86_64__)
-// The AVX2 kernels: eight lanes per vector (no FMA), each with the operations of the loops in their order.
-constexpr int kAvx2Lanes = 8;
-
-// The first count of eight lanes, as the mask of the masked loads and stores.
-TREVALIN_AVX2 __attribute__((always_inline)) inline __m256i firstLanes(int count)
-{
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int h = 0; h < kSums; ++h)
+        store(accum + h * W, sum[h]);
 }
 
-// Eight interleaved pairs, the first four in low, split into their first and second parts in order.
-TREVALIN_AVX2 __attribute__((always_inline)) inline void splitPairs(__m256 low, __m256 high, __m256& first,
-                                                                    __m256& second)
-{
-    // The in-lane shuffle leaves the 64-bit units in the order 0, 2, 1, 3.
-    first = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(low, high, 0x88)), 0xD8));
-    second = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(_mm256_shuffle_ps(low, high, 0xDD)), 0xD8));
-}
-
-// The reverse of splitPairs.
-TREVALIN_AVX2 __attribute__((always_inline)) inline void joinPairs(__m256 first, __m256 second, __m256& low,
-                                                                   __m256& high)
-{
-    const __m256 a = _mm256_unpacklo_ps(first, second);
-    const __m256 b = _mm256_unpackhi_ps(first, second);
-    low = _mm256_permute2f128_ps(a, b, 0x20);
-    high = _mm256_permute2f128_ps(a, b, 0x31);
-}
-
-// rows[n] holds one value per lane; afterwards rows[c] holds lane c's values in order.
-TREVALIN_AVX2 __attribute__((always_inline)) inline void transpose8x8(__m256* rows)
-{
-    __m256 t[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i) {
-        t[2 * i] = _mm256_unpacklo_ps(rows[2 * i], rows[2 * i + 1]);
-        t[2 * i + 1] = _mm256_unpackhi_ps(rows[2 * i], rows[2 * i + 1]);
-    }
-    __m256 u[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 2; ++i) {
-        u[4 * i] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0x44);
-        u[4 * i + 1] = _mm256_shuffle_ps(t[4 * i], t[4 * i + 2], 0xEE);
-        u[4 * i + 2] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0x44);
-        u[4 * i + 3] = _mm256_shuffle_ps(t[4 * i + 1], t[4 * i + 3], 0xEE);
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 4; ++i) {
-        rows[i] = _mm256_permute2f128_ps(u[i], u[4 + i], 0x20);
-        rows[4 + i] = _mm256_permute2f128_ps(u[i], u[4 + i], 0x31);
-    }
-}
-
-// wideOscillators with eight lanes per group: the same steps, positions first, then the table.
 template <int G>
-TREVALIN_AVX2 void avx2Oscillators(const float* channels, float pitchIncrement, float threshold,
-                                   float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
-                                   float tableLength, float inv, float* accum, int lastCount)
+void oscillatorsAtBase(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                       float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                       float* accum, int lastCount)
 {
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 invs = _mm256_set1_ps(inv);
-    const __m256 length = _mm256_set1_ps(tableLength);
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    __m256 a0[G], ainc[G], f[G], finc[G], x[G], sounding[G];
-    int anySounding = 0;
-    bool plain = true;
-    bool rising[G];
-    for (int g = 0; g < G; ++g) {
-        const int c = g * kAvx2Lanes;
-        const int count = g == G - 1 ? lastCount : kAvx2Lanes;
-        const __m256i lanes = firstLanes(count);
-        const __m256 low = _mm256_maskload_ps(channels + 2 * c, firstLanes(2 * std::min(count, 4)));
-        const __m256 high = _mm256_maskload_ps(channels + 2 * c + kAvx2Lanes, firstLanes(2 * std::max(count - 4, 0)));
-        __m256 amplitude;
-        __m256 frequency;
-        splitPairs(low, high, amplitude, frequency);
-        amplitude =
-            _mm256_blendv_ps(amplitude, zero, _mm256_cmp_ps(amplitude, _mm256_set1_ps(threshold), _CMP_LT_OQ));
-        const __m256 target = _mm256_mul_ps(frequency, _mm256_set1_ps(pitchIncrement));
-        a0[g] = _mm256_maskload_ps(lastAmplitude + c, lanes);
-        f[g] = _mm256_maskload_ps(lastFrequency + c, lanes);
-        x[g] = _mm256_maskload_ps(oscIndex + c, lanes);
-        finc[g] = _mm256_mul_ps(_mm256_sub_ps(target, f[g]), invs);
-        ainc[g] = _mm256_mul_ps(_mm256_sub_ps(amplitude, a0[g]), invs);
-        // A lane that neither sounds nor ramps adds nothing and keeps its position.
-        sounding[g] = _mm256_andnot_ps(
-            _mm256_and_ps(_mm256_cmp_ps(ainc[g], zero, _CMP_EQ_OQ), _mm256_cmp_ps(a0[g], zero, _CMP_EQ_OQ)),
-            _mm256_castsi256_ps(lanes));
-        anySounding |= _mm256_movemask_ps(sounding[g]);
-        const __m256 reach = _mm256_max_ps(_mm256_andnot_ps(sign, f[g]), _mm256_andnot_ps(sign, target));
-        plain = plain && _mm256_movemask_ps(_mm256_cmp_ps(reach, _mm256_set1_ps(kPlainReach), _CMP_LT_OQ)) == 0xFF;
-        const __m256 floor = _mm256_set1_ps(kRisingFloor);
-        const int laneBits = (1 << count) - 1;
-        rising[g] = (_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(f[g], floor, _CMP_GE_OQ),
-                                                      _mm256_cmp_ps(target, floor, _CMP_GE_OQ)))
-                     & laneBits)
-                    == laneBits;
-        _mm256_maskstore_ps(lastAmplitude + c, lanes, amplitude);
-        _mm256_maskstore_ps(lastFrequency + c, lanes, target);
-    }
-    if (anySounding == 0)
-        return;
-    alignas(32) int index[G][kHop * kAvx2Lanes];
-    if (plain) {
-        for (int n = 0; n < kHop; ++n) {
-#pragma GCC unroll 8
-            for (int g = 0; g < G; ++g) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(index[g] + n * kAvx2Lanes), _mm256_cvttps_epi32(x[g]));
-                __m256 y = _mm256_add_ps(x[g], f[g]);
-                // A rising group never falls below zero. A blend keeps a -0 where no raise happens.
-                if (!rising[g])
-                    y = _mm256_blendv_ps(y, _mm256_add_ps(y, length), _mm256_cmp_ps(y, zero, _CMP_LT_OQ));
-                // Taking away zero leaves every value as it is.
-                x[g] = _mm256_sub_ps(y, _mm256_and_ps(_mm256_cmp_ps(y, length, _CMP_GE_OQ), length));
-                f[g] = _mm256_add_ps(f[g], finc[g]);
-            }
-        }
-    } else {
-        for (int n = 0; n < kHop; ++n) {
-            for (int g = 0; g < G; ++g) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(index[g] + n * kAvx2Lanes), _mm256_cvttps_epi32(x[g]));
-                __m256 y = _mm256_add_ps(x[g], f[g]);
-                // One raise where below zero, then one lowering where at or above the length; the loops
-                // finish the rare lanes that need more, in the same order.
-                y = _mm256_blendv_ps(y, _mm256_add_ps(y, length), _mm256_cmp_ps(y, zero, _CMP_LT_OQ));
-                y = _mm256_sub_ps(y, _mm256_and_ps(_mm256_cmp_ps(y, length, _CMP_GE_OQ), length));
-                if (_mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(y, zero, _CMP_LT_OQ),
-                                                    _mm256_cmp_ps(y, length, _CMP_GE_OQ)))
-                    != 0) {
-                    for (__m256 m = _mm256_cmp_ps(y, zero, _CMP_LT_OQ); _mm256_movemask_ps(m);
-                         m = _mm256_cmp_ps(y, zero, _CMP_LT_OQ))
-                        y = _mm256_blendv_ps(y, _mm256_add_ps(y, length), m);
-                    for (__m256 m = _mm256_cmp_ps(y, length, _CMP_GE_OQ); _mm256_movemask_ps(m);
-                         m = _mm256_cmp_ps(y, length, _CMP_GE_OQ))
-                        y = _mm256_sub_ps(y, _mm256_and_ps(m, length));
-                }
-                x[g] = y;
-                f[g] = _mm256_add_ps(f[g], finc[g]);
-            }
-        }
-    }
-    // The frame's sixteen samples, eight per vector.
-    __m256 sum[2] = {_mm256_loadu_ps(accum), _mm256_loadu_ps(accum + kAvx2Lanes)};
-    for (int g = 0; g < G; ++g) {
-        const int c = g * kAvx2Lanes;
-        _mm256_maskstore_ps(oscIndex + c, _mm256_castps_si256(sounding[g]), x[g]);
-        if (_mm256_movemask_ps(sounding[g]) == 0)
-            continue;
-        __m256 a = a0[g];
-#pragma GCC unroll 2
-        for (int h = 0; h < 2; ++h) {
-            __m256 out[kAvx2Lanes];
-#pragma GCC unroll 8
-            for (int s = 0; s < kAvx2Lanes; ++s) {
-                // Plain loads: the 256-bit gather is no faster on the processors measured, and far
-                // slower on some.
-                const __m256 values = gather8(table, index[g] + (h * kAvx2Lanes + s) * kAvx2Lanes);
-                out[s] = _mm256_and_ps(_mm256_mul_ps(a, values), sounding[g]);
-                a = _mm256_add_ps(a, ainc[g]);
-            }
-            transpose8x8(out);
-#pragma GCC unroll 8
-            for (int k = 0; k < kAvx2Lanes; ++k)
-                sum[h] = _mm256_add_ps(sum[h], out[k]);
-        }
-    }
-    _mm256_storeu_ps(accum, sum[0]);
-    _mm256_storeu_ps(accum + kAvx2Lanes, sum[1]);
+    oscillatorBank<4, G>(channels, pitchIncrement, threshold, lastAmplitude, lastFrequency, oscIndex, table,
+                         tableLength, inv, accum, lastCount, AtBase{});
 }
 
-// The fold straight into the bit-reversed order of the points-value complex transform: complex value m
-// of the rotated frame goes to reversed[m]. The rotation a is a multiple of sixteen, so no run of four
-// values wraps.
-TREVALIN_AVX2 void avx2Fold(const float* x, const float* w, int n, int a, float* z, const int* reversed)
+template <int G>
+TREVALIN_AVX2 void oscillatorsAtAvx2(const float* channels, float pitchIncrement, float threshold,
+                                     float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
+                                     float tableLength, float inv, float* accum, int lastCount)
 {
-    const __m256 zero = _mm256_setzero_ps();
-    for (int m = 0; m < n / 2; m += 4) {
-        const int from = (2 * m - a) & (n - 1);
-        // Every slot receives exactly one product; adding it to zero keeps the sum's rounding.
-        const __m256 v = _mm256_add_ps(zero, _mm256_mul_ps(_mm256_loadu_ps(x + from), _mm256_loadu_ps(w + from)));
-        const __m128 low = _mm256_castps256_ps128(v);
-        const __m128 high = _mm256_extractf128_ps(v, 1);
-        _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m]), low);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 1]), low);
-        _mm_storel_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 2]), high);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(z + 2 * reversed[m + 3]), high);
+    oscillatorBank<8, G>(channels, pitchIncrement, threshold, lastAmplitude, lastFrequency, oscIndex, table,
+                         tableLength, inv, accum, lastCount, AtAvx2{});
+}
+
+template <int G>
+TREVALIN_AVX512 void oscillatorsAtAvx512(const float* channels, float pitchIncrement, float threshold,
+                                         float* lastAmplitude, float* lastFrequency, float* oscIndex,
+                                         const float* table, float tableLength, float inv, float* accum,
+                                         int lastCount)
+{
+    oscillatorBank<16, G>(channels, pitchIncrement, threshold, lastAmplitude, lastFrequency, oscIndex, table,
+                          tableLength, inv, accum, lastCount, AtAvx512{});
+}
+
+// The oscillators of the channels below active, Lanes per group and up to Groups groups per kernel
+// call; the kernels scale and gate their own channels.
+template <int Lanes, int Groups, typename Kernel>
+void oscillatorGroups(const Kernel (&kernels)[Groups], const float* channels, float pitchIncrement, float threshold,
+                      float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
+                      float tableLength, float inv, float* accum, int active)
+{
+    for (int k = 0; k < active; k += Groups * Lanes) {
+        const int left = active - k;
+        const int groups = std::min(Groups, (left + Lanes - 1) / Lanes);
+        const int lastCount = std::min(Lanes, left - (groups - 1) * Lanes);
+        kernels[groups - 1](channels + 2 * k, pitchIncrement, threshold, lastAmplitude + k, lastFrequency + k,
+                            oscIndex + k, table, tableLength, inv, accum, lastCount);
     }
 }
-#endif
 
-using namespace vectortypes;
+void oscillatorsBase(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                     float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                     float* accum, int active)
+{
+    static constexpr decltype(&oscillatorsAtBase<1>) kernels[] = {oscillatorsAtBase<1>, oscillatorsAtBase<2>,
+                                                                   oscillatorsAtBase<3>, oscillatorsAtBase<4>};
+    oscillatorGroups<4>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency, oscIndex, table,
+                        tableLength, inv, accum, active);
+}
+
+void oscillatorsAvx2(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                     float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                     float* accum, int active)
+{
+    static constexpr decltype(&oscillatorsAtAvx2<1>) kernels[] = {oscillatorsAtAvx2<1>, oscillatorsAtAvx2<2>,
+                                                                   oscillatorsAtAvx2<3>, oscillatorsAtAvx2<4>};
+    oscillatorGroups<8>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency, oscIndex, table,
+                        tableLength, inv, accum, active);
+}
+
+void oscillatorsWide(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                     float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                     float* accum, int active)
+{
+    static constexpr decltype(&oscillatorsAtAvx512<1>) kernels[] = {
+        oscillatorsAtAvx512<1>, oscillatorsAtAvx512<2>, oscillatorsAtAvx512<3>,
+        oscillatorsAtAvx512<4>, oscillatorsAtAvx512<5>, oscillatorsAtAvx512<6>};
+    oscillatorGroups<16>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency, oscIndex, table,
+                         tableLength, inv, accum, active);
+}
 
 // W channels from k on with the steps of toChannels: amplitude by a square root in double, phase
 // difference folded into (-pi, pi], frequency in hertz. x holds their values, angle their angles.
@@ -778,114 +638,57 @@ int deferBase(const float*, float*, int from, int)
     return from;
 }
 
-int oscillatorsBase(const float*, float, float, float*, float*, float*, const float*, float, float, float*, int)
+// The fold also runs the first stages.
+TREVALIN_AVX2 void foldAvx2(const float* x, const float* w, int n, int a, float* z, const Transform& t)
 {
-    return 0;
+    foldFront<8>(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
 }
 
-#if defined(__x86_64__)
-void foldAvx2(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+TREVALIN_AVX2 void stagesAvx2(float* z, int points, const Transform& t)
 {
-    avx2Fold(x, w, n, a, z, t.reversed.data());
+    stagesAfterFront<8>(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
 }
 
-void stagesAvx2(float* z, int points, const Transform& t)
+TREVALIN_AVX512 void foldWide(const float* x, const float* w, int n, int a, float* z, const Transform& t)
 {
-    fftstages::runAvx2(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
+    foldFront<16>(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
 }
 
-// The fold also runs the first three stages.
-void foldWide(const float* x, const float* w, int n, int a, float* z, const Transform& t)
+TREVALIN_AVX512 void stagesWide(float* z, int points, const Transform& t)
 {
-    wideFront(x, w, n, a, z, t.frontOrder.data(), t.frontRe.data(), t.frontIm.data());
+    stagesAfterFront<16>(z, points, t.wideTwiddleRe.data(), t.wideTwiddleIm.data());
 }
-
-void stagesWide(float* z, int points, const Transform& t)
-{
-    const int vectors = points / 8;
-    const float* re = t.wideTwiddleRe.data();
-    const float* im = t.wideTwiddleIm.data();
-    for (int first = 1; first < vectors;) {
-        const int left = vectors / first;
-        if (left >= 8) {
-            wideVectorStages<3>(z, vectors, first, re, im);
-            first *= 8;
-        } else if (left == 4) {
-            wideVectorStages<2>(z, vectors, first, re, im);
-            first *= 4;
-        } else {
-            wideVectorStages<1>(z, vectors, first, re, im);
-            first *= 2;
-        }
-    }
-}
-
-// The oscillators of the channels below active, Lanes per group and up to Groups groups per kernel
-// call; the kernels scale and gate their own channels. Returns active.
-template <int Lanes, int Groups, typename Kernel>
-int oscillatorGroups(const Kernel (&kernels)[Groups], const float* channels, float pitchIncrement, float threshold,
-                     float* lastAmplitude, float* lastFrequency, float* oscIndex, const float* table,
-                     float tableLength, float inv, float* accum, int active)
-{
-    for (int k = 0; k < active; k += Groups * Lanes) {
-        const int left = active - k;
-        const int groups = std::min(Groups, (left + Lanes - 1) / Lanes);
-        const int lastCount = std::min(Lanes, left - (groups - 1) * Lanes);
-        kernels[groups - 1](channels + 2 * k, pitchIncrement, threshold, lastAmplitude + k, lastFrequency + k,
-                            oscIndex + k, table, tableLength, inv, accum, lastCount);
-    }
-    return active;
-}
-
-int oscillatorsAvx2(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
-                    float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
-                    float* accum, int active)
-{
-    static constexpr decltype(&avx2Oscillators<1>) kernels[] = {avx2Oscillators<1>, avx2Oscillators<2>,
-                                                                avx2Oscillators<3>, avx2Oscillators<4>};
-    return oscillatorGroups<kAvx2Lanes>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency,
-                                        oscIndex, table, tableLength, inv, accum, active);
-}
-
-int oscillatorsWide(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
-                    float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
-                    float* accum, int active)
-{
-    static constexpr decltype(&wideOscillators<1>) kernels[] = {wideOscillators<1>, wideOscillators<2>,
-                                                                wideOscillators<3>, wideOscillators<4>,
-                                                                wideOscillators<5>, wideOscillators<6>};
-    return oscillatorGroups<kWideLanes>(kernels, channels, pitchIncrement, threshold, lastAmplitude, lastFrequency,
-                                        oscIndex, table, tableLength, inv, accum, active);
-}
-#endif
 
 }  // namespace
 
 struct PhaseVocoder::Kernels {
+    // Floats per vector of the fold's front stages; 0 where the fold runs none.
+    int frontLanes;
     // The windowed frame folded by the current time into the transform's bit-reversed order, and
     // the transform's stages that the fold leaves.
     void (*fold)(const float* x, const float* w, int n, int a, float* z, const Transform& t);
     void (*stages)(float* z, int points, const Transform& t);
-    // The split step, the channels, the deferral and the oscillators, as far as the kernel goes:
-    // each returns the first split step, channel or oscillator left to the portable loops.
+    // The split step, the channels and the deferral, as far as the kernel goes: each returns the first
+    // split step or channel left to the portable loops.
     int (*split)(float* z, int points, int last, const float* splitRe, const float* splitIm, float scale);
     int (*channels)(const float* x, const float* angle, float* lastPhase, float* channels, int count, float binHz,
                     float phaseToHz);
     int (*defer)(const float* x, float* pending, int from, int to);
-    int (*oscillators)(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
-                       float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
-                       float* accum, int active);
+    // The oscillators of the channels below active, added to the hop's samples in accum.
+    void (*oscillators)(const float* channels, float pitchIncrement, float threshold, float* lastAmplitude,
+                        float* lastFrequency, float* oscIndex, const float* table, float tableLength, float inv,
+                        float* accum, int active);
 };
 
 namespace {
 
-constexpr PhaseVocoder::Kernels kBaseKernels = {foldBase,     stagesBase, splitBase, channelsBase,
-                                                deferBase,    oscillatorsBase};
+constexpr PhaseVocoder::Kernels kBaseKernels = {0,         foldBase,  stagesBase,     splitBase,
+                                                channelsBase, deferBase, oscillatorsBase};
 #if defined(__x86_64__)
 constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {
     kBaseKernels,
-    {foldAvx2, stagesAvx2, avx2Split, avx2Channels, avx2Defer, oscillatorsAvx2},
-    {foldWide, stagesWide, wideSplit, wideChannels, wideDefer, oscillatorsWide},
+    {8, foldAvx2, stagesAvx2, avx2Split, avx2Channels, avx2Defer, oscillatorsAvx2},
+    {16, foldWide, stagesWide, wideSplit, wideChannels, wideDefer, oscillatorsWide},
 };
 #else
 constexpr PhaseVocoder::Kernels kKernels[cpufeatures::kLevelCount] = {kBaseKernels, kBaseKernels, kBaseKernels};
@@ -956,14 +759,16 @@ PhaseVocoder::PhaseVocoder(int blockSize, int sampleRate)
     for (int half = 1; kernels_ != &kBaseKernels && half < points; half <<= 1)
         fftstages::appendStage(t.twiddleRe.data() + half - 1, t.twiddleIm.data() + half - 1, 1, half,
                                t.wideTwiddleRe, t.wideTwiddleIm);
-    if (kernels_ != &kBaseKernels) {
-        const int rows = points / 8;
-        for (int q = 0; q < rows; ++q)
-            t.frontOrder.push_back(reverseBits(q, bits - 3));
-        // The first three stages' doubled twiddles, each spread over a whole vector.
-        for (int half = 1; half < 8; half <<= 1) {
+    const int lanes = kernels_->frontLanes;
+    if (lanes > 0) {
+        const int rowsPerVector = lanes / 2;
+        const int rowBits = __builtin_ctz(static_cast<unsigned>(rowsPerVector));
+        for (int q = 0; q < points / rowsPerVector; ++q)
+            t.frontOrder.push_back(reverseBits(q, bits - rowBits));
+        // The front stages' doubled twiddles, each spread over a whole vector.
+        for (int half = 1; half < rowsPerVector; half <<= 1) {
             for (int j = 0; j < half; ++j) {
-                for (int lane = 0; lane < 16; ++lane) {
+                for (int lane = 0; lane < lanes; ++lane) {
                     t.frontRe.push_back(t.wideTwiddleRe[2 * (half - 1) + 2 * j + lane % 2]);
                     t.frontIm.push_back(t.wideTwiddleIm[2 * (half - 1) + 2 * j + lane % 2]);
                 }
@@ -1155,110 +960,7 @@ void PhaseVocoder::catchUpPhases(int active)
 void PhaseVocoder::synthesise(int active, float factor)
 {
     const float pitchIncrement = factor * static_cast<float>(oscTableLength_) / static_cast<float>(sampleRate_);
-    int k = kernels_->oscillators(channels_.data(), pitchIncrement, synthThreshold_, lastAmplitude_.data(),
-                                  lastFrequency_.data(), oscIndex_.data(), oscTable_.data(),
-                                  static_cast<float>(oscTableLength_), invInterpolation_, synthAccum_.data(), active);
-    for (int c = k; c < active; ++c) {
-        const float target = channels_[2 * c + 1] * pitchIncrement;
-        channels_[2 * c + 1] = target;
-        if (channels_[2 * c] < synthThreshold_)
-            channels_[2 * c] = 0.0f;
-    }
-#if defined(__SSE2__)
-    for (; k + 4 <= active; k += 4)
-        runOscillators(k);
-#endif
-    for (; k < active; ++k)
-        runOscillator(k);
+    kernels_->oscillators(channels_.data(), pitchIncrement, synthThreshold_, lastAmplitude_.data(),
+                          lastFrequency_.data(), oscIndex_.data(), oscTable_.data(), static_cast<float>(oscTableLength_),
+                          invInterpolation_, synthAccum_.data(), active);
 }
-
-void PhaseVocoder::runOscillator(int k)
-{
-    const float length = static_cast<float>(oscTableLength_);
-    const float target = channels_[2 * k + 1];
-    const float amplitude = channels_[2 * k];
-    const float finc = (target - lastFrequency_[k]) * invInterpolation_;
-    const float ainc = (amplitude - lastAmplitude_[k]) * invInterpolation_;
-    float a = lastAmplitude_[k];
-    float f = lastFrequency_[k];
-    float x = oscIndex_[k];
-    if (!(ainc == 0.0f && a == 0.0f)) {
-        for (int n = 0; n < interpolation_; ++n) {
-            synthAccum_[n] += a * oscTable_[static_cast<int>(x)];
-            x += f;
-            // Raising first, then lowering, lands in [0, length) even when x + length rounds up to it.
-            while (x < 0.0f)
-                x += length;
-            while (x >= length)
-                x -= length;
-            a += ainc;
-            f += finc;
-        }
-    }
-    lastAmplitude_[k] = amplitude;
-    lastFrequency_[k] = target;
-    oscIndex_[k] = x;
-}
-
-#if defined(__SSE2__)
-void PhaseVocoder::runOscillators(int k)
-{
-    // Four oscillators side by side, one per lane: every lane takes exactly the steps of
-    // runOscillator, and the frame receives their samples in channel order, so every sum rounds as
-    // it does one oscillator at a time.
-    const __m128 target = _mm_setr_ps(channels_[2 * k + 1], channels_[2 * k + 3], channels_[2 * k + 5],
-                                      channels_[2 * k + 7]);
-    const __m128 amplitude = _mm_setr_ps(channels_[2 * k], channels_[2 * k + 2], channels_[2 * k + 4],
-                                         channels_[2 * k + 6]);
-    __m128 a = _mm_loadu_ps(lastAmplitude_.data() + k);
-    __m128 f = _mm_loadu_ps(lastFrequency_.data() + k);
-    __m128 x = _mm_loadu_ps(oscIndex_.data() + k);
-    const __m128 inv = _mm_set1_ps(invInterpolation_);
-    const __m128 finc = _mm_mul_ps(_mm_sub_ps(target, f), inv);
-    const __m128 ainc = _mm_mul_ps(_mm_sub_ps(amplitude, a), inv);
-    const __m128 zero = _mm_setzero_ps();
-    // A lane that neither sounds nor ramps adds nothing and keeps its position.
-    const __m128 sounding = _mm_andnot_ps(_mm_and_ps(_mm_cmpeq_ps(ainc, zero), _mm_cmpeq_ps(a, zero)),
-                                          _mm_castsi128_ps(_mm_set1_epi32(-1)));
-    if (_mm_movemask_ps(sounding) == 0) {
-        _mm_storeu_ps(lastAmplitude_.data() + k, amplitude);
-        _mm_storeu_ps(lastFrequency_.data() + k, target);
-        return;
-    }
-    const __m128 start = x;
-    const __m128 length = _mm_set1_ps(static_cast<float>(oscTableLength_));
-    const float* table = oscTable_.data();
-    alignas(16) int index[4];
-    for (int n = 0; n < interpolation_; n += 4) {
-        __m128 out[4];
-        for (int step = 0; step < 4; ++step) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(x));
-            const __m128 sample = _mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
-            out[step] = _mm_and_ps(_mm_mul_ps(a, sample), sounding);
-            x = _mm_add_ps(x, f);
-            // One raise where below zero, then one lowering where at or above the length; the loops
-            // finish the rare lanes that need more, in the same order.
-            x = _mm_add_ps(x, _mm_and_ps(_mm_cmplt_ps(x, zero), length));
-            x = _mm_sub_ps(x, _mm_and_ps(_mm_cmpge_ps(x, length), length));
-            if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(x, zero), _mm_cmpge_ps(x, length))) != 0) {
-                for (__m128 low = _mm_cmplt_ps(x, zero); _mm_movemask_ps(low); low = _mm_cmplt_ps(x, zero))
-                    x = _mm_add_ps(x, _mm_and_ps(low, length));
-                for (__m128 high = _mm_cmpge_ps(x, length); _mm_movemask_ps(high); high = _mm_cmpge_ps(x, length))
-                    x = _mm_sub_ps(x, _mm_and_ps(high, length));
-            }
-            a = _mm_add_ps(a, ainc);
-            f = _mm_add_ps(f, finc);
-        }
-        // Lanes become channels, steps become lanes: add channel after channel to four samples.
-        _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
-        __m128 sum = _mm_loadu_ps(synthAccum_.data() + n);
-        for (int channel = 0; channel < 4; ++channel)
-            sum = _mm_add_ps(sum, out[channel]);
-        _mm_storeu_ps(synthAccum_.data() + n, sum);
-    }
-    x = _mm_or_ps(_mm_and_ps(sounding, x), _mm_andnot_ps(sounding, start));
-    _mm_storeu_ps(lastAmplitude_.data() + k, amplitude);
-    _mm_storeu_ps(lastFrequency_.data() + k, target);
-    _mm_storeu_ps(oscIndex_.data() + k, x);
-}
-#endif

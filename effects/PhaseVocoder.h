@@ -17,10 +17,9 @@ public:
     // The kernels of one vector level, defined beside them.
     struct Kernels;
     // The fixed parts of the N/2-point complex transform: the bit-reversed index of each value
-    // (where the portable fold puts it, as the AVX2 fold does), its twiddles per stage, the same
-    // doubled for the vector stages, and for the kernels that also run the first three stages in the
-    // fold: the place of each vector of eight values and those stages' twiddles, each spread over a
-    // vector.
+    // (where the portable fold puts it), its twiddles per stage, the same doubled for the vector
+    // stages, and for the kernels whose fold also runs the first stages: the place of each vector of
+    // values and those stages' twiddles, each spread over a vector.
     struct Transform {
         std::vector<int> reversed;
         std::vector<float> twiddleRe;
@@ -43,9 +42,6 @@ private:
     void deferPhases(int active);
     void catchUpPhases(int active);
     void synthesise(int active, float factor);
-    void runOscillator(int k);
-    // Four oscillators from k on at once, with the same result as four runOscillator calls.
-    void runOscillators(int k);
 
     int sampleRate_;
     int fftSize_;        // N: transform size, window length and samples per call

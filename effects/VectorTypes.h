@@ -6,6 +6,7 @@
 #include "CpuFeatures.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -176,6 +177,19 @@ __attribute__((always_inline)) inline V reversed(V v)
     return reversed(v, std::make_index_sequence<sizeof(V) / sizeof(v[0])>());
 }
 
+// The lanes of v moved up one, the lowest taking the highest lane of below.
+template <typename V, std::size_t... L>
+__attribute__((always_inline)) inline V shiftedUp(V below, V v, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(below, v, (sizeof...(L) - 1 + L)...);
+}
+
+template <typename V>
+__attribute__((always_inline)) inline V shiftedUp(V below, V v)
+{
+    return shiftedUp(below, v, std::make_index_sequence<sizeof(V) / sizeof(v[0])>());
+}
+
 // The low and the high half of v, and the vector of two halves.
 template <typename Half, typename V, std::size_t... L>
 __attribute__((always_inline)) inline void split(V v, Half& low, Half& high, std::index_sequence<L...>)
@@ -202,6 +216,89 @@ __attribute__((always_inline)) inline auto join(Half low, Half high)
     return join(low, high, std::make_index_sequence<2 * sizeof(Half) / sizeof(low[0])>());
 }
 
+// Within every block of four lanes, the pairs of rows a and b interleaved by lanes (Units 1) or by
+// pairs of lanes (Units 2): the low halves' into low, the high halves' into high. Only shuffles
+// within such blocks, which every vector unit has as single instructions.
+template <std::size_t Units, typename V, std::size_t... L>
+__attribute__((always_inline)) inline void interleaveInBlocks(V a, V b, V& low, V& high, std::index_sequence<L...>)
+{
+    constexpr std::size_t kLanes = sizeof...(L);
+    // Lane L of the result: block L & ~3, unit (L & 3) / Units, taken alternately from a and b.
+    low = __builtin_shufflevector(
+        a, b, ((L & ~std::size_t{3}) + (L & 3) / (2 * Units) * Units + L % Units + ((L & 3) / Units % 2) * kLanes)...);
+    high = __builtin_shufflevector(a, b,
+                                   ((L & ~std::size_t{3}) + 2 + (L & 3) / (2 * Units) * Units + L % Units
+                                    + ((L & 3) / Units % 2) * kLanes)...);
+}
+
+// The blocks of S rows by S lanes that lie across the diagonal swap places, in the pairs of rows a
+// and b S apart.
+template <std::size_t S, typename V, std::size_t... L>
+__attribute__((always_inline)) inline void swapBlocks(V& a, V& b, std::index_sequence<L...>)
+{
+    constexpr std::size_t kLanes = sizeof...(L);
+    const V first = __builtin_shufflevector(a, b, ((L & S) != 0 ? kLanes + L - S : L)...);
+    const V second = __builtin_shufflevector(a, b, ((L & S) != 0 ? kLanes + L : L + S)...);
+    a = first;
+    b = second;
+}
+
+template <std::size_t S, typename V>
+__attribute__((always_inline)) inline void swapBlocksFrom(V* rows)
+{
+    constexpr std::size_t kLanes = sizeof(V) / sizeof(rows[0][0]);
+    if constexpr (S < kLanes) {
+#pragma GCC unroll 16
+        for (std::size_t r = 0; r < kLanes; ++r)
+            if ((r & S) == 0)
+                swapBlocks<S>(rows[r], rows[r + S], std::make_index_sequence<kLanes>());
+        swapBlocksFrom<2 * S>(rows);
+    }
+}
+
+// As many rows as a row has lanes (at least four): rows[r] lane c becomes rows[c] lane r. Every
+// block of four rows by four lanes is transposed in place, as the baseline's four-lane transpose
+// does, then the blocks swap places.
+template <typename V>
+__attribute__((always_inline)) inline void transpose(V* rows)
+{
+    constexpr std::size_t kLanes = sizeof(V) / sizeof(rows[0][0]);
+    const auto lanes = std::make_index_sequence<kLanes>();
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < kLanes; r += 4) {
+        V t[4];
+        interleaveInBlocks<1>(rows[r], rows[r + 1], t[0], t[1], lanes);
+        interleaveInBlocks<1>(rows[r + 2], rows[r + 3], t[2], t[3], lanes);
+        interleaveInBlocks<2>(t[0], t[2], rows[r], rows[r + 1], lanes);
+        interleaveInBlocks<2>(t[1], t[3], rows[r + 2], rows[r + 3], lanes);
+    }
+    swapBlocksFrom<4>(rows);
+}
+
+// table[index[l]] in every lane l of V, by plain loads: four lanes at a time, then joined, which the
+// compiler builds far better than one lane after another into a wide vector. The indices, never
+// negative, are read two at a time.
+template <typename V>
+__attribute__((always_inline)) inline V tableLanes(const float* table, const int* index)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(float);
+    if constexpr (kLanes > 4) {
+        using Half = typename Lanes<kLanes / 2>::Floats;
+        return join(tableLanes<Half>(table, index), tableLanes<Half>(table, index + kLanes / 2));
+    } else {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first of two indices is the low half");
+        std::uint64_t pairs[2] = {};
+        std::memcpy(pairs, index, kLanes * sizeof(int));
+        // Built whole, so that the first lane is a plain load rather than an insert into zeros.
+        const float lanes[4] = {table[static_cast<std::uint32_t>(pairs[0])], table[pairs[0] >> 32],
+                                table[static_cast<std::uint32_t>(pairs[1])], table[pairs[1] >> 32]};
+        if constexpr (kLanes == 4)
+            return V{lanes[0], lanes[1], lanes[2], lanes[3]};
+        else
+            return V{lanes[0], lanes[1]};
+    }
+}
+
 // The level a kernel is built at, as a tag that lets the helpers below use its instructions; each
 // level's tag is also the tags of the levels below it. The helpers on wider instructions are not
 // forced inline: GCC refuses that into the kernels' own generic helpers, and inlines them once those
@@ -210,9 +307,10 @@ struct AtBase {};
 struct AtAvx2 : AtBase {};
 struct AtAvx512 : AtAvx2 {};
 
-// Comparisons lane by lane, giving masks: the compiler expands a comparison for the vector unit of
-// the function that it is written in, which for a kernel's generic helpers is the baseline's, so
-// they compare through these, built for their level.
+// Comparisons lane by lane, giving masks, and choose: a where a mask (of vectors the level's width)
+// is set, else b, which the level's masked operations take in one step. The compiler expands a
+// comparison for the vector unit of the function that it is written in, which for a kernel's
+// generic helpers is the baseline's, so they compare through these, built for their level.
 #define TREVALIN_COMPARISONS(TARGET, TAG)                                            \
     template <typename V>                                                            \
     TARGET inline auto isLess(V a, V b, TAG) { return a < b; }                       \
@@ -221,7 +319,11 @@ struct AtAvx512 : AtAvx2 {};
     template <typename V>                                                            \
     TARGET inline auto isEqual(V a, V b, TAG) { return a == b; }                     \
     template <typename V>                                                            \
-    TARGET inline auto isNotEqual(V a, V b, TAG) { return a != b; }
+    TARGET inline auto isNotEqual(V a, V b, TAG) { return a != b; }                  \
+    template <typename V>                                                            \
+    TARGET inline auto isGreaterOrEqual(V a, V b, TAG) { return a >= b; }            \
+    template <typename M, typename V>                                                \
+    TARGET inline V choose(M mask, V a, V b, TAG) { return mask ? a : b; }
 TREVALIN_COMPARISONS(__attribute__((always_inline)), AtBase)
 TREVALIN_COMPARISONS(TREVALIN_AVX2, AtAvx2)
 TREVALIN_COMPARISONS(TREVALIN_AVX512, AtAvx512)
@@ -301,6 +403,23 @@ TREVALIN_AVX512 inline void gather(Doubles8& out, const double* table, Ints8 ind
                                                                   AtAvx512)
 {
     out = reinterpret_cast<Doubles8>(_mm512_i32gather_pd(reinterpret_cast<__m256i>(index), table, 8));
+}
+#endif
+
+// table[index[l]] in every lane l where mask is set; the other lanes are read or not, and hold
+// something. The vector gather unit where the level has one that pays, plain loads elsewhere.
+template <typename F, typename I>
+__attribute__((always_inline)) inline void gatherWhere(F& out, const float* table, const int* index, I, AtBase)
+{
+    out = tableLanes<F>(table, index);
+}
+#if defined(__x86_64__)
+TREVALIN_AVX512 inline void gatherWhere(Floats16& out, const float* table, const int* index, Ints16 mask,
+                                        AtAvx512)
+{
+    out = reinterpret_cast<Floats16>(_mm512_mask_i32gather_ps(_mm512_setzero_ps(),
+                                                               _mm512_movepi32_mask(reinterpret_cast<__m512i>(mask)),
+                                                               _mm512_loadu_si512(index), table, 4));
 }
 #endif
 

@@ -111,82 +111,97 @@ TREVALIN_AVX2 void segmentChainAvx2(const float* x, int samples, float lambda, f
     segmentChain<Floats8, Ints8, kAvx2Lanes, kSegmentVectors>(x, samples, lambda, state, last, depth, AtAvx2{});
 }
 
-#if defined(__x86_64__)
-// Written for AVX-512 alone: it holds its window in that level's 32 registers, and the segment
-// template built for the level measured a quarter slower.
-// The wide kernel runs the chain as a wavefront: a window of consecutive sections, one per vector
+// The window kernel runs the chain as a wavefront: a window of consecutive sections, one per vector
 // lane, keeps its delay elements in registers while every sample of the block passes through it,
 // lane i working on sample t - i at step t. A sample's value moves up one lane per step, so each
-// sample still sees exactly the operations, in exactly the order, of the loop above.
-constexpr int kWideLanes = 16;
+// sample still sees exactly the operations, in exactly the order, of the loop above. It runs on
+// AVX-512 alone: it holds its window in that level's 32 registers, where the segment template
+// measured a quarter slower.
+constexpr int kWindowLanes = 16;
 constexpr int kWindowVectors = 8;
-constexpr int kWindow = kWideLanes * kWindowVectors;
+constexpr int kWindow = kWindowLanes * kWindowVectors;
 
-struct WideWindow {
-    __m512 w[kWindowVectors];     // delay elements of the window's sections
-    __m512 c[kWindowVectors];     // each lane's value after its section
-    __m512 last[kWindowVectors];  // each section's output for the block's last sample
-    __m512i lane[kWindowVectors];
+// The window's registers: W lanes per vector.
+template <int W>
+struct Window {
+    using F = typename Lanes<W>::Floats;
+    using I = typename Lanes<W>::Ints;
+    F w[kWindowVectors];     // delay elements of the window's sections
+    F c[kWindowVectors];     // each lane's value after its section
+    F last[kWindowVectors];  // each section's output for the block's last sample
+    I lane[kWindowVectors];  // each lane's section within the window
 };
 
 // One step: every lane's value moves up one lane (the first lane takes the next sample's input),
 // then passes its section. In a ramp step some lanes hold no sample of the block.
-template <bool Ramp>
-TREVALIN_AVX512 __attribute__((always_inline)) inline void wideStep(WideWindow& s, float* carry, int t,
-                                                                       int samples, __m512 l)
+template <bool Ramp, int W, typename Level>
+__attribute__((always_inline)) inline void windowStep(Window<W>& s, float* carry, int t, int samples,
+                                                      typename Window<W>::F l, Level level)
 {
-    __m512i below = _mm512_castps_si512(_mm512_set1_ps(carry[t]));
-    const __m512i first = _mm512_set1_epi32(t - samples + 1);
-    const __m512i now = _mm512_set1_epi32(t);
+    using F = typename Window<W>::F;
+    using I = typename Window<W>::I;
+    constexpr int kWindowLength = W * kWindowVectors;
+    F below = F{} + carry[t];
+    const I first = I{} + (t - samples + 1);
+    const I next = I{} + (t + 1);
 #pragma GCC unroll 8
     for (int v = 0; v < kWindowVectors; ++v) {
-        const __m512i here = _mm512_castps_si512(s.c[v]);
-        const __m512 shifted = _mm512_castsi512_ps(_mm512_maskz_alignr_epi32(0xFFFF, here, below, kWideLanes - 1));
+        const F here = s.c[v];
+        const F shifted = shiftedUp(below, here);
         below = here;
-        const __m512 a = _mm512_add_ps(_mm512_mul_ps(s.w[v], l), shifted);
-        s.c[v] = _mm512_sub_ps(s.w[v], _mm512_mul_ps(l, a));
+        const F a = s.w[v] * l + shifted;
+        s.c[v] = s.w[v] - l * a;
         if (Ramp) {
             // Lanes whose sample has not reached, or has already left, the block keep their state;
             // the lane holding the block's last sample records its output.
-            const __mmask16 valid = _mm512_cmp_epi32_mask(s.lane[v], now, _MM_CMPINT_LE)
-                                    & _mm512_cmp_epi32_mask(s.lane[v], first, _MM_CMPINT_NLT);
-            s.w[v] = _mm512_mask_mov_ps(s.w[v], valid, a);
-            s.last[v] = _mm512_mask_mov_ps(s.last[v], _mm512_cmp_epi32_mask(s.lane[v], first, _MM_CMPINT_EQ), s.c[v]);
+            const I valid = isLess(s.lane[v], next, level) & isGreater(s.lane[v], first - 1, level);
+            s.w[v] = choose(valid, a, s.w[v], level);
+            s.last[v] = choose(isEqual(s.lane[v], first, level), s.c[v], s.last[v], level);
         } else {
             s.w[v] = a;
         }
     }
-    _mm512_mask_storeu_ps(carry + t - kWindow + 1 - (kWideLanes - 1), 0x8000, s.c[kWindowVectors - 1]);
+    carry[t - kWindowLength + 1] = s.c[kWindowVectors - 1][W - 1];
 }
 
 // One pass of the window of sections first .. first + kWindow - 1. carry[t] holds the input of the
 // window's first section for sample t and receives the output of its last section; carry reaches
 // kWindow - 1 places beyond both ends of the block.
-TREVALIN_AVX512 void windowPass(float* state, float* output, float* carry, int first,
-                                                   int samples, float lambda)
+template <int W, typename Level>
+__attribute__((always_inline)) inline void windowPass(float* state, float* output, float* carry, int first,
+                                                      int samples, float lambda, Level level)
 {
-    WideWindow s;
+    using F = typename Window<W>::F;
+    constexpr int kWindowLength = W * kWindowVectors;
+    Window<W> s;
     for (int v = 0; v < kWindowVectors; ++v) {
-        s.w[v] = _mm512_loadu_ps(state + first + v * kWideLanes);
-        s.c[v] = _mm512_setzero_ps();
-        s.last[v] = _mm512_loadu_ps(output + first + v * kWideLanes);
-        s.lane[v] = _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                     _mm512_set1_epi32(v * kWideLanes));
+        s.w[v] = load<F>(state + first + v * W);
+        s.c[v] = F{};
+        s.last[v] = load<F>(output + first + v * W);
+        for (int i = 0; i < W; ++i)
+            s.lane[v][i] = v * W + i;
     }
-    const __m512 l = _mm512_set1_ps(lambda);
-    const int steps = samples + kWindow - 1;
+    const F l = F{} + lambda;
+    const int steps = samples + kWindowLength - 1;
     const int steady = std::min(samples - 1, steps);
     int t = 0;
-    for (; t < std::min(kWindow - 1, steady); ++t)
-        wideStep<true>(s, carry, t, samples, l);
+    for (; t < std::min(kWindowLength - 1, steady); ++t)
+        windowStep<true>(s, carry, t, samples, l, level);
     for (; t < steady; ++t)
-        wideStep<false>(s, carry, t, samples, l);
+        windowStep<false>(s, carry, t, samples, l, level);
     for (; t < steps; ++t)
-        wideStep<true>(s, carry, t, samples, l);
+        windowStep<true>(s, carry, t, samples, l, level);
     for (int v = 0; v < kWindowVectors; ++v) {
-        _mm512_storeu_ps(state + first + v * kWideLanes, s.w[v]);
-        _mm512_storeu_ps(output + first + v * kWideLanes, s.last[v]);
+        store(state + first + v * W, s.w[v]);
+        store(output + first + v * W, s.last[v]);
     }
+}
+
+#if defined(__x86_64__)
+TREVALIN_AVX512 void windowPassAvx512(float* state, float* output, float* carry, int first, int samples,
+                                      float lambda)
+{
+    windowPass<kWindowLanes>(state, output, carry, first, samples, lambda, AtAvx512{});
 }
 #endif
 
@@ -260,7 +275,7 @@ void WarpEffect::runChain(const float* in, float lambda)
         float* carry = carry_.data() + kWindow;
         std::copy(in, in + blockSize_, carry);
         for (int first = 1; first < frameLength_; first += kWindow)
-            windowPass(stageState_.data(), stageOutput_.data(), carry, first, blockSize_, lambda);
+            windowPassAvx512(stageState_.data(), stageOutput_.data(), carry, first, blockSize_, lambda);
 #endif
         return;
     }
