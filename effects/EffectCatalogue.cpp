@@ -90,6 +90,48 @@ std::unique_ptr<Effect> makeWarp(int n, int)
     return std::make_unique<WarpEffect>(n);
 }
 
+// The lags, as measured with clicks, tone bursts and speech: the grain shifters and the warp's chain
+// give each block out one block later; Freq Pitch Shift's frames are two blocks long and come out
+// whole; the vocoder's oscillators follow its analysis window's centre, half a block back; SBB
+// Modulation waits for its Hilbert filter's centre tap; the reverberator's dry path is immediate.
+int oneBlock(int n)
+{
+    return n;
+}
+
+int oneFrame(int n)
+{
+    return 2 * n;
+}
+
+int halfBlock(int n)
+{
+    return n / 2;
+}
+
+int hilbertCentre(int)
+{
+    return SbbModulation::filterDelay;
+}
+
+int immediate(int)
+{
+    return 0;
+}
+
+EffectTail noTail(int)
+{
+    return {0, 0};
+}
+
+// As long as the longest reverberation time the slider gives, by which time the tail has fallen
+// 60 dB; silent stretches are waited out as long as an echo takes through the longest comb and both
+// all-passes.
+EffectTail reverbTail(int fs)
+{
+    return {static_cast<int>(SchroederEffect::maxReverbTime * fs), SchroederEffect::longestEchoFor(fs)};
+}
+
 constexpr SliderScale kCentred{-100, -50, 0, 50, 100, 0, 25};
 constexpr SliderScale kFromZero{0, 25, 50, 75, 100, 0, 25};
 // From one semitone to the octave: the steps per octave truncated, their half, and between.
@@ -100,14 +142,19 @@ constexpr SliderScale kSemitones{1, kLowQuarter, kHalfOctave, kLowQuarter + kHal
 
 const EffectEntry kEntries[] = {
     {"Time Pitch Shift", kCentred, ScaleShape::Centred, 1.0f, pitchSynchronousBlock, frequencyRatio,
-     make<TimePitchShift>},
-    {"Freq Pitch Shift", kCentred, ScaleShape::Centred, 1.0f, requestedBlock, frequencyRatio, make<FreqPitchShift>},
-    {"Warp", kCentred, ScaleShape::Centred, 0.0f, warpBlock, warpCoefficient, makeWarp},
-    {"Schroeder", kFromZero, ScaleShape::FromZero, 0.0f, requestedBlock, reverbTime, make<SchroederEffect>},
-    {"Phase Vocoder", kCentred, ScaleShape::Centred, 1.0f, vocoderBlock, frequencyRatio, make<PhaseVocoder>},
-    {"SBB Modulation", kCentred, ScaleShape::Centred, 0.0f, requestedBlock, shiftSteps, make<SbbModulation>},
+     make<TimePitchShift>, oneBlock, noTail},
+    {"Freq Pitch Shift", kCentred, ScaleShape::Centred, 1.0f, requestedBlock, frequencyRatio, make<FreqPitchShift>,
+     oneFrame, noTail},
+    {"Warp", kCentred, ScaleShape::Centred, 0.0f, warpBlock, warpCoefficient, makeWarp, oneBlock, noTail},
+    {"Schroeder", kFromZero, ScaleShape::FromZero, 0.0f, requestedBlock, reverbTime, make<SchroederEffect>, immediate,
+     reverbTail},
+    {"Phase Vocoder", kCentred, ScaleShape::Centred, 1.0f, vocoderBlock, frequencyRatio, make<PhaseVocoder>, halfBlock,
+     noTail},
+    {"SBB Modulation", kCentred, ScaleShape::Centred, 0.0f, requestedBlock, shiftSteps, make<SbbModulation>,
+     hilbertCentre, noTail},
     // Silence is never voiced, so priming never evaluates the quantiser at factor 0.
-    {"Cher", kSemitones, ScaleShape::Semitones, 0.0f, pitchSynchronousBlock, stepsPerOctave, make<CherEffect>},
+    {"Cher", kSemitones, ScaleShape::Semitones, 0.0f, pitchSynchronousBlock, stepsPerOctave, make<CherEffect>,
+     oneBlock, noTail},
 };
 static_assert(std::size(kEntries) == EffectCatalogue::kindCount, "one row per kind");
 

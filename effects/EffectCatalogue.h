@@ -23,6 +23,14 @@ struct SliderScale {
 // How the window draws a scale: centred on zero, rising from zero, or one mark per semitone.
 enum class ScaleShape { Centred, FromZero, Semitones };
 
+// How long an effect goes on sounding once its input has ended, in samples: at most maxLength, and
+// over as soon as it has stayed below the 16-bit grid for quietSpan (the longest its echoes can
+// keep away). Both 0 for an effect that stops with its input.
+struct EffectTail {
+    int maxLength;
+    int quietSpan;
+};
+
 struct EffectEntry {
     const char* name;  // as the effect box and the command line show it
     SliderScale scale;
@@ -34,6 +42,10 @@ struct EffectEntry {
     // The effect's factor for a slider value, in double precision, at sample rate fs.
     double (*factor)(int slider, int sampleRate);
     std::unique_ptr<Effect> (*make)(int blockLength, int sampleRate);
+    // Samples by which the effect's output lags its input at block length N.
+    int (*latency)(int blockLength);
+    // Its tail at sample rate fs.
+    EffectTail (*tail)(int sampleRate);
 };
 
 class EffectCatalogue {

@@ -70,6 +70,7 @@ void EffectProcessor::rebuild(unsigned kind)
 
     const EffectEntry& entry = EffectCatalogue::entry(kind);
     effect_ = entry.make(blockSize_, sampleRate_);
+    dryLine_.assign(static_cast<size_t>(entry.latency(blockSize_) + blockSize_), 0.0f);
     scale_ = entry.scale;
     // Same kind, perhaps another rate: the slider still stands where it was.
     if (sliderKind_ == kind_)
@@ -83,6 +84,7 @@ void EffectProcessor::prime()
         return;
     primed_ = true;
     effect_->reset();
+    std::fill(dryLine_.begin(), dryLine_.end(), 0.0f);
     effect_->process(scratch_.data(), scratch_.data(), EffectCatalogue::entry(kind_).primingFactor);
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
 }
@@ -108,6 +110,31 @@ void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
     effect_->process(in, out, factor_.load(std::memory_order_relaxed));
     if (bypass)
         std::copy(in, in + blockSize_, out);
+}
+
+void EffectProcessor::processBlockInTime(const float* in, float* out, bool bypass)
+{
+    if (!hasEffect()) {
+        processBlock(in, out, bypass);
+        return;
+    }
+    const int lag = static_cast<int>(dryLine_.size()) - blockSize_;
+    in = screened(in);
+    std::copy(in, in + blockSize_, dryLine_.begin() + lag);
+    processBlock(in, out, false);
+    if (bypass)
+        std::copy(dryLine_.begin(), dryLine_.begin() + blockSize_, out);
+    std::copy(dryLine_.begin() + blockSize_, dryLine_.end(), dryLine_.begin());
+}
+
+int EffectProcessor::latency() const
+{
+    return hasEffect() ? EffectCatalogue::entry(kind_).latency(blockSize_) : 0;
+}
+
+EffectTail EffectProcessor::tail() const
+{
+    return hasEffect() ? EffectCatalogue::entry(kind_).tail(sampleRate_) : EffectTail{0, 0};
 }
 
 // A sample that is no number, or absurdly large (a faulty client on the sound server can send

@@ -34,6 +34,13 @@ public:
     void setFactorFromSlider(int value);
     // Runs blockSize() samples through the effect; with bypass the input is copied over the output.
     void processBlock(const float* in, float* out, bool bypass);
+    // As processBlock, but with bypass the input comes out latency() samples late, where the effect's
+    // own output stands: a render that takes the latency off stays in time across a switch of bypass.
+    void processBlockInTime(const float* in, float* out, bool bypass);
+    // Samples by which the current effect's output lags its input; 0 without an effect.
+    int latency() const;
+    // How long the current effect sounds on after its input has ended.
+    EffectTail tail() const;
 
     // Block length N that the effect of the given kind uses for request R at fs.
     static int blockLengthFor(unsigned kind, int requestedBlockSize, int sampleRate);
@@ -72,5 +79,6 @@ private:
     unsigned sliderKind_ = EffectCatalogue::kindCount;  // the kind it was set for; none yet
     std::vector<float> scratch_;      // silence block for prime
     std::vector<float> screenedInput_;  // the last screened block that needed silencing
+    std::vector<float> dryLine_;        // the last latency() input samples, then the current block
     SliderScale scale_ = EffectCatalogue::entry(TimePitch).scale;  // until the first rebuild
 };

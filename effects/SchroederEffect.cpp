@@ -51,6 +51,16 @@ int SchroederEffect::combDelayFor(int comb, int sampleRate)
     return std::max(1, static_cast<int>(samples));
 }
 
+int SchroederEffect::longestEchoFor(int sampleRate)
+{
+    int longest = 0;
+    for (int j = 0; j < combCount; ++j)
+        longest = std::max(longest, combDelayFor(j, sampleRate));
+    for (int j = 0; j < allpassCount; ++j)
+        longest += kAllpassDelay[j];
+    return longest;
+}
+
 void SchroederEffect::reset()
 {
     combFeedback_.fill(0.0f);

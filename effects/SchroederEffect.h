@@ -21,6 +21,8 @@ public:
 
     // Comb delay in samples at a sample rate, at least one sample.
     static int combDelayFor(int comb, int sampleRate);
+    // The longest an echo stays in the lines before it is heard: the longest comb and both all-passes.
+    static int longestEchoFor(int sampleRate);
 
     int combDelay(int comb) const { return combDelay_[comb]; }
     float combGain(int comb) const { return combGain_[comb]; }

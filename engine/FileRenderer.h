@@ -1,5 +1,7 @@
 // FileRenderer: the file-to-file loop, one block read, processed and written after another until
-// the source ends; used by the engine's file runs and the command line's pipes alike.
+// the source ends; used by the engine's file runs and the command line's pipes alike. Its output
+// keeps the source's time: the effect's latency is taken off the front, the last block is flushed
+// through, and an effect that rings on (the reverberator) keeps its tail.
 #pragma once
 
 #include <memory>
@@ -23,6 +25,9 @@ public:
 
     enum class Outcome { Finished, Stopped, WriteFailed };
 
+    // Below half a step of 16-bit samples: written, it is silence.
+    static constexpr float kQuiet = 0.5f / 32768.0f;
+
     // Blocks of up to maxBlock samples.
     explicit FileRenderer(int maxBlock);
 
@@ -30,7 +35,13 @@ public:
     Outcome run(EffectProcessor& processor, Io& io);
 
 private:
+    // Writes what the effect gives after the source's end, holding a quiet stretch back until
+    // something is heard after it; quietHeld counts the samples held. False when a write failed.
+    bool writeTail(Io& io, float* samples, int n, long long& quietHeld);
+    bool writeSilence(Io& io, long long n);
+
     const int maxBlock_;
     std::unique_ptr<float[]> in_;
     std::unique_ptr<float[]> out_;
+    std::unique_ptr<float[]> silence_;
 };

@@ -36,6 +36,8 @@ private slots:
     void everyEffectProcessesSpeech();
     void sbbShiftFollowsTheFileRate_data();
     void sbbShiftFollowsTheFileRate();
+    void fileOutputKeepsTheSourcesTime_data();
+    void fileOutputKeepsTheSourcesTime();
 
 private:
     QTemporaryDir dir_;
@@ -84,12 +86,19 @@ void TestCliEffects::everyEffectProcessesSpeech()
     QCOMPARE(inRate, rate);
     QCOMPARE(outRate, rate);
     QVERIFY(!input.empty());
-    QCOMPARE(output.size(), input.size());
+    // As long as the speech; the reverberation adds its tail of at most two seconds.
+    if (effect == QLatin1String("Schroeder")) {
+        QVERIFY(output.size() > input.size());
+        QVERIFY(output.size() <= input.size() + 2 * static_cast<size_t>(rate));
+    } else {
+        QCOMPARE(output.size(), input.size());
+    }
     // Speech still comes out, changed by the effect.
+    const std::vector<float> aligned(output.begin(), output.begin() + static_cast<long>(input.size()));
     const double level = rms(input);
-    QVERIFY2(rms(output) > 0.25 * level, qPrintable(QString::number(rms(output) / level)));
-    QVERIFY2(rmsDifference(output, input) > 0.25 * level,
-             qPrintable(QString::number(rmsDifference(output, input) / level)));
+    QVERIFY2(rms(aligned) > 0.25 * level, qPrintable(QString::number(rms(aligned) / level)));
+    QVERIFY2(rmsDifference(aligned, input) > 0.25 * level,
+             qPrintable(QString::number(rmsDifference(aligned, input) / level)));
 }
 
 void TestCliEffects::sbbShiftFollowsTheFileRate_data()
@@ -128,6 +137,57 @@ void TestCliEffects::sbbShiftFollowsTheFileRate()
     const double fine = toneprobe::peakFrequencyIn(output, begin, length, rate, coarse - 2.0, coarse + 2.0, 0.05);
     QVERIFY2(std::fabs(fine - expected) <= kToleranceHz,
              qPrintable(QStringLiteral("the tone came out at %1 Hz, not %2 Hz").arg(fine).arg(expected)));
+}
+
+void TestCliEffects::fileOutputKeepsTheSourcesTime_data()
+{
+    QTest::addColumn<QString>("effect");
+    QTest::addColumn<QString>("strength");
+    QTest::addColumn<int>("tolerance");  // samples the effect spreads a click over
+    // Freq Pitch Shift lags two blocks of 512, the most of any kind; Schroeder's dry click is immediate.
+    QTest::newRow("Freq Pitch Shift") << "Freq Pitch Shift" << "50" << 128;
+    QTest::newRow("Schroeder") << "Schroeder" << "50" << 0;
+}
+
+// A click comes out at its own sample, the file as long as the source, and the reverberation's tail
+// after it.
+void TestCliEffects::fileOutputKeepsTheSourcesTime()
+{
+    QFETCH(QString, effect);
+    QFETCH(QString, strength);
+    QFETCH(int, tolerance);
+    constexpr int kRate = 16000;
+    constexpr size_t kLength = kRate / 2;
+    constexpr size_t kClick = 5003;
+    const QString in = dir_.filePath(QStringLiteral("click.wav"));
+    const QString out = dir_.filePath(QStringLiteral("click-%1.wav").arg(effect));
+    std::vector<float> source(kLength, 0.0f);
+    source[kClick] = 0.8f;
+    QVERIFY(TestWave::write(in.toStdString(), source, kRate));
+
+    CliProcess cli;
+    QCOMPARE(cli.run({"--quiet", "--effect", effect, "--strength", strength, "--buffer", "512", in, out}), 0);
+    QVERIFY2(cli.err.isEmpty(), qPrintable(cli.err));
+    const std::vector<float> output = TestWave::read(out.toStdString());
+
+    if (effect == QLatin1String("Schroeder")) {
+        QVERIFY(output.size() > kLength + static_cast<size_t>(kRate / 10));
+        size_t first = 0;
+        while (first < output.size() && std::fabs(output[first]) < 0.1f)
+            ++first;
+        QCOMPARE(first, kClick);
+    } else {
+        QCOMPARE(output.size(), kLength);
+        double moment = 0.0, total = 0.0;
+        for (size_t i = 0; i < output.size(); ++i) {
+            moment += static_cast<double>(output[i]) * output[i] * static_cast<double>(i);
+            total += static_cast<double>(output[i]) * output[i];
+        }
+        QVERIFY(total > 0.0);
+        const double centre = moment / total;
+        QVERIFY2(std::fabs(centre - static_cast<double>(kClick)) <= tolerance,
+                 qPrintable(QStringLiteral("the click came out at %1, not %2").arg(centre).arg(kClick)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliEffects)
