@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Starts or stops the PipeWire desktop session that the PipeWire tests use: a private runtime folder,
-# a session bus, pipewire, wireplumber and pipewire-pulse, and two null devices at 48000 Hz with no
-# sound card: the sink "Speakers", and the source "Microphone" that repeats what is played into the
-# sink "SpeechFeed" (a test plays speech into the microphone with paplay -d SpeechFeed); the graph's
-# period stays at 1024 frames.
+# Starts, restarts or stops the PipeWire desktop session that the PipeWire tests use: a private
+# runtime folder, a session bus, pipewire, wireplumber and pipewire-pulse, and two null devices at
+# 48000 Hz with no sound card: the sink "Speakers", and the source "Microphone" that repeats what is
+# played into the sink "SpeechFeed" (a test plays speech into the microphone with paplay -d
+# SpeechFeed); the graph's period stays at 1024 frames.
+# The daemons' home is STATE_DIR/home, so that they read no configuration and keep no state of the
+# machine's user; start empties it, restart (a desktop's `systemctl --user restart wireplumber pipewire
+# pipewire-pulse`) keeps what a test put in it, e.g. a drop-in in home/.config/pipewire/pipewire.conf.d/.
 # Everything runs in one process group of its own, which stop ends as a whole.
-# Usage: pipewire_session.sh start|stop STATE_DIR
+# Usage: pipewire_session.sh start|restart|stop STATE_DIR
 # A client of the session needs XDG_RUNTIME_DIR=STATE_DIR/runtime,
 # DBUS_SESSION_BUS_ADDRESS=unix:path=STATE_DIR/runtime/bus and PULSE_SERVER=unix:STATE_DIR/runtime/pulse/native.
 set -u
 action=${1:-}
 dir=${2:?state folder}
 runtime=$dir/runtime
+home=$dir/home
 pgidfile=$dir/session.pgid
 log=$dir/session.log
 readonly kRate=48000
@@ -48,7 +52,8 @@ stop_session() {
 
 # Run inside the new process group: the daemons, then the devices.
 run_session() {
-  export XDG_RUNTIME_DIR=$runtime
+  export XDG_RUNTIME_DIR=$runtime HOME=$home
+  unset XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME
   # No display and no user session: the daemons must not look for either.
   unset DISPLAY WAYLAND_DISPLAY
   export PIPEWIRE_RUNTIME_DIR=$runtime PULSE_RUNTIME_PATH=$runtime/pulse
@@ -65,13 +70,12 @@ client() {
   env XDG_RUNTIME_DIR="$runtime" PULSE_SERVER="unix:$runtime/pulse/native" "$@"
 }
 
-case $action in
-start)
+start_session() {
   stop_session
-  mkdir -p "$runtime/pulse"
+  mkdir -p "$runtime/pulse" "$home"
   chmod 700 "$runtime"
   # Detached from the test's pipes (or ctest would wait for the daemons), in a group of its own.
-  setsid bash -c "$(declare -f run_session); dir='$dir' runtime='$runtime' run_session" \
+  setsid bash -c "$(declare -f run_session); dir='$dir' runtime='$runtime' home='$home' run_session" \
     >"$log" 2>&1 </dev/null &
   echo $! >"$pgidfile"
   ready=false
@@ -99,20 +103,29 @@ start)
   if $ready; then
     # The devices show up in the graph a moment after pactl returns.
     for _ in $(seq 50); do
-      client pactl list short sources 2>/dev/null | grep -qw Microphone && exit 0
+      client pactl list short sources 2>/dev/null | grep -qw Microphone && return 0
       sleep 0.1
     done
   fi
   echo "the PipeWire session did not start:" >&2
   cat "$log" >&2
   stop_session
-  exit 1
+  return 1
+}
+
+case $action in
+start)
+  rm -rf "$home"
+  start_session
+  ;;
+restart)
+  start_session
   ;;
 stop)
   stop_session
   ;;
 *)
-  echo "usage: $0 start|stop STATE_DIR" >&2
+  echo "usage: $0 start|restart|stop STATE_DIR" >&2
   exit 2
   ;;
 esac
