@@ -116,7 +116,8 @@ void BlockStage::push(const float* in, int count, bool bypass)
         in += take;
         count -= take;
         if (gatheredCount_ == n) {
-            processor().processBlock(gathered_.data(), block_.data(), bypass);
+            // Bypassed, the input comes out where the effect's output would: the reported delay holds.
+            processor().processBlockInTime(gathered_.data(), block_.data(), bypass);
             output_.push(block_.data(), n);
             gatheredCount_ = 0;
         }

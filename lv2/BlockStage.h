@@ -33,6 +33,8 @@ public:
     int pop(float* out, int count);
 
     int blockSize() const { return processors_[current_]->blockSize(); }
+    // How far the output lags the input: the block gathered, and the effect's own lag.
+    int delay() const { return blockSize() + processors_[current_]->latency(); }
     int request() const { return request_; }
     int queued() const { return output_.size(); }
     // The largest block length of the prepared processors.

@@ -45,7 +45,7 @@ void RateBridge::start()
 
 int RateBridge::latency() const
 {
-    return ratio_ * (kInputLead + stage_.blockSize() + kStageLead);
+    return ratio_ * (kInputLead + stage_.delay() + kStageLead);
 }
 
 void RateBridge::process(const float* in, float* out, int n, bool bypass)

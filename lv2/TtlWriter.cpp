@@ -8,6 +8,7 @@
 #include "PluginIds.h"
 #include "RateBridge.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -27,11 +28,19 @@ constexpr const char* kMaintainer = "Kestrun Research";
 // The project every plugin of the bundle belongs to, as hosts group them.
 constexpr const char* kProject = "urn:kestrun:trevalin";
 
-// The most a converted rate can delay: the lead, and the largest block and lead at the highest ratio
-// (no block length exceeds the largest request).
+// The most a converted rate can delay: the lead, and the longest block with its effect's lag and
+// lead, at the highest ratio.
 int longestLatency()
 {
-    return HostRate::kMaxRatio * (RateBridge::kInputLead + BlockStage::requests().back() + RateBridge::kStageLead);
+    int longest = 0;
+    for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind) {
+        const EffectEntry& e = EffectCatalogue::entry(kind);
+        for (int fs = HostRate::kMinNativeRate; fs <= HostRate::kMaxNativeRate; fs += HostRate::kMinNativeRate) {
+            const int n = e.blockLength(BlockStage::requests().back(), fs);
+            longest = std::max(longest, n + e.latency(n));
+        }
+    }
+    return HostRate::kMaxRatio * (RateBridge::kInputLead + longest + RateBridge::kStageLead);
 }
 
 }  // namespace

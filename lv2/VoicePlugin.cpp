@@ -41,7 +41,7 @@ void VoicePlugin::activate()
 
 int VoicePlugin::latency() const
 {
-    return bridge_ ? bridge_->latency() : stage_->blockSize();
+    return bridge_ ? bridge_->latency() : stage_->delay();
 }
 
 float VoicePlugin::control(PluginIds::Port port, float fallback) const

@@ -109,7 +109,14 @@ TEST(Lv2Bundle, DescribesEveryKindOfTheCatalogueWithItsSlider)
 
 class Lv2AtRate : public ::testing::TestWithParam<int> {};
 
-TEST_P(Lv2AtRate, GivesTheProcessorsOutputAfterItsReportedDelayForAnyHostBlocks)
+// What trevalin-cli writes file to file: the processor's output with the effect's own lag taken off.
+std::vector<float> aligned(const std::vector<float>& processed, unsigned kind, int n)
+{
+    const int lag = EffectCatalogue::entry(kind).latency(n);
+    return std::vector<float>(processed.begin() + std::min<size_t>(lag, processed.size()), processed.end());
+}
+
+TEST_P(Lv2AtRate, GivesTheFileOutputAfterItsReportedDelayForAnyHostBlocks)
 {
     const int fs = GetParam();
     const std::vector<float> speech = speechAt(fs);
@@ -123,13 +130,15 @@ TEST_P(Lv2AtRate, GivesTheProcessorsOutputAfterItsReportedDelayForAnyHostBlocks)
             ASSERT_TRUE(voice.valid());
             voice.strength = static_cast<float>(e.scale.threeQuarter);
             const std::vector<float> out = voice.process(speech, blocks.at);
-            ASSERT_EQ(voice.latency(), n) << e.name << " at " << fs << " Hz: the delay is one block";
+            const int delay = n + e.latency(n);
+            ASSERT_EQ(voice.latency(), delay) << e.name << " at " << fs << " Hz: one block and the effect's lag";
             EXPECT_TRUE(std::all_of(out.begin(), out.begin() + n, [](float v) { return v == 0.0f; }))
                 << e.name << ": silence until the first block is out";
-            const long at = firstMismatch(out, n, expected);
+            const std::vector<float> file = aligned(expected, kind, n);
+            const long at = firstMismatch(out, delay, file);
             EXPECT_EQ(at, -1) << e.name << " at " << fs << " Hz, host blocks of " << blocks.name << ": sample " << at
-                              << " is " << out[n + std::max(at, 0L)] << ", the processor gives "
-                              << expected[std::max(at, 0L)];
+                              << " is " << out[delay + std::max(at, 0L)] << ", the file output has "
+                              << file[std::max(at, 0L)];
         }
     }
 }
@@ -145,9 +154,10 @@ TEST_P(Lv2AtRate, BypassedGivesTheInputAfterTheSameDelay)
         voice.strength = static_cast<float>(EffectCatalogue::entry(kind).scale.max);
         const std::vector<float> out = voice.process(speech, varyingBlock);
         const int n = EffectProcessor::blockLengthFor(kind, kRequest, fs);
-        ASSERT_EQ(voice.latency(), n);
-        const std::vector<float> head(speech.begin(), speech.end() - n);
-        EXPECT_EQ(firstMismatch(out, n, head), -1) << EffectCatalogue::entry(kind).name << " at " << fs << " Hz";
+        const int delay = n + EffectCatalogue::entry(kind).latency(n);
+        ASSERT_EQ(voice.latency(), delay);
+        const std::vector<float> head(speech.begin(), speech.end() - delay);
+        EXPECT_EQ(firstMismatch(out, delay, head), -1) << EffectCatalogue::entry(kind).name << " at " << fs << " Hz";
     }
 }
 
@@ -179,7 +189,7 @@ TEST(Lv2Rates, ChangingTheBlockSizeReportsTheNewDelayAndKeepsTheSoundGoing)
     constexpr int fs = 44100;
     const std::vector<float> speech = speechAt(fs);
     Lv2Voice voice(host, PluginIds::uri(FreqPitch), fs);
-    voice.enabled = 0.0f;  // the input comes out, delayed by the block length in use
+    voice.enabled = 0.0f;  // the input comes out, delayed by the block length in use and the effect's lag
     std::vector<float> out(speech.size());
     const int sizes[] = {128, 1024, 256, 512};
     constexpr int kHostBlock = 300;
@@ -188,11 +198,12 @@ TEST(Lv2Rates, ChangingTheBlockSizeReportsTheNewDelayAndKeepsTheSoundGoing)
         voice.blockSize = static_cast<float>(sizes[(k / 40) % std::size(sizes)]);
         voice.run(speech.data() + done, out.data() + done, kHostBlock);
         const int n = EffectProcessor::blockLengthFor(FreqPitch, static_cast<int>(voice.blockSize), fs);
-        ASSERT_EQ(voice.latency(), n) << "block size " << voice.blockSize;
-        // Settled since the last change: the input, delayed by the new block length.
+        const int delay = n + EffectCatalogue::entry(FreqPitch).latency(n);
+        ASSERT_EQ(voice.latency(), delay) << "block size " << voice.blockSize;
+        // Settled since the last change: the input, delayed by the new block length and lag.
         if (k % 40 == 39) {
             for (size_t i = done + kHostBlock - 1000; i < done + kHostBlock; ++i)
-                ASSERT_EQ(out[i], speech[i - n]) << "block size " << voice.blockSize << ", frame " << i;
+                ASSERT_EQ(out[i], speech[i - delay]) << "block size " << voice.blockSize << ", frame " << i;
         }
     }
 }
