@@ -26,6 +26,7 @@ constexpr double kPitchTolerance = 0.03;
 // PulseAudio clients name the virtual microphone by its node.name.
 constexpr const char* kVoiceSource = "trevalin_voice";
 constexpr const char* kVoiceDescription = "Trevalin voice (plugin)";
+constexpr const char* kMicrophone = "Microphone";
 // What the recording may add to the speech's own longest pause, and lose of its length, in seconds.
 constexpr double kGapSlack = 0.1;
 // After the speech ends: the effect's block and the graph's periods still hold some of it.
@@ -114,6 +115,25 @@ int recordingsOf(int source)
     return count;
 }
 
+// Starts parec recording a source into a file of raw float samples at the session's rate.
+bool startRecording(QProcess& recorder, const QString& source, const QString& path)
+{
+    recorder.start("parec", {"-d", source, "--raw", "--format=float32le", "--channels=1",
+                             QStringLiteral("--rate=%1").arg(kSessionRate),
+                             QStringLiteral("--latency-msec=%1").arg(kRecordLatencyMs), path});
+    return recorder.waitForStarted(5000);
+}
+
+std::vector<float> recording(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
 // Where a signal is sounding, in 10 ms frames: from its first loud frame to its last, and the longest
 // run of quiet frames between them; loud is above 5 % of the loudest frame's level.
 struct Sounding {
@@ -191,7 +211,8 @@ void TestLv2PipeWire::virtualMicrophoneIsListed()
     const QRegularExpressionMatch description = QRegularExpression("Description: ([^\n]*)").match(sources, at);
     QCOMPARE(description.captured(1), QString(kVoiceDescription));
     // The speech comes from the default source, the session's microphone.
-    QVERIFY2(pactl({"info"}).contains("Default Source: Microphone\n"), qPrintable(pactl({"info"})));
+    const QString info = pactl({"info"});
+    QVERIFY2(info.contains(QStringLiteral("Default Source: %1\n").arg(kMicrophone)), qPrintable(info));
 }
 
 void TestLv2PipeWire::recordingHoldsTheSpeechMovedByTheConfiguredRatio()
@@ -201,28 +222,29 @@ void TestLv2PipeWire::recordingHoldsTheSpeechMovedByTheConfiguredRatio()
     const double expected = EffectCatalogue::entry(voice.kind).factor(voice.strength, kSessionRate);
     QVERIFY2(std::abs(expected - 1.0) > 3 * kPitchTolerance, "the configured voice leaves the pitch where it is");
 
+    // The microphone is recorded beside the voice: what the session's playing does to the speech's
+    // pitch (its rate matching moves it a little when the machine is busy) is in both.
     QTemporaryDir dir;
-    const QString path = dir.filePath("voice.f32");
     QTRY_VERIFY_WITH_TIMEOUT(sourceIndex(kVoiceSource) >= 0, 5000);
-    const int source = sourceIndex(kVoiceSource);
-    QProcess recorder;
-    recorder.start("parec", {"-d", kVoiceSource, "--raw", "--format=float32le", "--channels=1",
-                             QStringLiteral("--rate=%1").arg(kSessionRate),
-                             QStringLiteral("--latency-msec=%1").arg(kRecordLatencyMs), path});
-    QVERIFY(recorder.waitForStarted(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(recordingsOf(source), 1, 5000);
+    const int voiceSource = sourceIndex(kVoiceSource);
+    const int micSource = sourceIndex(kMicrophone);
+    QProcess voiceRecorder;
+    QVERIFY(startRecording(voiceRecorder, kVoiceSource, dir.filePath("voice.f32")));
+    QTRY_COMPARE_WITH_TIMEOUT(recordingsOf(voiceSource), 1, 5000);
+    const int micRecordings = recordingsOf(micSource);
+    QProcess micRecorder;
+    QVERIFY(startRecording(micRecorder, kMicrophone, dir.filePath("mic.f32")));
+    QTRY_COMPARE_WITH_TIMEOUT(recordingsOf(micSource), micRecordings + 1, 5000);
     SpeechFeed speech;
     QVERIFY(speech.play());
     QVERIFY2(speech.finish(), qPrintable(speech.errors()));
     QTest::qWait(kTailMs);
-    recorder.terminate();
-    QVERIFY(recorder.waitForFinished(5000));
-
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    std::vector<float> recorded(bytes.size() / sizeof(float));
-    std::memcpy(recorded.data(), bytes.constData(), recorded.size() * sizeof(float));
+    for (QProcess* recorder : {&voiceRecorder, &micRecorder}) {
+        recorder->terminate();
+        QVERIFY(recorder->waitForFinished(5000));
+    }
+    const std::vector<float> recorded = recording(dir.filePath("voice.f32"));
+    const std::vector<float> raw = recording(dir.filePath("mic.f32"));
 
     std::vector<float> original;
     int originalRate = 0;
@@ -236,9 +258,10 @@ void TestLv2PipeWire::recordingHoldsTheSpeechMovedByTheConfiguredRatio()
                             .arg(spoken.longestPause)
                             .arg(heard.seconds)
                             .arg(heard.longestPause)));
-    const double ratio = SpeechFeed::medianPitch(recorded, kSessionRate) / SpeechFeed::speechPitch();
+    const double ratio =
+        SpeechFeed::medianPitch(recorded, kSessionRate) / SpeechFeed::medianPitch(raw, kSessionRate);
     QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
-             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+             qPrintable(QStringLiteral("pitch ratio %1 to the microphone, expected %2").arg(ratio).arg(expected)));
 }
 
 QTEST_GUILESS_MAIN(TestLv2PipeWire)
