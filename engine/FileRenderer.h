@@ -25,8 +25,8 @@ public:
 
     enum class Outcome { Finished, Stopped, WriteFailed };
 
-    // Below half a step of 16-bit samples: written, it is silence.
-    static constexpr float kQuiet = 0.5f / 32768.0f;
+    // Less than one step of the 16-bit samples the WAVE writer truncates to: written, it is silence.
+    static constexpr float kQuiet = 1.0f / 32767.0f;
 
     // Blocks of up to maxBlock samples.
     explicit FileRenderer(int maxBlock);

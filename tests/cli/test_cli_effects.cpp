@@ -172,6 +172,8 @@ void TestCliEffects::fileOutputKeepsTheSourcesTime()
 
     if (effect == QLatin1String("Schroeder")) {
         QVERIFY(output.size() > kLength + static_cast<size_t>(kRate / 10));
+        // The tail ends on the last sample the file still holds, not on a run of zeros.
+        QVERIFY(output.back() != 0.0f);
         size_t first = 0;
         while (first < output.size() && std::fabs(output[first]) < 0.1f)
             ++first;
