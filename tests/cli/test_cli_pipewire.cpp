@@ -163,7 +163,8 @@ void TestCliPipeWire::storedDevicesAreFoundByName()
     CliProcess cli;
     writeSettings(cli, audio);
     cli.process.setWorkingDirectory(dir.path());
-    startShell(cli, dir.path(), "pw-jack $CLI --seconds 1 card rec.wav");
+    // Long enough for jack_lsp, slow to start on a busy machine, to see the run's connections.
+    startShell(cli, dir.path(), "pw-jack $CLI --seconds 4 card rec.wav");
     if (status == 0)
         QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections().filter("Microphone:capture_MONO").size(), 1, 5000);
     QVERIFY2(cli.finish() == status, qPrintable(cli.err));
@@ -178,6 +179,7 @@ void TestCliPipeWire::storedDevicesAreFoundByName()
 void TestCliPipeWire::periodChangesDoNotEndTheRun()
 {
     constexpr double kRunSeconds = 5.0;
+    constexpr double kBlockSeconds = 512.0 / kSessionRate;
     QTemporaryDir dir;
     CliProcess cli;
     startShell(cli, dir.path(),
@@ -198,7 +200,8 @@ void TestCliPipeWire::periodChangesDoNotEndTheRun()
     const std::vector<float> recorded = TestWave::read(dir.filePath("voz.wav").toStdString(), &rate);
     QCOMPARE(rate, kSessionRate);
     const double length = static_cast<double>(recorded.size()) / rate;
-    QVERIFY2(length >= kRunSeconds, qPrintable(QString::number(length)));
+    // Whole blocks reach the file: the last part-block of input may be missing.
+    QVERIFY2(length >= kRunSeconds - kBlockSeconds, qPrintable(QString::number(length)));
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)
