@@ -38,6 +38,7 @@ const QList<QPair<QString, Field>>& storedKeys()
         {"Settings/currentVolume", [](const AppSettings& s) { return QVariant(s.currentVolume); }},
         {"Settings/currentEffect", [](const AppSettings& s) { return QVariant(s.currentEffect); }},
         {"Settings/currentBypass", [](const AppSettings& s) { return QVariant(s.currentBypass); }},
+        {"Settings/currentStrength", [](const AppSettings& s) { return QVariant(s.currentStrength); }},
         {"Settings/firstExecution", [](const AppSettings& s) { return QVariant(s.firstExecution); }},
         {"IniInfo/IniVersion", [](const AppSettings& s) { return QVariant(s.IniVersion); }},
     };
@@ -66,6 +67,7 @@ QVariantMap validFile()
         {"Settings/currentVolume", 70},
         {"Settings/currentEffect", 5},
         {"Settings/currentBypass", true},
+        {"Settings/currentStrength", -35},
         {"Settings/firstExecution", false},
         {"IniInfo/IniVersion", 1},
     };
@@ -393,6 +395,7 @@ void TestAppSettings::everyKeySurvivesARoundTrip()
         s.currentVolume = 70;
         s.currentEffect = 5;
         s.currentBypass = true;
+        s.currentStrength = -35;
         s.firstExecution = false;
         QVERIFY(s.save());
         compareWith(s, file);
