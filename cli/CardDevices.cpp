@@ -33,8 +33,8 @@ const char* sideWord(DeviceDirectory::Side side)
 // Lists one API's devices, each name once; how many it has.
 int listApi(int number, std::FILE* out)
 {
-    RtAudio::Api api;
-    if (!AudioApi::toRtAudio(static_cast<unsigned>(number), api))
+    const std::string apiName = AudioApi::displayName(static_cast<unsigned>(number));
+    if (apiName.empty())
         return 0;
     std::vector<DeviceDirectory::Device> devices;
     try {
@@ -44,12 +44,11 @@ int listApi(int number, std::FILE* out)
             throw RtAudioError(directory.error().toStdString());
         devices = directory.devices();
     } catch (const RtAudioError& e) {
-        std::fprintf(out, "%s: %s\n", RtAudio::getApiDisplayName(api).c_str(), e.getMessage().c_str());
+        std::fprintf(out, "%s: %s\n", apiName.c_str(), e.getMessage().c_str());
         return 0;
     }
     const char* word = apiWord(number);
-    std::fprintf(out, "%s%s%s%s:\n", RtAudio::getApiDisplayName(api).c_str(), word ? " (--api " : "",
-                 word ? word : "", word ? ")" : "");
+    std::fprintf(out, "%s%s%s%s:\n", apiName.c_str(), word ? " (--api " : "", word ? word : "", word ? ")" : "");
     if (devices.empty())
         std::fprintf(out, "  no devices\n");
     for (const DeviceDirectory::Device& device : devices) {
@@ -59,8 +58,14 @@ int listApi(int number, std::FILE* out)
             marks = "default input";
         if (info.isDefaultOutput)
             marks += marks.empty() ? "default output" : ", default output";
-        std::fprintf(out, "  %u: %s (in %u, out %u)%s%s%s\n", device.index, info.name.c_str(), info.inputChannels,
-                     info.outputChannels, marks.empty() ? "" : " [", marks.c_str(), marks.empty() ? "" : "]");
+        // The name is what --input-device and --output-device take; a description only helps to choose.
+        const std::string described =
+            device.description.isEmpty() || device.description == device.name()
+                ? std::string()
+                : " \"" + device.description.toStdString() + "\"";
+        std::fprintf(out, "  %u: %s%s (in %u, out %u)%s%s%s\n", device.index, info.name.c_str(), described.c_str(),
+                     info.inputChannels, info.outputChannels, marks.empty() ? "" : " [", marks.c_str(),
+                     marks.empty() ? "" : "]");
     }
     return static_cast<int>(devices.size());
 }

@@ -129,6 +129,10 @@ int CliRunner::run()
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
         return PipeRunner(options_, effect, engine_.apiNumber()).run();
+    if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
+        printLine(QStringLiteral("trevalin-cli: %1").arg(CliOptions::microphoneNeedsPipeWire()));
+        return BadUsage;
+    }
     if (!configure())
         return EngineError;
     effect.apply(processor_);

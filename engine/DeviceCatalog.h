@@ -17,7 +17,7 @@ public:
     // name it is stored by. Throws as deviceInfo does.
     virtual std::string description(unsigned int index) { return deviceInfo(index).name; }
 
-    // The audio library's catalogue for a stored API number; throws RtAudioError when this
-    // build of the library lacks the API.
+    // The catalogue for a stored API number; throws RtAudioError when this build of the library
+    // lacks the API, or (PipeWire) when no session answers.
     static std::unique_ptr<DeviceCatalog> forApi(unsigned api);
 };

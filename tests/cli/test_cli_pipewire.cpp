@@ -82,6 +82,8 @@ private slots:
     void readmeJackExampleRecordsTheMicrophone();
     void storedDevicesAreFoundByName_data();
     void storedDevicesAreFoundByName();
+    void listDevicesShowsThePipeWireNodes_data();
+    void listDevicesShowsThePipeWireNodes();
 };
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
@@ -163,6 +165,33 @@ void TestCliPipeWire::storedDevicesAreFoundByName()
         QVERIFY2(cli.err.split('\n').contains(said), qPrintable(cli.err));
     else
         QVERIFY2(TestWave::read(dir.filePath("rec.wav").toStdString()).size() >= size_t(kSessionRate), qPrintable(cli.err));
+}
+
+void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--api pipewire") << QStringList{"--api", "pipewire", "--list-devices"};
+    // PipeWire comes first among every API.
+    QTest::newRow("every API") << QStringList{"--list-devices"};
+}
+
+// The session's sources and sinks under their node names, the defaults marked.
+void TestCliPipeWire::listDevicesShowsThePipeWireNodes()
+{
+    QFETCH(QStringList, arguments);
+    CliProcess cli;
+    QCOMPARE(cli.run(arguments), 0);
+    const QStringList lines = cli.out.split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("PipeWire (--api pipewire):"));
+    int listed = 1;
+    while (listed < lines.size() && lines[listed].startsWith("  "))
+        ++listed;
+    const QStringList pipewire = lines.mid(1, listed - 1);
+    QCOMPARE(pipewire.size(), 3);
+    const QStringList expected = {": Speakers (in 0, out 2) [default output]", ": SpeechFeed (in 0, out 1)",
+                                  ": Microphone (in 1, out 0) [default input]"};
+    for (const QString& device : expected)
+        QVERIFY2(pipewire.filter(device).size() == 1, qPrintable(cli.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)
