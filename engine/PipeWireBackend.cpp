@@ -185,9 +185,13 @@ bool PipeWireBackend::connectStreams(const StreamRequest& request)
         s->owner = this;
         s->capture = capture;
         const bool voice = !capture && request.outputAsSource;
+        // One group: one driver for both streams. One link group: what the capture takes goes out
+        // of the playback, so the session never links the two into a loop, and a stream pinned to
+        // the node that is the default at the time stays on it when the default changes.
         pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_APP_NAME,
                                                  request.streamName.c_str(), PW_KEY_NODE_GROUP, group.c_str(),
-                                                 PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
+                                                 PW_KEY_NODE_LINK_GROUP, group.c_str(), PW_KEY_NODE_LATENCY,
+                                                 latency.c_str(), nullptr);
         if (voice) {
             pw_properties_set(props, PW_KEY_MEDIA_CLASS, "Audio/Source");
             pw_properties_set(props, PW_KEY_NODE_NAME, kVoiceNodeName);

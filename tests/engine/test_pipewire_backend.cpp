@@ -54,23 +54,34 @@ ToneRecording measure(const std::vector<float>& x)
     const auto first = std::find_if(x.begin(), x.end(), loud) - x.begin();
     const auto last = x.rend() - std::find_if(x.rbegin(), x.rend(), loud) - 1;
     r.seconds = double(last - first) / kRate;
+    // The tone is measured in the middle of its longest stretch without gaps.
+    long runStart = first, bestStart = first, bestLength = 0;
     for (auto at = first; at + kWindow <= last; at += kWindow) {
         float most = 0.0f;
         for (int i = 0; i < kWindow; ++i)
             most = std::max(most, std::abs(x[at + i]));
-        if (most < kGapShare * peak)
+        if (most < kGapShare * peak) {
             ++r.gapMs;
+            runStart = at + kWindow;
+        } else if (at + kWindow - runStart > bestLength) {
+            bestStart = runStart;
+            bestLength = at + kWindow - runStart;
+        }
     }
-    const int middle = int((first + last) / 2);
-    r.hz = toneprobe::peakFrequencyIn(x, middle - kRate / 4, kRate / 2, kRate, kToneHz - 10, kToneHz + 10, 0.25);
-    r.amplitude = toneprobe::level(x, middle - kRate / 4, kRate / 2, r.hz, kRate);
+    const int length = int(std::min<long>(bestLength, kRate / 2));
+    if (length < kRate / 10)
+        return r;
+    const int begin = int(bestStart + (bestLength - length) / 2);
+    r.hz = toneprobe::peakFrequencyIn(x, begin, length, kRate, kToneHz - 10, kToneHz + 10, 0.25);
+    r.amplitude = toneprobe::level(x, begin, length, r.hz, kRate);
     return r;
 }
 
 // Opens the backend, records `recordFrom` while the tone plays into the microphone, and calls
 // `midway` every 100 ms while the tone plays with the time since it began.
 void playTone(const StreamRequest& request, CopyClient& client, const QString& recordFrom, double toneSeconds,
-              std::vector<float>& recorded, const std::function<void(int)>& midway = {})
+              std::vector<float>& recorded, const std::function<void(int)>& midway = {},
+              const QString& feed = QStringLiteral("SpeechFeed"))
 {
     QTemporaryDir dir;
     const QString tone = dir.filePath("tone.wav");
@@ -84,7 +95,7 @@ void playTone(const StreamRequest& request, CopyClient& client, const QString& r
     QVERIFY2(recorder.start(recordFrom, recording, request.outputChannels), qPrintable(recorder.errors()));
     QTest::qWait(300);
     QProcess player;
-    player.start("paplay", {"-d", "SpeechFeed", tone});
+    player.start("paplay", {"-d", feed, tone});
     QVERIFY(player.waitForStarted(5000));
     QElapsedTimer clock;
     clock.start();
@@ -110,6 +121,40 @@ void verifyWholeTone(const ToneRecording& r, double toneSeconds, int allowedGapM
     QVERIFY2(std::abs(r.amplitude / kToneAmplitude - 1.0) < 0.1, qPrintable(said));
 }
 
+// A second microphone that repeats what is played into its own feed sink, for as long as it lives.
+class SecondMicrophone {
+public:
+    static constexpr const char* kFeed = "OtherFeed";
+    static constexpr const char* kSource = "OtherMicrophone";
+
+    SecondMicrophone()
+    {
+        load({"module-null-sink", QStringLiteral("sink_name=%1").arg(kFeed), "channels=1", "rate=48000"});
+        load({"module-remap-source", QStringLiteral("source_name=%1").arg(kSource),
+              QStringLiteral("master=%1.monitor").arg(kFeed), "channels=1", "rate=48000"});
+    }
+    ~SecondMicrophone()
+    {
+        QProcess::execute("pactl", {"set-default-source", "Microphone"});
+        for (auto m = modules_.rbegin(); m != modules_.rend(); ++m)
+            QProcess::execute("pactl", {"unload-module", *m});
+    }
+    bool loaded() const { return modules_.size() == 2; }
+
+private:
+    void load(QStringList arguments)
+    {
+        QProcess pactl;
+        pactl.start("pactl", QStringList{"load-module"} + arguments);
+        pactl.waitForFinished(5000);
+        const QString module = QString::fromLocal8Bit(pactl.readAllStandardOutput()).trimmed();
+        if (pactl.exitCode() == 0 && !module.isEmpty())
+            modules_ << module;
+    }
+
+    QStringList modules_;
+};
+
 }  // namespace
 
 class TestPipeWireBackend : public QObject {
@@ -120,6 +165,8 @@ private slots:
     void toneGoesThroughWhole_data();
     void toneGoesThroughWhole();
     void periodsFollowTheForcedQuantum();
+    void defaultSourceChangeMidRun_data();
+    void defaultSourceChangeMidRun();
     void voiceSourceExistsWhileOpen();
     void unknownNodesAreRefused_data();
     void unknownNodesAreRefused();
@@ -222,6 +269,49 @@ void TestPipeWireBackend::periodsFollowTheForcedQuantum()
     QVERIFY(client.xruns() >= 1);
 }
 
+void TestPipeWireBackend::defaultSourceChangeMidRun_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("hearsTheNewDefault");
+    QTest::newRow("following the default") << "" << true;
+    QTest::newRow("pinned to Microphone") << "Microphone" << false;
+}
+
+// The desktop's default source changes while the stream runs; a tone is then played into the new
+// default only: a stream that follows the default carries it, one pinned to a node does not.
+void TestPipeWireBackend::defaultSourceChangeMidRun()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, hearsTheNewDefault);
+    SecondMicrophone second;
+    QVERIFY(second.loaded());
+    StreamRequest request;
+    request.inputName = input.toStdString();
+    request.outputName = "Speakers";
+    CopyClient client(1, request.outputChannels);
+    constexpr double kSeconds = 1.5;
+    std::vector<float> recorded;
+    bool switched = false;
+    playTone(request, client, "Speakers.monitor", kSeconds, recorded, [&](int) {
+        if (!switched)
+            switched = QProcess::execute("pactl", {"set-default-source", SecondMicrophone::kSource}) == 0;
+    }, SecondMicrophone::kFeed);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(switched);
+    const ToneRecording r = measure(recorded);
+    if (hearsTheNewDefault) {
+        // The move to the new source may take the tone's first periods.
+        QVERIFY2(r.seconds > kSeconds - 0.3, qPrintable(QString::number(r.seconds)));
+        QVERIFY2(std::abs(r.hz - kToneHz) < 1.0, qPrintable(QString::number(r.hz)));
+    } else {
+        float peak = 0.0f;
+        for (float v : recorded)
+            peak = std::max(peak, std::abs(v));
+        QCOMPARE(peak, 0.0f);
+    }
+}
+
 void TestPipeWireBackend::voiceSourceExistsWhileOpen()
 {
     StreamRequest request;
@@ -236,7 +326,13 @@ void TestPipeWireBackend::voiceSourceExistsWhileOpen()
         const PipeWireNodes::Node* voice = nodes.find(PipeWireBackend::kVoiceNodeName, true);
         QVERIFY(voice);
         QCOMPARE(voice->description, std::string(PipeWireBackend::kVoiceDescription));
-        QCOMPARE(voice->channels, 1u);
+        // Its ports come once the session has settled its format.
+        const auto voiceChannels = [&] {
+            nodes.list();
+            const PipeWireNodes::Node* n = nodes.find(PipeWireBackend::kVoiceNodeName, true);
+            return n ? n->channels : 0u;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(voiceChannels(), 1u, 3000);
         // The session keeps its own default source.
         QCOMPARE(nodes.defaultSource(), std::string("Microphone"));
         // One voice at a time: a second one would shadow the first under the same name.
