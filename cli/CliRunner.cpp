@@ -163,6 +163,9 @@ int CliRunner::run()
     CliInterrupt::uninstall();
     if (progressShown_)
         std::fputc('\n', stderr);
+    // A glitch the run went through is told, though the run succeeded.
+    if (const unsigned xruns = engine_.usesStream() ? engine_.xruns() : 0)
+        printLine(QStringLiteral("trevalin-cli: %1 %2").arg(xruns).arg(xruns == 1 ? "xrun" : "xruns"));
 
     if (engine_.errorCode() != AudioOperations::NoError)
         return fail(engine_.errorCode());

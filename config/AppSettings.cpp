@@ -153,6 +153,9 @@ void AppSettings::readValues(const IniFile& file)
     currentVolume = number(kSettings, "currentVolume", defaultCurrentVolume);
     currentEffect = number(kSettings, "currentEffect", defaultCurrentEffect);
     currentBypass = flag(kSettings, "currentBypass", defaultCurrentBypass);
+    // Not checked with the rest: its range is the stored effect's, which the window knows.
+    if (!IniFile::toInt(file.value(kSettings, QStringLiteral("currentStrength")), currentStrength))
+        currentStrength = defaultCurrentStrength;
     firstExecution = flag(kSettings, "firstExecution", defaultFirstExecution);
 }
 
@@ -248,6 +251,7 @@ bool AppSettings::save()
     file.setValue(kSettings, QStringLiteral("currentVolume"), currentVolume);
     file.setValue(kSettings, QStringLiteral("currentEffect"), currentEffect);
     file.setValue(kSettings, QStringLiteral("currentBypass"), currentBypass);
+    file.setValue(kSettings, QStringLiteral("currentStrength"), currentStrength);
     file.setValue(kSettings, QStringLiteral("firstExecution"), firstExecution);
 
     file.setValue(kInfo, QStringLiteral("IniVersion"), IniVersion);
@@ -282,6 +286,7 @@ void AppSettings::applyDefaults()
     currentVolume = defaultCurrentVolume;
     currentEffect = defaultCurrentEffect;
     currentBypass = defaultCurrentBypass;
+    currentStrength = defaultCurrentStrength;
 }
 
 bool AppSettings::setApiNumber(int number)

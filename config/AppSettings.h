@@ -95,6 +95,8 @@ public:
     int currentVolume = 0;
     int currentEffect = 0;
     bool currentBypass = false;
+    // The effect slider's position; the window takes it only within the stored effect's range.
+    int currentStrength = 0;
     bool devicesInvalid = false;
     bool firstExecution = true;
     int IniVersion = 0;
@@ -118,6 +120,7 @@ public:
     const int defaultCurrentVolume = 50;
     const int defaultCurrentEffect = 0;
     const bool defaultCurrentBypass = false;
+    const int defaultCurrentStrength = 0;
     const bool defaultFirstExecution = true;
 
     // The name save() keeps a faulty file under: the first of FILE.bad, FILE.bad.2, ... not taken.

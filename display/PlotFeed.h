@@ -1,13 +1,15 @@
 // PlotFeed: hands the latest input samples from the audio thread to the plot worker without waiting.
 #pragma once
 
+#include "InputTap.h"
+
 #include <QSemaphore>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-class PlotFeed {
+class PlotFeed : public InputTap {
 public:
     static constexpr int kLength = 1024;
 
@@ -19,7 +21,7 @@ public:
 
     // Audio thread: stores samples x gain in the ring and fills a requested snapshot.
     // Only tries the lock: when the display side holds it, these samples are not shown.
-    void feedSamples(int count, const float* samples, float gain);
+    void feedSamples(int count, const float* samples, float gain) override;
 
     // Consumer side. A snapshot may be read while snapshotReady() is true; requestSnapshot()
     // hands the buffer back to the audio thread for the next one.

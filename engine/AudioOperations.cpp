@@ -7,6 +7,7 @@
 #include "FileRenderer.h"
 #include "PlotFeed.h"
 #include "RateConverter.h"
+#include "RtAudioBackend.h"
 #include "WaveStream.h"
 
 #include <QFile>
@@ -34,14 +35,6 @@ constexpr long long kLibraryCloseNs = 200'000'000;
 // How often a recording's header sizes are brought up to date on disk.
 constexpr long long kHeaderRefreshNs = 1'000'000'000;
 
-// Signals raised on the audio thread go through the relay instead of being emitted there.
-thread_local bool tInCallback = false;
-
-struct CallbackScope {
-    CallbackScope() { tInCallback = true; }
-    ~CallbackScope() { tInCallback = false; }
-};
-
 // Reads for the disk thread run ahead of what is played: the callback reports the progress instead.
 thread_local bool tReadingAhead = false;
 
@@ -61,8 +54,6 @@ long long steadyNowNs()
 
 AudioOperations::AudioOperations(QObject* parent)
     : QThread(parent)
-    , inputBlock_(new float[kQueueLength]())
-    , outputBlock_(new float[kQueueLength]())
 {
     relay_.setInterval(kRelayIntervalMs);
     connect(&relay_, &QTimer::timeout, this, &AudioOperations::tick);
@@ -70,7 +61,7 @@ AudioOperations::AudioOperations(QObject* parent)
 
 AudioOperations::~AudioOperations()
 {
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
     acquireToken();
     QThread::wait();
     relay_.stop();
@@ -176,11 +167,11 @@ bool AudioOperations::checkInputFile(bool report)
         return false;
     errorCode_.store(NoError);
     clearErrorDetail();
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
     inputNeedsOpen_ = true;
     acquireToken();
-    const int opened = readInput(inputBlock_.get(), 0);
-    readInput(nullptr, 0);
+    const int opened = openInput();
+    closeInput();
     const bool ok = opened == 1 && sampleRate_ > 0;
     releaseToken();
     if (!ok && report) {
@@ -200,20 +191,18 @@ int AudioOperations::effectiveSampleRate() const
 
 void AudioOperations::pause()
 {
-    int running = Running;
-    runState_.compare_exchange_strong(running, Paused, std::memory_order_acq_rel);
+    session_.changeRunState(Running, Paused);
 }
 
 void AudioOperations::resume()
 {
-    int paused = Paused;
-    runState_.compare_exchange_strong(paused, Running, std::memory_order_acq_rel);
+    session_.changeRunState(Paused, Running);
 }
 
 void AudioOperations::stop()
 {
     routing_.remember();
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
 }
 
 void AudioOperations::waitForRunEnd()
@@ -224,7 +213,7 @@ void AudioOperations::waitForRunEnd()
 
 bool AudioOperations::start()
 {
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
     acquireToken();
     // What the previous run still had to say reaches the window before this run begins.
     flushPending();
@@ -250,7 +239,9 @@ bool AudioOperations::start()
     if (!ok && errorCode_.load() != NoError)
         emit throwErrorSignal();
     if (ok && usesStream()) {
-        watchdog_.arm(callbackCount_.load(std::memory_order_relaxed), steadyNowNs());
+        reportedXruns_ = 0;
+        emit xrunsChanged(0);
+        watchdog_.arm(session_.periods(), steadyNowNs());
         headerRefreshedAt_ = steadyNowNs();
         relay_.start();
     }
@@ -272,8 +263,7 @@ bool AudioOperations::startFileToCard()
 {
     cleanup();
     usesStream_.store(true, std::memory_order_release);
-    inputNeedsOpen_ = true;
-    if (readInput(inputBlock_.get(), static_cast<int>(blockInUse_)) == 0) {
+    if (openInput() == 0) {
         cleanup();
         endRun();
         return false;
@@ -313,8 +303,7 @@ bool AudioOperations::startCardToFile()
     sampleRate_ = cardSampleRate_;
     usesStream_.store(true, std::memory_order_release);
     blockInUse_ = static_cast<unsigned>(requestedBlockSize_);
-    outputNeedsOpen_ = true;
-    if (writeOutput(inputBlock_.get(), 0) <= 0) {
+    if (openOutput() <= 0) {
         cleanup();
         endRun();
         return false;
@@ -328,8 +317,7 @@ bool AudioOperations::startFileToFile()
     sampleRate_ = cardSampleRate_;
     usesStream_.store(false, std::memory_order_release);
     blockInUse_ = static_cast<unsigned>(requestedBlockSize_);
-    inputNeedsOpen_ = true;
-    if (readInput(inputBlock_.get(), 0) < 1 || sampleRate_ <= 0) {
+    if (openInput() < 1 || sampleRate_ <= 0) {
         cleanup();
         endRun();
         return false;
@@ -340,8 +328,7 @@ bool AudioOperations::startFileToFile()
         endRun();
         return false;
     }
-    outputNeedsOpen_ = true;
-    if (writeOutput(inputBlock_.get(), 0) < 1) {
+    if (openOutput() < 1) {
         cleanup();
         endRun();
         return false;
@@ -349,7 +336,7 @@ bool AudioOperations::startFileToFile()
     effectProcessor_->configure(static_cast<int>(blockInUse_), sampleRate_);
     blockInUse_ = static_cast<unsigned>(effectProcessor_->blockSize());
     effectProcessor_->prime();
-    runState_.store(Running, std::memory_order_release);
+    session_.setRunState(Running);
     // The previous run's thread may still be returning from run() after it gave the token back.
     QThread::wait();
     QThread::start(QThread::InheritPriority);
@@ -360,9 +347,10 @@ bool AudioOperations::prepareStreamRun(int rate)
 {
     // Up to here sampleRate_ is the open input file's rate.
     const bool fileToCard = !inputPath_.isEmpty() && outputPath_.isEmpty();
+    StreamSession::Setup setup;
     // The share of the file's bytes behind each frame the run takes, at the run's rate.
-    pipe_.progressBase = static_cast<float>(kHeaderBytes) / static_cast<float>(inputFileSize_);
-    pipe_.progressPerFrame = static_cast<float>(bytesPerFrame_) * static_cast<float>(sampleRate_) /
+    setup.progressBase = static_cast<float>(kHeaderBytes) / static_cast<float>(inputFileSize_);
+    setup.progressPerFrame = static_cast<float>(bytesPerFrame_) * static_cast<float>(sampleRate_) /
                              (static_cast<float>(rate) * static_cast<float>(inputFileSize_));
     if (!prepareConversion(fileToCard ? sampleRate_ : rate, rate)) {
         errorCode_.store(StreamOpenFailed);
@@ -374,37 +362,38 @@ bool AudioOperations::prepareStreamRun(int rate)
         return false;
     }
     sampleRate_ = rate;
-    gain_.store(targetGain_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    session_.setGain(session_.targetGain());
     blockInUse_ = static_cast<unsigned>(effectProcessor_->blockSize());
     setGainStep(std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_));
-    streamCallback(nullptr, nullptr, 0, 0.0, 0, this);
-    if (errorCode_.load() != NoError)
+    setup.processor = effectProcessor_;
+    setup.disk = &disk_;
+    setup.tap = plots_;
+    setup.inputFromFile = !inputPath_.isEmpty();
+    setup.outputToFile = !outputPath_.isEmpty();
+    setup.captureChannels = static_cast<int>(inputChannels_);
+    setup.playbackChannels = static_cast<int>(outputChannels_);
+    // Whatever period the server chooses, now or later in the run, fits in the queues.
+    sizeQueuesFor(static_cast<int>(AudioBackend::kMaxPeriod));
+    if (!session_.begin(setup)) {
+        errorCode_.store(BadBlockLength);
         return false;
+    }
     effectProcessor_->prime();
     recordingOverflowed_.store(false, std::memory_order_relaxed);
-    if (pipe_.inputFromFile || pipe_.outputToFile)
-        disk_.start(pipe_.inputFromFile ? &AudioOperations::readForDisk : nullptr, this,
-                    pipe_.outputToFile ? &AudioOperations::writeForDisk : nullptr, this);
+    if (setup.inputFromFile || setup.outputToFile)
+        disk_.start(setup.inputFromFile ? &AudioOperations::readForDisk : nullptr, this,
+                    setup.outputToFile ? &AudioOperations::writeForDisk : nullptr, this);
     return true;
 }
 
 void AudioOperations::sizeQueuesFor(int period)
 {
-    // A period's input beside the block it completes, and as much again of processed samples
-    // waiting to be played.
-    const int needed = 2 * (std::max(period, 0) + std::max(pipe_.block, 0));
-    if (needed > queueLength_) {
-        inputBlock_.reset(new float[static_cast<size_t>(needed)]());
-        outputBlock_.reset(new float[static_cast<size_t>(needed)]());
-        queueLength_ = needed;
-    }
-    pipe_.inputQueue = inputBlock_.get();
-    pipe_.outputQueue = outputBlock_.get();
+    session_.sizeQueues(period, effectProcessor_ ? effectProcessor_->blockSize() : 0);
 }
 
 void AudioOperations::setGainStep(unsigned period)
 {
-    gainStep_ = static_cast<float>(period) * 1000.0f / (kRampTime * static_cast<float>(sampleRate_));
+    session_.setGainStep(static_cast<float>(period) * 1000.0f / (kRampTime * static_cast<float>(sampleRate_)));
 }
 
 bool AudioOperations::startStreamRun(int rate, bool withInput)
@@ -428,14 +417,11 @@ bool AudioOperations::openAndStartStream(bool withInput)
         endRun();
         return false;
     }
-    // One ramp step per period that the library actually chose, and queues that hold it.
+    // One ramp step per period that the library actually chose.
     setGainStep(blockInUse_);
-    sizeQueuesFor(static_cast<int>(blockInUse_));
-    runState_.store(Running, std::memory_order_release);
-    try {
-        audio_->startStream();
-    } catch (const RtAudioError& e) {
-        libraryError_ = QString::fromStdString(e.getMessage());
+    session_.setRunState(Running);
+    if (!backend_->start()) {
+        libraryError_ = QString::fromStdString(backend_->error());
         errorCode_.store(StreamStartFailed);
         discardOutput();
         cleanup();
@@ -447,39 +433,47 @@ bool AudioOperations::openAndStartStream(bool withInput)
     return true;
 }
 
+StreamRequest AudioOperations::streamRequest(bool withInput) const
+{
+    StreamRequest request;
+    request.inputDevice = inputDeviceId_;
+    request.outputDevice = outputDeviceId_;
+    request.inputChannels = inputChannels_;
+    request.outputChannels = outputChannels_;
+    request.withInput = withInput;
+    request.rate = sampleRate_;
+    request.period = std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_);
+    request.bufferCount = bufferCount_;
+    request.streamName = JackRouting::kClientName;
+    return request;
+}
+
 bool AudioOperations::openStream(bool withInput)
 {
-    RtAudio::Api api;
-    if (!AudioApi::toRtAudio(apiNumber_, api)) {
+    streamWithInput_ = withInput;
+    backend_ = makeBackend(apiNumber_);
+    if (!backend_) {
         libraryError_ = QStringLiteral("RtAudio was built without this audio API");
         return false;
     }
-    try {
-        audio_ = std::make_unique<RtAudio>(api);
-        RtAudio::StreamParameters output;
-        output.deviceId = outputDeviceId_;
-        output.nChannels = outputChannels_;
-        output.firstChannel = 0;
-        RtAudio::StreamParameters input;
-        input.deviceId = inputDeviceId_;
-        input.nChannels = inputChannels_;
-        input.firstChannel = 0;
-        RtAudio::StreamOptions options;
-        options.flags = 0;
-        options.numberOfBuffers = bufferCount_;
-        options.streamName = JackRouting::kClientName;
-        const QString devices = QStringLiteral("%1/%2/%3").arg(inputDeviceId_).arg(outputDeviceId_).arg(withInput);
-        if (apiNumber_ == AppSettings::ApiUnixJack && !routing_.streamOpening(devices))
-            options.flags |= RTAUDIO_JACK_DONT_CONNECT;
-        blockInUse_ = std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_);
-        audio_->openStream(&output, withInput ? &input : nullptr, RTAUDIO_FLOAT32,
-                           static_cast<unsigned>(sampleRate_), &blockInUse_, &streamCallback, this,
-                           &options);
-    } catch (const RtAudioError& e) {
-        libraryError_ = QString::fromStdString(e.getMessage());
+    StreamRequest request = streamRequest(withInput);
+    const QString devices = QStringLiteral("%1/%2/%3").arg(inputDeviceId_).arg(outputDeviceId_).arg(withInput);
+    // Ports are connected by name, by the routing, wherever it reaches the server.
+    request.autoConnect = apiNumber_ != AppSettings::ApiUnixJack || routing_.streamOpening(devices);
+    if (!backend_->open(request, session_)) {
+        libraryError_ = QString::fromStdString(backend_->error());
         return false;
     }
+    blockInUse_ = backend_->period();
     return true;
+}
+
+std::unique_ptr<AudioBackend> AudioOperations::makeBackend(unsigned api)
+{
+    std::unique_ptr<AudioBackend> backend = AudioBackend::create(api);
+    if (auto* rtAudio = dynamic_cast<RtAudioBackend*>(backend.get()); rtAudio && api == AppSettings::ApiUnixJack)
+        rtAudio->setServerPeriod([this] { return routing_.serverPeriod(); });
+    return backend;
 }
 
 bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannels,
@@ -490,47 +484,64 @@ bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannel
         return false;
     acquireToken();
     cleanup();
-    RtAudio::Api rtApi;
-    bool ok = AudioApi::toRtAudio(api, rtApi);
-    if (ok) {
-        try {
-            audio_ = std::make_unique<RtAudio>(rtApi);
-            RtAudio::StreamParameters output;
-            output.deviceId = outputDevice;
-            output.nChannels = outputChannels;
-            RtAudio::StreamParameters input;
-            input.deviceId = inputDevice;
-            input.nChannels = inputChannels;
-            RtAudio::StreamOptions options;
-            options.flags = 0;
-            options.numberOfBuffers = bufferCount;
-            options.streamName = JackRouting::kClientName;
-            unsigned frames = bufferFrames;
-            audio_->openStream(&output, &input, RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &frames,
-                               &streamCallback, this, &options);
-        } catch (const RtAudioError&) {
-            ok = false;
-        }
+    bool ok = false;
+    backend_ = AudioBackend::create(api);
+    if (backend_) {
+        StreamRequest request;
+        request.outputDevice = outputDevice;
+        request.outputChannels = outputChannels;
+        request.inputDevice = inputDevice;
+        request.inputChannels = inputChannels;
+        request.rate = rate;
+        request.period = bufferFrames;
+        request.bufferCount = bufferCount;
+        request.streamName = JackRouting::kClientName;
+        request.autoConnect = true;
+        ok = backend_->open(request, session_);
     }
     cleanup();
     releaseToken();
     return ok;
 }
 
+int AudioOperations::openInput()
+{
+    inputNeedsOpen_ = true;
+    float none = 0.0f;
+    return readInput(&none, 0);
+}
+
+void AudioOperations::closeInput()
+{
+    closeReader();
+    emitProgress(0.0f);
+}
+
+int AudioOperations::openOutput()
+{
+    outputNeedsOpen_ = true;
+    float none = 0.0f;
+    return writeOutput(&none, 0);
+}
+
+void AudioOperations::closeOutput()
+{
+    closeWriter();
+    outputNeedsOpen_ = true;
+}
+
 int AudioOperations::readInput(float* buffer, int frames)
 {
-    if (!buffer) {
-        closeReader();
-        emitProgress(0.0f);
+    if (!buffer)
         return 0;
-    }
     if (inputNeedsOpen_) {
         inputNeedsOpen_ = false;
         inputOpen_ = true;
         reader_.reset();
         if (!isWavePath(inputPath_)) {
             errorCode_.store(InputNotWave);
-            return readInput(nullptr, 0);
+            closeInput();
+            return 0;
         }
         inputConsumed_ = 0;
         inputTruncated_ = false;
@@ -540,7 +551,8 @@ int AudioOperations::readInput(float* buffer, int frames)
         if (!reader_->openRead(path.constData()) || reader_->sampleRate() == 0) {
             errorCode_.store(InputUnreadable);
             errorDetail_ = QString::fromLocal8Bit(reader_->failureReason());
-            return readInput(nullptr, 0);
+            closeInput();
+            return 0;
         }
         inputTruncated_ = reader_->dataTruncated();
         inputConsumed_ += kHeaderBytes;
@@ -557,8 +569,10 @@ int AudioOperations::readInput(float* buffer, int frames)
     if (!inputOpen_ || !reader_)
         return 0;
     const int r = reader_->readFrames(buffer, frames);
-    if (r <= 0)
-        return readInput(nullptr, 0);
+    if (r <= 0) {
+        closeInput();
+        return 0;
+    }
     inputConsumed_ += static_cast<long long>(r) * bytesPerFrame_;
     emitProgress(static_cast<float>(inputConsumed_) / static_cast<float>(inputFileSize_));
     return r;
@@ -566,18 +580,16 @@ int AudioOperations::readInput(float* buffer, int frames)
 
 int AudioOperations::writeOutput(float* buffer, int samples)
 {
-    if (!buffer) {
-        closeWriter();
-        outputNeedsOpen_ = true;
+    if (!buffer)
         return 0;
-    }
     if (outputNeedsOpen_) {
         writer_.reset();
         outputOpen_ = true;
         outputNeedsOpen_ = false;
         if (!isWavePath(outputPath_)) {
             errorCode_.store(OutputNotWave);
-            return writeOutput(nullptr, 0);
+            closeOutput();
+            return 0;
         }
         writer_ = std::make_unique<WaveStream>();
         // A recording to a new name is written under that name, so a crash leaves it there; an
@@ -588,13 +600,15 @@ int AudioOperations::writeOutput(float* buffer, int samples)
         if (!output_.open(FileName::toBytes(outputPath_).toStdString(), placement)) {
             errorCode_.store(OutputUnwritable);
             errorDetail_ = QString::fromLocal8Bit(output_.reason());
-            return writeOutput(nullptr, 0);
+            closeOutput();
+            return 0;
         }
         if (!writer_->openWriteDescriptor(output_.takeDescriptor(), sampleRate_)) {
             errorCode_.store(OutputUnwritable);
             errorDetail_ = QString::fromLocal8Bit(writer_->failureReason());
             output_.discard();
-            return writeOutput(nullptr, 0);
+            closeOutput();
+            return 0;
         }
         return static_cast<int>(blockInUse_);
     }
@@ -606,7 +620,7 @@ int AudioOperations::writeOutput(float* buffer, int samples)
     errorCode_.store(OutputUnwritable);  // closing says nothing more
     if (!usesStream())
         discardOutput();
-    writeOutput(nullptr, 0);
+    closeOutput();
     outputFailed(error);
     return 0;
 }
@@ -626,7 +640,7 @@ void AudioOperations::cleanup()
 {
     destroyStream();
     disk_.stop();
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
     closeReader();
     emitProgress(0.0f);
     closeWriter();
@@ -636,16 +650,18 @@ void AudioOperations::cleanup()
 
 void AudioOperations::endRun()
 {
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
     releaseToken();
-    emitStop();
+    emit audioStop();
 }
 
 void AudioOperations::destroyStream()
 {
-    routing_.streamClosed();
-    if (!audio_)
+    session_.close();
+    if (!backend_) {
+        routing_.streamClosed();
         return;
+    }
     const long long endedAt = streamEndedAt_.exchange(0);
     if (endedAt != 0 && sampleRate_ > 0) {
         const long long drainNs =
@@ -654,12 +670,7 @@ void AudioOperations::destroyStream()
         if (remaining > 0)
             std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));
     }
-    try {
-        if (audio_->isStreamOpen())
-            audio_->closeStream();
-    } catch (const RtAudioError&) {
-    }
-    audio_.reset();
+    destroyStreamKeepingRun();
 }
 
 void AudioOperations::closeReader()
@@ -684,9 +695,7 @@ void AudioOperations::closeWriter()
     // already said so.
     if (wasOpen && !closed && errorCode_.load() != OutputUnwritable)
         outputFailed(error);
-    // Renaming is disk work: the audio thread leaves it to the owning thread.
-    if (!tInCallback)
-        finishOutput();
+    finishOutput();
 }
 
 // What is still open was not discarded: a complete file, or a recording, which is kept.
@@ -753,9 +762,9 @@ void AudioOperations::run()
 {
     FileIo io(*this);
     if (renderer_.run(*effectProcessor_, io) == FileRenderer::Outcome::Stopped) {
-        readInput(nullptr, 0);
+        closeInput();
         discardOutput();
-        writeOutput(nullptr, 0);
+        closeOutput();
     } else {
         cleanup();
     }
@@ -764,35 +773,25 @@ void AudioOperations::run()
 
 void AudioOperations::emitProgress(float fraction)
 {
-    if (tReadingAhead)
-        return;
-    if (tInCallback) {
-        pendingProgress_.store(fraction, std::memory_order_relaxed);
-        pending_.fetch_or(PendingProgress, std::memory_order_release);
-    } else {
+    if (!tReadingAhead)
         emit percentageChanged(fraction);
-    }
 }
 
 void AudioOperations::emitError()
 {
-    if (tInCallback)
-        pending_.fetch_or(PendingError, std::memory_order_release);
-    else
-        emit throwErrorSignal();
-}
-
-void AudioOperations::emitStop()
-{
-    if (tInCallback)
-        pending_.fetch_or(PendingStop, std::memory_order_release);
-    else
-        emit audioStop();
+    emit throwErrorSignal();
 }
 
 void AudioOperations::flushPending()
 {
-    routing_.remember(true);
+    // A stream whose period the server has changed may have been dropped from the graph already,
+    // its connections with it: the routing recorded before the change is the user's.
+    if (!backend_ || backend_->periodChangedTo() == 0)
+        routing_.remember(true);
+    if (const unsigned xruns = session_.xruns(); xruns != reportedXruns_) {
+        reportedXruns_ = xruns;
+        emit xrunsChanged(xruns);
+    }
     const unsigned pending = pending_.exchange(0, std::memory_order_acq_rel);
     if (pending & PendingProgress)
         emit percentageChanged(pendingProgress_.load(std::memory_order_relaxed));
@@ -811,6 +810,7 @@ void AudioOperations::flushPending()
 
 void AudioOperations::tick()
 {
+    followPeriodChange();
     flushPending();
     watchStream();
     const long long now = steadyNowNs();
@@ -822,31 +822,35 @@ void AudioOperations::tick()
 
 void AudioOperations::watchStream()
 {
-    if (!watchdog_.stalled(callbackCount_.load(std::memory_order_relaxed), steadyNowNs()))
+    if (!watchdog_.stalled(session_.periods(), steadyNowNs()))
         return;
-    int gate = GateOpen;
-    if (gate_.compare_exchange_strong(gate, GateClosed, std::memory_order_acq_rel))
+    // A period change stops the callbacks too; it is followed, not taken for a dead server.
+    if (backend_ && backend_->periodChangedTo() != 0)
+        return;
+    const StreamSession::Gate gate = session_.takeOver();
+    if (gate == StreamSession::Gate::Open)
         endSilentRun();
-    else if (gate == GateClosed)
+    else if (gate == StreamSession::Gate::Closed)
         watchdog_.disarm();  // the callback has ended the run itself
     // Still inside: one callback has run all this time; it ends, or a later look takes over.
 }
 
 // The stream delivers no more periods (its server died, its device went away): the run ends here,
 // on the owning thread, as the callback would have ended it, and says why.
-void AudioOperations::endSilentRun()
+void AudioOperations::endSilentRun(const QString& why)
 {
     watchdog_.disarm();
     flushPending();
-    runState_.store(Stopped, std::memory_order_release);
+    session_.setRunState(Stopped);
     closeFiles();
     headerRefresher_.detach();
     abandonStream();
     relay_.stop();
     if (errorCode_.load() == NoError) {
         errorCode_.store(StreamStartFailed);
-        errorDetail_ = QStringLiteral("The audio stream stopped: no audio came for a second "
-                                      "(the sound server or the device has gone away).");
+        errorDetail_ = why.isEmpty() ? QStringLiteral("The audio stream stopped: no audio came for a second "
+                                                      "(the sound server or the device has gone away).")
+                                     : why;
         emit throwErrorSignal();
     }
     endRun();
@@ -854,21 +858,55 @@ void AudioOperations::endSilentRun()
 
 void AudioOperations::abandonStream()
 {
-    if (!audio_)
+    if (!backend_)
         return;
     // RtAudio's JACK backend closes the stream of a server that went away from a thread of its
     // own: let it finish rather than close the stream a second time beside it.
     const long long deadline = steadyNowNs() + kLibraryCloseNs;
-    while (audio_->isStreamOpen() && steadyNowNs() < deadline)
+    while (backend_->isOpen() && steadyNowNs() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(kRelayIntervalMs));
-    try {
-        // Aborting does not wait for the periods a stop would drain, which will never come.
-        if (audio_->isStreamRunning())
-            audio_->abortStream();
-    } catch (const RtAudioError&) {
-    }
+    // Aborting does not wait for the periods a stop would drain, which will never come.
+    backend_->abort();
     streamEndedAt_.store(0);
     destroyStream();
+}
+
+// The server changed its period and the stream cannot follow it: the stream is opened again at
+// the new period and the run goes on. The live output has a gap, counted as an xrun; a recording
+// loses nothing it had taken in, and the disk thread keeps writing meanwhile.
+void AudioOperations::followPeriodChange()
+{
+    if (!backend_ || runState() == Stopped)
+        return;
+    const unsigned to = backend_->periodChangedTo();
+    if (to == 0)
+        return;
+    const unsigned from = blockInUse_;
+    backend_->abort();
+    destroyStreamKeepingRun();
+    if (!openStream(streamWithInput_) || !backend_->start()) {
+        const QString cause = backend_ ? QString::fromStdString(backend_->error()) : libraryError_;
+        session_.takeOver();
+        endSilentRun(QStringLiteral("The sound server's period changed from %1 to %2 frames, and the stream "
+                                    "could not be opened again at it: %3")
+                         .arg(from)
+                         .arg(to)
+                         .arg(cause));
+        return;
+    }
+    session_.countXrun();
+    setGainStep(blockInUse_);
+    if (apiNumber_ == AppSettings::ApiUnixJack)
+        routing_.streamStarted([this] { return runState() != Stopped; });
+    watchdog_.arm(session_.periods(), steadyNowNs());
+}
+
+void AudioOperations::destroyStreamKeepingRun()
+{
+    routing_.streamClosed();
+    if (backend_)
+        backend_->close();
+    backend_.reset();
 }
 
 void AudioOperations::clearErrorDetail()
@@ -900,229 +938,54 @@ QString AudioOperations::errorDetail() const
     return errorDetail_.isEmpty() ? libraryError_ : errorDetail_;
 }
 
-int AudioOperations::streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames,
-                                    double, RtAudioStreamStatus, void* userData)
+int AudioOperations::streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames, double,
+                                    RtAudioStreamStatus status, void* userData)
 {
-    auto* self = static_cast<AudioOperations*>(userData);
-    if (!outputBuffer && !inputBuffer) {
-        if (frames == 0)
-            return self->initPipeline();
-        if (frames == ~0u) {
-            self->runState_.store(Stopped, std::memory_order_release);
-            return 1;
-        }
-    }
-    int open = GateOpen;
-    if (!self->gate_.compare_exchange_strong(open, GateInside, std::memory_order_acquire,
-                                             std::memory_order_relaxed)) {
-        // The run is over; the library may still play this period's buffer.
-        if (outputBuffer)
-            std::fill_n(static_cast<float*>(outputBuffer), frames * static_cast<unsigned>(self->pipe_.playbackChannels),
-                        0.0f);
-        return 1;
-    }
-    self->callbackCount_.fetch_add(1, std::memory_order_relaxed);
-    int result = 0;
-    {
-        CallbackScope scope;
-        result = self->process(static_cast<float*>(outputBuffer), static_cast<const float*>(inputBuffer),
-                               static_cast<int>(frames));
-    }
-    self->gate_.store(result == 0 ? GateOpen : GateClosed, std::memory_order_release);
-    return result;
+    StreamSession& session = static_cast<AudioOperations*>(userData)->session_;
+    if (status & (RTAUDIO_INPUT_OVERFLOW | RTAUDIO_OUTPUT_UNDERFLOW))
+        session.xrun();
+    return session.processPeriod(static_cast<float*>(outputBuffer), static_cast<const float*>(inputBuffer),
+                                 static_cast<int>(frames))
+               ? 0
+               : 1;
 }
 
-int AudioOperations::initPipeline()
+void AudioOperations::sessionProgress(float fraction)
 {
-    Pipeline& p = pipe_;
-    p.block = effectProcessor_ ? effectProcessor_->blockSize() : 0;
-    p.inputQueue = inputBlock_.get();
-    p.outputQueue = outputBlock_.get();
-    if (p.block > 0) {
-        std::fill(p.inputQueue, p.inputQueue + p.block, 0.0f);
-        std::fill(p.outputQueue, p.outputQueue + p.block, 0.0f);
-    }
-    p.inputFromFile = !inputPath_.isEmpty();
-    p.outputToFile = !outputPath_.isEmpty();
-    streamCallback(nullptr, nullptr, ~0u, 0.0, 0, this);
-    p.inputFill = 0;
-    p.outputFill = 0;
-    p.outputUnwritten = 0;
-    p.inputEnded = false;
-    p.sourceTaken = 0;
-    streamFrames_.store(0, std::memory_order_relaxed);
-    p.captureChannels = std::max(1, static_cast<int>(inputChannels_));
-    p.playbackChannels = std::max(1, static_cast<int>(outputChannels_));
-    if (p.block > 0)
-        runState_.store(Running, std::memory_order_release);
-    else
+    pendingProgress_.store(fraction, std::memory_order_relaxed);
+    pending_.fetch_or(PendingProgress, std::memory_order_release);
+}
+
+void AudioOperations::sessionFailed(StreamSession::Failure failure)
+{
+    switch (failure) {
+    case StreamSession::Failure::PeriodTooLong:
         errorCode_.store(BadBlockLength);
-    gate_.store(GateOpen, std::memory_order_release);
-    return 1;
-}
-
-int AudioOperations::process(float* output, const float* input, int frames)
-{
-    Pipeline& p = pipe_;
-    const int n = p.block;
-    const int state = runState();
-    const int outputSamples = frames * p.playbackChannels;
-    if (state == Stopped || n <= 0) {
-        // The library may still play this period's buffer.
-        std::fill(output, output + outputSamples, 0.0f);
-        endRunFromCallback();
-        return 1;
+        break;
+    case StreamSession::Failure::RecordingOverflowed:
+        recordingOverflowed_.store(true, std::memory_order_release);
+        errorCode_.store(OutputUnwritable);
+        break;
+    case StreamSession::Failure::RecordingWriteFailed:
+        errorCode_.store(OutputUnwritable);
+        break;
     }
-    if (state == Paused) {
-        std::fill(output, output + outputSamples, 0.0f);
-        return 0;
-    }
-    // Both queues must hold a period plus the blocks in flight; the library may change the
-    // period after the start.
-    if (2 * (frames + n) > queueLength_) {
-        std::fill(output, output + outputSamples, 0.0f);
-        errorCode_.store(BadBlockLength);
-        emitError();
-        runState_.store(Stopped, std::memory_order_release);
-        return 0;
-    }
-
-    rampGain();
-    const float gain = gain_.load(std::memory_order_relaxed);
-    streamFrames_.fetch_add(frames, std::memory_order_relaxed);
-
-    const int start = p.inputFill;
-    if (p.inputFromFile) {
-        if (!p.inputEnded)
-            gatherFromFile(frames);
-    } else {
-        float* queue = p.inputQueue + p.inputFill;
-        for (int i = 0; i < frames; ++i)
-            queue[i] = input ? input[i * p.captureChannels] : 0.0f;
-        p.inputFill += frames;
-    }
-    if (plots_ && p.inputFill > start)
-        plots_->feedSamples(p.inputFill - start, p.inputQueue + start, gain);
-
-    int consumed = 0;
-    const bool bypassOn = bypass();
-    while (p.inputFill >= n) {
-        effectProcessor_->processBlock(p.inputQueue + consumed, p.outputQueue + p.outputFill, bypassOn);
-        consumed += n;
-        p.outputFill += n;
-        p.inputFill -= n;
-        if (p.outputToFile)
-            p.outputUnwritten += n;
-    }
-
-    // The file gets whole blocks without gain, through the disk thread; the device then plays
-    // what the file received.
-    while (p.outputUnwritten >= n) {
-        const float* block = p.outputQueue + p.outputFill - p.outputUnwritten;
-        if (!disk_.push(block, n) || disk_.sinkFailed()) {
-            recordingFailed();
-            std::fill(output, output + outputSamples, 0.0f);
-            return 0;
-        }
-        p.outputUnwritten -= n;
-    }
-
-    playQueue(output, frames, gain);
-
-    if (p.inputFill > 0 && consumed > 0)
-        std::memmove(p.inputQueue, p.inputQueue + consumed, sizeof(float) * static_cast<size_t>(p.inputFill));
-    return 0;
-}
-
-void AudioOperations::rampGain()
-{
-    float gain = gain_.load(std::memory_order_relaxed);
-    const float target = targetGain_.load(std::memory_order_relaxed);
-    if (target > gain)
-        gain += std::min(gainStep_, target - gain);
-    if (gain > target)
-        gain -= std::min(gainStep_, gain - target);
-    gain_.store(gain, std::memory_order_relaxed);
-}
-
-void AudioOperations::gatherFromFile(int frames)
-{
-    Pipeline& p = pipe_;
-    const int n = p.block;
-    // Only what this period needs beyond what is queued, processed or not: with periods shorter
-    // than a block, reading up to a period of unprocessed input every call would pile up blocks
-    // faster than the device plays them.
-    while (p.inputFill + p.outputFill - p.outputUnwritten < frames) {
-        // Whether the source has ended first: then what the ring holds is all there is.
-        const bool ended = disk_.sourceEnded();
-        if (disk_.available() >= n) {
-            p.inputFill += disk_.pull(p.inputQueue + p.inputFill, n);
-            p.sourceTaken += n;
-            emitProgress(p.progressBase + static_cast<float>(p.sourceTaken) * p.progressPerFrame);
-            continue;
-        }
-        // The disk is late: this period plays what is queued and the rest comes later.
-        if (!ended)
-            return;
-        // End of the file: the last samples are padded to a whole block so that they are
-        // processed and played before the run ends.
-        p.inputFill += disk_.pull(p.inputQueue + p.inputFill, n);
-        const int padded = (p.inputFill + n - 1) / n * n;
-        std::fill(p.inputQueue + p.inputFill, p.inputQueue + padded, 0.0f);
-        p.inputFill = padded;
-        p.inputEnded = true;
-        return;
-    }
-}
-
-void AudioOperations::playQueue(float* output, int frames, float gain)
-{
-    Pipeline& p = pipe_;
-    const int playable = p.outputFill - p.outputUnwritten;
-    int count = 0;
-    if (playable >= frames)
-        count = frames;
-    else if (p.inputEnded)
-        count = playable;
-    const int channels = p.playbackChannels;
-    for (int i = 0; i < count; ++i) {
-        const float v = p.outputQueue[i] * gain;
-        for (int c = 0; c < channels; ++c)
-            output[i * channels + c] = v;
-    }
-    std::fill(output + count * channels, output + frames * channels, 0.0f);
-    if (count > 0) {
-        p.outputFill -= count;
-        std::memmove(p.outputQueue, p.outputQueue + count, sizeof(float) * static_cast<size_t>(p.outputFill));
-    }
-    // After the input file's last samples have been played, the next period ends the run.
-    if (p.inputEnded && p.outputFill - p.outputUnwritten == 0)
-        runState_.store(Stopped, std::memory_order_release);
+    pending_.fetch_or(PendingError, std::memory_order_release);
 }
 
 // The files are closed by the owning thread once the disk thread has written the last samples.
-void AudioOperations::endRunFromCallback()
+void AudioOperations::sessionEnded()
 {
-    streamCallback(nullptr, nullptr, ~0u, 0.0, 0, this);
     streamEndedAt_.store(steadyNowNs(), std::memory_order_release);
-    endRun();
-}
-
-void AudioOperations::recordingFailed()
-{
-    if (!disk_.sinkFailed())
-        recordingOverflowed_.store(true, std::memory_order_release);
-    errorCode_.store(OutputUnwritable);
-    emitError();
-    runState_.store(Stopped, std::memory_order_release);
+    releaseToken();
+    pending_.fetch_or(PendingStop, std::memory_order_release);
 }
 
 void AudioOperations::closeFiles()
 {
     disk_.stop();
-    readInput(nullptr, 0);
-    closeWriter();
-    outputNeedsOpen_ = true;
+    closeInput();
+    closeOutput();
 }
 
 int AudioOperations::readForDisk(void* self, float* buffer, int frames)

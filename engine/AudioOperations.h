@@ -11,10 +11,12 @@
 
 #include <RtAudio.h>
 
+#include "AudioBackend.h"
 #include "DiskThread.h"
 #include "FileRenderer.h"
 #include "HeaderRefresher.h"
 #include "OutputFile.h"
+#include "StreamSession.h"
 #include "StreamWatchdog.h"
 
 #include <atomic>
@@ -28,11 +30,11 @@ class PlotFeed;
 class RateConverter;
 class WaveStream;
 
-class AudioOperations : public QThread {
+class AudioOperations : public QThread, private StreamSession::Listener {
     Q_OBJECT
 
 public:
-    enum RunState { Stopped = 0, Paused = 1, Running = 2 };
+    enum RunState { Stopped = StreamSession::Stopped, Paused = StreamSession::Paused, Running = StreamSession::Running };
 
     enum Error {
         NoError = 0,
@@ -103,10 +105,10 @@ public:
     // Waits until the running side has let go of the run (a stopped run ends after its current
     // block or period); at once when no run holds the token.
     void waitForRunEnd();
-    void setTargetGain(float gain) { targetGain_.store(gain, std::memory_order_relaxed); }
-    void setBypass(bool on) { bypass_.store(on, std::memory_order_relaxed); }
+    void setTargetGain(float gain) { session_.setTargetGain(gain); }
+    void setBypass(bool on) { session_.setBypass(on); }
 
-    int runState() const { return runState_.load(std::memory_order_acquire); }
+    int runState() const { return session_.runState(); }
     bool usesStream() const { return usesStream_.load(std::memory_order_acquire); }
     int errorCode() const { return errorCode_.load(std::memory_order_acquire); }
     // The audio library's own words for the last failure to open or start a stream.
@@ -119,29 +121,40 @@ public:
     int writeErrno() const { return writeErrno_.load(std::memory_order_acquire); }
     // The input file's data chunk says it holds more than the file does; it is read to its end.
     bool inputTruncated() const { return inputTruncated_; }
-    float gain() const { return gain_.load(std::memory_order_relaxed); }
-    float targetGain() const { return targetGain_.load(std::memory_order_relaxed); }
-    bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
+    float gain() const { return session_.gain(); }
+    float targetGain() const { return session_.targetGain(); }
+    bool bypass() const { return session_.bypass(); }
     int blockInUse() const { return static_cast<int>(blockInUse_); }
     // Frames of input the current stream run has taken in while running: its length in audio time.
-    long long streamFrames() const { return streamFrames_.load(std::memory_order_relaxed); }
+    long long streamFrames() const { return session_.frames(); }
+    // The current or last stream run's xruns: input overflows, output underflows and changes of the
+    // server's period (which the run follows).
+    unsigned xruns() const { return session_.xruns(); }
     int sampleRate() const { return sampleRate_; }
 
     // Sets the effect processor, the gain ramp and the callback's state up for a stream run at
     // rate, with an open input file of another rate converted to it; the start sequences then open
     // the stream (tests drive the callback directly).
     bool prepareStreamRun(int rate);
-    // Makes both queues hold what periods of `period` frames keep in flight with the run's
-    // blocks; the start sequences call it with the period the library chose, before the stream starts.
+    // Makes both queues hold what periods of up to `period` frames keep in flight with the run's
+    // blocks (a stream run sizes them for the largest period any server uses).
     void sizeQueuesFor(int period);
 
-    // Input file: a null buffer closes it (0); the first call of a run opens it (1, or 0 with the
-    // error code stored); later calls read up to `frames` frames and return how many.
+    // Input file: the first call of a run opens it (1, or 0 with the error code stored); later
+    // calls read up to `frames` frames and return how many (0 at the end, which closes it).
     int readInput(float* buffer, int frames);
-    // Output file: a null buffer closes it (0); the first call of a run creates it (the block length,
-    // or 0 with the error code stored); later calls append and return `samples`, or 0 when the
-    // write failed, which removes the file and reports code 3.
+    // Output file: the first call of a run creates it (the block length, or 0 with the error code
+    // stored); later calls append and return `samples`, or 0 when the write failed, which removes
+    // the file and reports code 3.
     int writeOutput(float* buffer, int samples);
+    // Opens the input file for a new run (what readInput returns on its first call).
+    int openInput();
+    // Closes the input file, and the progress goes back to 0.
+    void closeInput();
+    // Creates the output file for a new run (what writeOutput returns on its first call).
+    int openOutput();
+    // Closes the output file: a complete one gets its name, a recording is kept.
+    void closeOutput();
     void cleanup();
     void endRun();
     // Owning thread: finishes what a run that the callback ended left (signals, files), as the
@@ -153,8 +166,8 @@ public:
 
     static bool isWavePath(const QString& path);
 
-    // RtAudio's callback; frames 0 and ~0 with both buffers null are the engine's own
-    // initialise and reset calls.
+    // A period as RtAudio delivers it, handed to the run's session (for callers that drive the
+    // pipeline themselves, as the library would).
     static int streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames,
                               double streamTime, RtAudioStreamStatus status, void* userData);
 
@@ -162,60 +175,40 @@ signals:
     void audioStop();
     void percentageChanged(float fraction);
     void throwErrorSignal();
+    // The stream run's xruns so far (0 when a run starts).
+    void xrunsChanged(unsigned count);
 
 protected:
     void run() override;
 
 private:
-    // One set of queue state per run.
-    struct Pipeline {
-        float* inputQueue = nullptr;
-        int inputFill = 0;
-        float* outputQueue = nullptr;
-        int outputFill = 0;
-        int outputUnwritten = 0;  // processed samples not yet handed to the file
-        int block = 0;
-        bool inputFromFile = false;
-        bool outputToFile = false;
-        bool inputEnded = false;
-        long long sourceTaken = 0;  // frames of a file source taken from the disk thread
-        float progressBase = 0.0f;
-        float progressPerFrame = 0.0f;
-        int captureChannels = 1;
-        int playbackChannels = 1;
-    };
-
     // Signals raised on the audio thread are handed to the GUI thread by the relay timer.
     enum Pending : unsigned { PendingProgress = 1, PendingError = 2, PendingStop = 4 };
-    // Who may touch the run's state: the callback while it runs, nobody once the run is over
-    // (ended by the callback, or taken over by the owning thread from a stream that went silent).
-    enum Gate : int { GateOpen = 0, GateInside = 1, GateClosed = 2 };
-
-    int initPipeline();
-    int process(float* output, const float* input, int frames);
-    void endRunFromCallback();
-    // The audio thread could not hand the recording on (the disk stalled, or a write failed).
-    void recordingFailed();
+    // The session's word from the audio thread, relayed to the owning thread.
+    void sessionProgress(float fraction) override;
+    void sessionFailed(StreamSession::Failure failure) override;
+    void sessionEnded() override;
     // Owning thread: stops the disk thread once it has written everything, then closes both files.
     void closeFiles();
     static int readForDisk(void* self, float* buffer, int frames);
     static bool writeForDisk(void* self, float* samples, int n);
     void watchStream();
-    void endSilentRun();
+    // Ends a run whose stream delivers nothing any more; why: the cause the user reads (empty: the
+    // server or device went away).
+    void endSilentRun(const QString& why = QString());
     void abandonStream();
+    // Opens the stream again when the server's period has changed under it.
+    void followPeriodChange();
     void tick();
     // Removes what the run has written (never a file that was there before) and lets go of it.
     void discardOutput();
     void finishOutput();
     void clearErrorDetail();
     void outputFailed(int error);
-    void gatherFromFile(int frames);
     // The file's next frames at the rate of the run: converted when the card runs at another rate.
     int readRunInput(float* buffer, int frames);
     static int readFileInput(void* self, float* buffer, int frames);
     bool prepareConversion(int fileRate, int cardRate);
-    void playQueue(float* output, int frames, float gain);
-    void rampGain();
     static bool isSameFile(const QString& a, const QString& b);
 
     bool startCardToCard();
@@ -225,8 +218,13 @@ private:
     bool startStreamRun(int rate, bool withInput);
     void setGainStep(unsigned period);
     bool openAndStartStream(bool withInput);
+    StreamRequest streamRequest(bool withInput) const;
     bool openStream(bool withInput);
+    std::unique_ptr<AudioBackend> makeBackend(unsigned api);
+    // Closes the stream once the library has drained it, and the run with it.
     void destroyStream();
+    // Closes the stream only: the run goes on in another.
+    void destroyStreamKeepingRun();
     void closeReader();
     void closeWriter();
     void acquireToken();
@@ -234,13 +232,13 @@ private:
 
     void emitProgress(float fraction);
     void emitError();
-    void emitStop();
     void flushPending();
 
     AppOptions* options_ = nullptr;
     EffectProcessor* effectProcessor_ = nullptr;
     PlotFeed* plots_ = nullptr;
-    std::unique_ptr<RtAudio> audio_;
+    std::unique_ptr<AudioBackend> backend_;
+    bool streamWithInput_ = true;
     QSemaphore runToken_{1};
     std::atomic<bool> tokenHeld_{false};
     int requestedBlockSize_ = 512;
@@ -258,21 +256,13 @@ private:
     QString outputPath_;
     bool inputNeedsOpen_ = true;
     bool outputNeedsOpen_ = true;
-    std::atomic<bool> bypass_{false};
     std::atomic<bool> usesStream_{true};
-    std::atomic<float> gain_{0.0f};
-    std::atomic<float> targetGain_{1.0f};
-    float gainStep_ = 0.0f;
-    std::unique_ptr<float[]> inputBlock_;
-    std::unique_ptr<float[]> outputBlock_;
-    int queueLength_ = kQueueLength;
     std::atomic<int> errorCode_{0};
     QString libraryError_;
     QString errorDetail_;
     // System error number of a write that failed on the running side (which cannot build texts).
     std::atomic<int> writeErrno_{0};
     bool inputTruncated_ = false;
-    std::atomic<int> runState_{Stopped};
 
     std::unique_ptr<WaveStream> reader_;
     // Built and started on the GUI thread when a run starts; kept for the next run at the same rates.
@@ -293,19 +283,18 @@ private:
     class FileIo;
     // The file-to-file loop.
     FileRenderer renderer_{kQueueLength};
-    Pipeline pipe_;
+    // The real-time pipeline of a sound-card run.
+    StreamSession session_{*this, kQueueLength};
     // Reads a file source ahead of the callback and writes a recording behind it.
     DiskThread disk_;
     std::atomic<bool> recordingOverflowed_{false};
     std::function<void()> diskHook_;
-    std::atomic<long long> streamFrames_{0};
     // Steady-clock time (ns) at which a callback ended its run; RtAudio still drains after that.
     std::atomic<long long> streamEndedAt_{0};
     std::atomic<unsigned> pending_{0};
-    std::atomic<int> gate_{GateClosed};
-    std::atomic<unsigned long long> callbackCount_{0};
     StreamWatchdog watchdog_;
     std::atomic<float> pendingProgress_{0.0f};
+    unsigned reportedXruns_ = 0;
     QTimer relay_;
     JackRouting routing_;
 };

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The helper's own client: it has no ports and never runs a process cycle.
+// The helper's own client: it has no ports and no process callback; it is active only to hear of
+// changes of the server's period.
 const char* const kHelperName = "Trevalin-routing";
 const char kSeparator = '|';
 
@@ -43,6 +44,17 @@ bool JackRouting::open()
         return false;
     jack_on_shutdown(
         jack_, [](void* self) { static_cast<JackRouting*>(self)->serverGone_.store(true); }, this);
+    // Told of every change of the server's period: an inactive client's own query is not kept up
+    // to date by every server (PipeWire's JACK side).
+    serverPeriod_.store(jack_get_buffer_size(jack_));
+    jack_set_buffer_size_callback(
+        jack_,
+        [](jack_nframes_t frames, void* self) {
+            static_cast<JackRouting*>(self)->serverPeriod_.store(frames);
+            return 0;
+        },
+        this);
+    jack_activate(jack_);
     return true;
 }
 
@@ -53,6 +65,13 @@ void JackRouting::close()
     if (jack_ && !serverGone_.load())
         jack_client_close(jack_);
     jack_ = nullptr;
+}
+
+unsigned JackRouting::serverPeriod()
+{
+    if (!jack_ || serverGone_.load())
+        return 0;
+    return serverPeriod_.load();
 }
 
 QStringList JackRouting::clientsOfOurName() const

@@ -43,6 +43,9 @@ public:
     // The stream is gone.
     void streamClosed();
 
+    // The server's period now; 0 when the server cannot be reached.
+    unsigned serverPeriod();
+
     // The stream's client as JACK named it; empty while no stream runs.
     QString clientName() const { return client_; }
     // The recorded routing: one "our port|other port" entry per connection.
@@ -66,6 +69,7 @@ private:
 
     jack_client_t* jack_ = nullptr;
     std::atomic<bool> serverGone_{false};
+    std::atomic<unsigned> serverPeriod_{0};
     QStringList clientsBefore_;
     QString client_;
     QString devices_;

@@ -138,3 +138,10 @@ void EffectPanel::showStrength(int value)
 {
     controls_.strength->setText(signedNumber(value) + QStringLiteral("%"));
 }
+
+void EffectPanel::setStrength(int value)
+{
+    const QSignalBlocker block(controls_.slider);
+    controls_.slider->setValue(value);
+    showStrength(value);
+}

@@ -38,6 +38,8 @@ public:
     void showScale(unsigned kind);
     // The slider's value as the strength field shows it.
     void showStrength(int value);
+    // Puts the slider at value (one within the shown scale) without reporting it as the user's move.
+    void setStrength(int value);
 
 private:
     Controls controls_;

@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "AudioOperations.h"
 #include "DrawPlots.h"
+#include "EffectCatalogue.h"
 #include "EffectPanel.h"
 #include "EffectProcessor.h"
 #include "ErrorMessages.h"
@@ -45,6 +46,8 @@ namespace {
 const char* const kProgramName = "Trevalin";
 // Stops a run from anywhere in the window; Space starts, pauses and resumes.
 constexpr Qt::Key kStopKey = Qt::Key_S;
+// A burst of changes (a slider dragged) is written once, this long after the last of them.
+constexpr int kSettingsSaveDelayMs = 300;
 
 // Why a recording could not be made at path, in the system's words; empty when it can.
 QString unwritableReason(const QString& path)
@@ -234,8 +237,38 @@ void MainWindow::initInterface()
     ui.volumeSlider->setValue(volumeValue);
 
     update_effect(settings->currentEffect);
+    const SliderScale& scale = EffectCatalogue::entry(effectProcessor->kind()).scale;
+    if (settings->currentStrength >= scale.min && settings->currentStrength <= scale.max) {
+        ui.effectGroupBox->setStrength(settings->currentStrength);
+        update_dynamic_factor(settings->currentStrength);
+    }
     updateTransport();
     setKeyboardOrder();
+
+    settingsSaver.setSingleShot(true);
+    settingsSaver.setInterval(kSettingsSaveDelayMs);
+    connect(&settingsSaver, &QTimer::timeout, this, &MainWindow::storeSettings);
+    settingsShown = true;
+}
+
+void MainWindow::settingsChanged()
+{
+    if (settingsShown)
+        settingsSaver.start();
+}
+
+void MainWindow::storeSettings()
+{
+    settingsSaver.stop();
+    settings->timeVis = !ui.timePlotBox->isHidden();
+    settings->specVis = !ui.specPlotBox->isHidden();
+    settings->currentMode = mode >= CardToCard && mode <= FileToFile ? mode - 1 : 0;
+    settings->currentVolume = volumeValue;
+    settings->currentEffect = effectIndex;
+    settings->currentStrength = factorValue;
+    settings->currentBypass = bypassOn;
+    settings->language = language;
+    settings->save();
 }
 
 void MainWindow::setKeyboardOrder()
@@ -293,6 +326,7 @@ void MainWindow::connectSignals()
     connect(ui.rad_dest_card, &QRadioButton::clicked, this, &MainWindow::dest_card_selected);
     connect(ui.rad_dest_file, &QRadioButton::clicked, this, &MainWindow::dest_file_selected);
     connect(engine, &AudioOperations::audioStop, this, &MainWindow::stop_audio_byaudioops);
+    connect(engine, &AudioOperations::xrunsChanged, this, &MainWindow::showXruns);
     connect(engine, &AudioOperations::throwErrorSignal, this, &MainWindow::decode_error_message);
     connect(ui.effectSlider, &QSlider::valueChanged, this, &MainWindow::update_dynamic_factor);
     connect(ui.effectCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &MainWindow::update_effect);
@@ -392,6 +426,7 @@ void MainWindow::open_option_dialog()
         setMode(mode);
         effectProcessor->configure(settings->BufferSize, rateInUse());
         updateTransport();
+        storeSettings();
     }
     // The language box asks for the restart through the window's own language slots.
     const int chosen = options->chosenLanguage();
@@ -430,6 +465,8 @@ void MainWindow::stop_audio_byaudioops()
 
 void MainWindow::startRun()
 {
+    if (settingsSaver.isActive())
+        storeSettings();
     plots->applySampleRate();
     if (engine->start())
         plots->startDisplay();
@@ -455,6 +492,7 @@ void MainWindow::update_bypass(bool state)
 {
     bypassOn = state;
     postEvento(Evento::Bypass);
+    settingsChanged();
 }
 
 void MainWindow::togglePlot(QWidget* box, ImageExpand* toggle)
@@ -645,6 +683,14 @@ void MainWindow::showRateAndBuffer(int bufferSize, int rate)
     ui.fsEdit->setText(rate < 0 ? QStringLiteral("-") : QString::number(rate) + QStringLiteral(" Hz"));
 }
 
+void MainWindow::showXruns(unsigned count)
+{
+    const QString program = QString::fromLatin1(kProgramName);
+    // "xrun" is the audio people's word in either language.
+    setWindowTitle(count == 0 ? program
+                              : QStringLiteral("%1 - %2 %3").arg(program).arg(count).arg(count == 1 ? "xrun" : "xruns"));
+}
+
 void MainWindow::updateVolumeIcon(bool hover)
 {
     setBackground(ui.volSliderFrame, hover ? ":/image/volume_bg_.png" : ":/image/volume_bg.png");
@@ -668,12 +714,14 @@ void MainWindow::update_dynamic_factor(int value)
 {
     factorValue = value;
     postEvento(Evento::Factor);
+    settingsChanged();
 }
 
 void MainWindow::update_volume(int value)
 {
     volumeValue = value;
     postEvento(Evento::Volume);
+    settingsChanged();
 }
 
 void MainWindow::update_effect(int index)
@@ -728,14 +776,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         engine->waitForRunEnd();
         updateTransport();
     }
-    settings->timeVis = !ui.timePlotBox->isHidden();
-    settings->specVis = !ui.specPlotBox->isHidden();
-    settings->currentMode = mode >= CardToCard && mode <= FileToFile ? mode - 1 : 0;
-    settings->currentVolume = volumeValue;
-    settings->currentEffect = effectIndex;
-    settings->currentBypass = bypassOn;
-    settings->language = language;
-    settings->save();
+    storeSettings();
     event->accept();
 }
 

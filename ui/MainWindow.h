@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 
@@ -102,6 +103,8 @@ private:
     void setMode(int value);
     void updateTransport();
     void showRateAndBuffer(int bufferSize, int rate);
+    // The title tells the xruns of the current or last sound-card run, when there were any.
+    void showXruns(unsigned count);
     void updateVolumeIcon(bool hover);
     void layoutPlots();
     void togglePlot(QWidget* box, ImageExpand* toggle);
@@ -110,6 +113,11 @@ private:
     void showWarning(const QString& message, const QString& cause);
     // The rate the effect runs at while stopped: the source file's, else the card's.
     int rateInUse() const;
+
+    // The window's choices into the settings, and the file written.
+    void storeSettings();
+    // The settings file follows a change shortly after it (changes in a burst, one write).
+    void settingsChanged();
 
     void startRun();
     void chooseInputFile();
@@ -139,6 +147,9 @@ private:
     int factorValue = 0;
     int volumeValue = 0;
     int effectIndex = 0;
+    QTimer settingsSaver;
+    // Set once the window shows what the settings hold: changes from then on are the user's.
+    bool settingsShown = false;
     bool fileSource = false;
     int baseHeight = 0;
     int windowWidth = 0;

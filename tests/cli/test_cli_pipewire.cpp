@@ -18,6 +18,7 @@ constexpr int kSessionRate = 48000;
 constexpr int kSlider = 50;  // Time Pitch Shift: half an octave up
 constexpr double kPitchTolerance = 0.05;
 constexpr const char* kSeconds = "4";
+constexpr int kSessionQuantum = 1024;  // the period the session fixture pins
 
 // Checks that a recording of the speech holds it with its pitch moved as the slider asks.
 void verifyShiftedSpeech(const QString& path, double seconds)
@@ -63,6 +64,12 @@ void startShell(CliProcess& cli, const QString& folder, const QString& command)
     cli.process.waitForStarted();
 }
 
+// Forces the graph's period (0: back to what the session chose).
+bool forceQuantum(int frames)
+{
+    return QProcess::execute("pw-metadata", {"-n", "settings", "0", "clock.force-quantum", QString::number(frames)}) == 0;
+}
+
 void writeSettings(const CliProcess& cli, const QString& audio)
 {
     QVERIFY(QDir().mkpath(QFileInfo(cli.settingsFile()).path()));
@@ -82,6 +89,7 @@ private slots:
     void readmeJackExampleRecordsTheMicrophone();
     void storedDevicesAreFoundByName_data();
     void storedDevicesAreFoundByName();
+    void periodChangesDoNotEndTheRun();
     void listDevicesShowsThePipeWireNodes_data();
     void listDevicesShowsThePipeWireNodes();
 };
@@ -165,6 +173,34 @@ void TestCliPipeWire::storedDevicesAreFoundByName()
         QVERIFY2(cli.err.split('\n').contains(said), qPrintable(cli.err));
     else
         QVERIFY2(TestWave::read(dir.filePath("rec.wav").toStdString()).size() >= size_t(kSessionRate), qPrintable(cli.err));
+}
+
+// A program with other latency needs changes the graph's period mid-run, down and up: the run goes
+// on to its end, the recording has its full length, and the changes are told as xruns.
+void TestCliPipeWire::periodChangesDoNotEndTheRun()
+{
+    constexpr double kRunSeconds = 5.0;
+    QTemporaryDir dir;
+    CliProcess cli;
+    startShell(cli, dir.path(),
+               QStringLiteral("pw-jack $CLI --api jack --input-device Microphone --output-device Speakers "
+                              "--effect \"Time Pitch Shift\" --strength %1 --seconds %2 card voz.wav")
+                   .arg(kSlider)
+                   .arg(kRunSeconds));
+    QTRY_VERIFY_WITH_TIMEOUT(!trevalinConnections().isEmpty(), 5000);
+    QTest::qWait(1000);
+    QVERIFY(forceQuantum(256));
+    QTest::qWait(1500);
+    QVERIFY(forceQuantum(2048));
+    const int status = cli.finish();
+    QVERIFY(forceQuantum(kSessionQuantum));
+    QVERIFY2(status == 0, qPrintable(cli.err));
+    QVERIFY2(cli.err.contains(QRegularExpression("trevalin-cli: [0-9]+ xruns?")), qPrintable(cli.err));
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(dir.filePath("voz.wav").toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    const double length = static_cast<double>(recorded.size()) / rate;
+    QVERIFY2(length >= kRunSeconds, qPrintable(QString::number(length)));
 }
 
 void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()

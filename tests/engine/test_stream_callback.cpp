@@ -3,6 +3,7 @@
 #include "EffectProcessor.h"
 #include "FileSizeLimit.h"
 #include "PlotFeed.h"
+#include "StreamSession.h"
 #include "TestWave.h"
 
 #include <QTemporaryDir>
@@ -327,13 +328,28 @@ void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod()
 
 void TestStreamCallback::zeroBlockLengthIsRefused()
 {
-    AudioOperations engine;
-    QCOMPARE(AudioOperations::streamCallback(nullptr, nullptr, 0, 0.0, 0, &engine), 1);
-    QCOMPARE(engine.errorCode(), int(AudioOperations::BadBlockLength));
-    QCOMPARE(engine.runState(), int(AudioOperations::Stopped));
-    float out[64] = {};
-    float in[64] = {};
-    QCOMPARE(AudioOperations::streamCallback(out, in, 32, 0.0, 0, &engine), 1);
+    // Without a processor there is no block length: no run begins, and a period that comes anyway
+    // plays silence and asks the library to stop.
+    struct Quiet : StreamSession::Listener {
+        int ended = 0;
+        void sessionProgress(float) override {}
+        void sessionFailed(StreamSession::Failure) override {}
+        void sessionEnded() override { ++ended; }
+    } listener;
+    StreamSession session(listener, AudioOperations::kQueueLength);
+    StreamSession::Setup setup;
+    setup.playbackChannels = 2;
+    QVERIFY(!session.begin(setup));
+    QCOMPARE(session.runState(), int(StreamSession::Stopped));
+    std::vector<float> out(64, 1.0f);
+    std::vector<float> in(32, 0.5f);
+    QVERIFY(!session.processPeriod(out.data(), in.data(), 32));
+    QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    QCOMPARE(listener.ended, 1);
+    std::fill(out.begin(), out.end(), 1.0f);
+    QVERIFY(!session.processPeriod(out.data(), in.data(), 32));
+    QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    QCOMPARE(listener.ended, 1);
 }
 
 void TestStreamCallback::plotsReceiveTheNewInputWithTheGain()

@@ -67,6 +67,7 @@ private slots:
     void faultySettingsFileIsShownOnceAndKept_data();
     void faultySettingsFileIsShownOnceAndKept();
     void strengthEventsCoalesce();
+    void choicesReachTheFileWhenMade();
     void transportStates();
     void effectScales();
     void everyEffectShowsItsScale();
@@ -263,6 +264,44 @@ void TestMainWindow::strengthEventsCoalesce()
     QCOMPARE(edits.count(), 1);
     QCOMPARE(w->form().effectEdit->text(), QString("+40%"));
     QCOMPARE(w->effects()->factor(), static_cast<float>(std::pow(2.0, 0.4)));
+}
+
+// The settings file follows the user's choices while the window is open (a crash or a killed
+// session loses none), and the next start shows the effect with its strength again; a strength
+// outside the effect's range is not taken.
+void TestMainWindow::choicesReachTheFileWhenMade()
+{
+    writeSettings(1);
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    w->update_effect(0);
+    w->update_dynamic_factor(-30);
+    w->update_volume(44);
+    w->update_bypass(true);
+    const QString file = configDir_.filePath("Kestrun Research/Trevalin/Config.ini");
+    auto stored = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stored().contains("currentStrength=-30"), 3000);
+    for (const char* line : {"currentVolume=44", "currentEffect=0", "currentBypass=true"})
+        QVERIFY2(stored().contains(line), line);
+
+    cleanup();
+    w = openWindow();
+    QCOMPARE(w->form().effectCombo->currentIndex(), 0);
+    QCOMPARE(w->form().effectEdit->text(), QString("-30%"));
+    QCOMPARE(w->effects()->factor(), static_cast<float>(std::pow(2.0, -0.3)));
+
+    cleanup();
+    QString text = stored();
+    text.replace("currentStrength=-30", "currentStrength=500");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+    w = openWindow();
+    QCOMPARE(w->form().effectEdit->text(), QString("0%"));
 }
 
 void TestMainWindow::transportStates()

@@ -1,0 +1,111 @@
+#include "RtAudioBackend.h"
+
+RtAudioBackend::RtAudioBackend(RtAudio::Api api)
+    : api_(api)
+{
+}
+
+RtAudioBackend::~RtAudioBackend()
+{
+    close();
+}
+
+bool RtAudioBackend::open(const StreamRequest& request, StreamClient& client)
+{
+    close();
+    client_ = &client;
+    try {
+        audio_ = std::make_unique<RtAudio>(api_);
+        RtAudio::StreamParameters output;
+        output.deviceId = request.outputDevice;
+        output.nChannels = request.outputChannels;
+        output.firstChannel = 0;
+        RtAudio::StreamParameters input;
+        input.deviceId = request.inputDevice;
+        input.nChannels = request.inputChannels;
+        input.firstChannel = 0;
+        RtAudio::StreamOptions options;
+        options.flags = request.autoConnect ? 0 : RTAUDIO_JACK_DONT_CONNECT;
+        options.numberOfBuffers = request.bufferCount;
+        options.streamName = request.streamName;
+        period_ = request.period;
+        audio_->openStream(&output, request.withInput ? &input : nullptr, RTAUDIO_FLOAT32,
+                           static_cast<unsigned>(request.rate), &period_, &callback, this, &options);
+    } catch (const RtAudioError& e) {
+        error_ = e.getMessage();
+        audio_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool RtAudioBackend::start()
+{
+    try {
+        audio_->startStream();
+    } catch (const RtAudioError& e) {
+        error_ = e.getMessage();
+        return false;
+    }
+    return true;
+}
+
+void RtAudioBackend::stop()
+{
+    try {
+        if (audio_ && audio_->isStreamRunning())
+            audio_->stopStream();
+    } catch (const RtAudioError&) {
+    }
+}
+
+void RtAudioBackend::abort()
+{
+    try {
+        if (audio_ && audio_->isStreamRunning())
+            audio_->abortStream();
+    } catch (const RtAudioError&) {
+    }
+}
+
+void RtAudioBackend::close()
+{
+    if (!audio_)
+        return;
+    try {
+        if (audio_->isStreamOpen())
+            audio_->closeStream();
+    } catch (const RtAudioError&) {
+    }
+    audio_.reset();
+}
+
+bool RtAudioBackend::isOpen() const
+{
+    return audio_ && audio_->isStreamOpen();
+}
+
+bool RtAudioBackend::isRunning() const
+{
+    return audio_ && audio_->isStreamRunning();
+}
+
+unsigned RtAudioBackend::periodChangedTo() const
+{
+    if (!serverPeriod_ || !isOpen())
+        return 0;
+    const unsigned now = serverPeriod_();
+    return now != 0 && now != period_ ? now : 0;
+}
+
+int RtAudioBackend::callback(void* output, void* input, unsigned int frames, double,
+                             RtAudioStreamStatus status, void* self)
+{
+    StreamClient& client = *static_cast<RtAudioBackend*>(self)->client_;
+    if (status & (RTAUDIO_INPUT_OVERFLOW | RTAUDIO_OUTPUT_UNDERFLOW))
+        client.xrun();
+    return client.processPeriod(static_cast<float*>(output), static_cast<const float*>(input),
+                                static_cast<int>(frames))
+               ? 0
+               : 1;
+}
