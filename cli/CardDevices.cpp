@@ -2,6 +2,7 @@
 
 #include "AudioApi.h"
 #include "CliOptions.h"
+#include "PipeWireCatalog.h"
 
 #include <RtAudio.h>
 
@@ -75,6 +76,10 @@ int listApi(int number, std::FILE* out)
 CardDevices::RateChoice CardDevices::chooseRate(unsigned api, unsigned output, std::optional<unsigned> input,
                                                 std::optional<int> wanted)
 {
+    // PipeWire's streams convert whatever rate they run at to the graph's.
+    if (api == AppSettings::ApiPipeWire)
+        return wanted && AudioApi::acceptsRate(api, *wanted) ? RateChoice{*wanted, false}
+                                                              : RateChoice{int(PipeWireCatalog::kGraphRate), true};
     RtAudio::Api rtApi;
     if (!AudioApi::toRtAudio(api, rtApi))
         return {};

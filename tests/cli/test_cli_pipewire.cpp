@@ -1,6 +1,7 @@
 // trevalin-cli on a PipeWire desktop session: speech played into its microphone is recorded with
 // its pitch moved, through PipeWire's ALSA side and through its JACK side (pw-jack).
 #include "CliProcess.h"
+#include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
 
@@ -11,12 +12,16 @@
 #include <QFile>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
 constexpr int kSessionRate = 48000;
 constexpr int kSlider = 50;  // Time Pitch Shift: half an octave up
 constexpr double kPitchTolerance = 0.05;
+// Recorded from the voice source by a PulseAudio client: as close as the run's own recording.
+constexpr double kVoicePitchTolerance = 0.03;
+constexpr const char* kVoiceNode = "trevalin-voice";
 constexpr const char* kSeconds = "4";
 constexpr int kSessionQuantum = 1024;  // the period the session fixture pins
 
@@ -32,6 +37,15 @@ void verifyShiftedSpeech(const QString& path, double seconds)
     const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
     QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
              qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+// Whether `pw-cli ls Node` lists a node of this name.
+bool nodeListed(const QString& name)
+{
+    QProcess ls;
+    ls.start("pw-cli", {"ls", "Node"});
+    ls.waitForFinished(10000);
+    return QString::fromLocal8Bit(ls.readAllStandardOutput()).contains(QStringLiteral("node.name = \"%1\"").arg(name));
 }
 
 // The engine's JACK connections as `jack_lsp -c` prints them under pw-jack: "port>other" entries.
@@ -90,6 +104,7 @@ private slots:
     void storedDevicesAreFoundByName_data();
     void storedDevicesAreFoundByName();
     void periodChangesDoNotEndTheRun();
+    void microphoneForOtherProgramsCarriesTheVoice();
     void listDevicesShowsThePipeWireNodes_data();
     void listDevicesShowsThePipeWireNodes();
 };
@@ -201,6 +216,36 @@ void TestCliPipeWire::periodChangesDoNotEndTheRun()
     QCOMPARE(rate, kSessionRate);
     const double length = static_cast<double>(recorded.size()) / rate;
     QVERIFY2(length >= kRunSeconds, qPrintable(QString::number(length)));
+}
+
+// The README's call setup: the card's microphone in, the voice out as the source other programs
+// record from, until Ctrl-C.
+void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("call.wav");
+    CliProcess cli;
+    cli.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    PulseRecorder call;
+    QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    QTest::qWait(500);
+    QVERIFY(call.stop());
+    QCOMPARE(cli.process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
+    QCOMPARE(cli.finish(), 128 + SIGINT);
+    QVERIFY(!nodeListed(kVoiceNode));
+
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(out.toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    const double expected = std::pow(2.0, kSlider / 100.0);
+    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
+    QVERIFY2(std::abs(ratio / expected - 1.0) < kVoicePitchTolerance,
+             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
 }
 
 void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()
