@@ -105,6 +105,8 @@ private slots:
     void storedDevicesAreFoundByName();
     void periodChangesDoNotEndTheRun();
     void microphoneForOtherProgramsCarriesTheVoice();
+    void pipeWireRecordsTheMicrophone_data();
+    void pipeWireRecordsTheMicrophone();
     void listDevicesShowsThePipeWireNodes_data();
     void listDevicesShowsThePipeWireNodes();
 };
@@ -246,6 +248,30 @@ void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
     const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
     QVERIFY2(std::abs(ratio / expected - 1.0) < kVoicePitchTolerance,
              qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+void TestCliPipeWire::pipeWireRecordsTheMicrophone_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::newRow("the desktop's defaults") << QStringList();
+    QTest::newRow("nodes by name") << QStringList{"--input-device", "Microphone", "--output-device", "Speakers"};
+}
+
+// Card to file through PipeWire's own API, at the graph's rate when none is asked for.
+void TestCliPipeWire::pipeWireRecordsTheMicrophone()
+{
+    QFETCH(QStringList, devices);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("voz.wav");
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    QCOMPARE(cli.run(QStringList{"--api", "pipewire"} + devices +
+                     QStringList{"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds",
+                                 kSeconds, "card", out}),
+             0);
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
 }
 
 void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()
