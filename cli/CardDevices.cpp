@@ -2,6 +2,7 @@
 
 #include "AudioApi.h"
 #include "CliOptions.h"
+#include "PipeWireCatalog.h"
 
 #include <RtAudio.h>
 
@@ -33,8 +34,8 @@ const char* sideWord(DeviceDirectory::Side side)
 // Lists one API's devices, each name once; how many it has.
 int listApi(int number, std::FILE* out)
 {
-    RtAudio::Api api;
-    if (!AudioApi::toRtAudio(static_cast<unsigned>(number), api))
+    const std::string apiName = AudioApi::displayName(static_cast<unsigned>(number));
+    if (apiName.empty())
         return 0;
     std::vector<DeviceDirectory::Device> devices;
     try {
@@ -44,12 +45,11 @@ int listApi(int number, std::FILE* out)
             throw RtAudioError(directory.error().toStdString());
         devices = directory.devices();
     } catch (const RtAudioError& e) {
-        std::fprintf(out, "%s: %s\n", RtAudio::getApiDisplayName(api).c_str(), e.getMessage().c_str());
+        std::fprintf(out, "%s: %s\n", apiName.c_str(), e.getMessage().c_str());
         return 0;
     }
     const char* word = apiWord(number);
-    std::fprintf(out, "%s%s%s%s:\n", RtAudio::getApiDisplayName(api).c_str(), word ? " (--api " : "",
-                 word ? word : "", word ? ")" : "");
+    std::fprintf(out, "%s%s%s%s:\n", apiName.c_str(), word ? " (--api " : "", word ? word : "", word ? ")" : "");
     if (devices.empty())
         std::fprintf(out, "  no devices\n");
     for (const DeviceDirectory::Device& device : devices) {
@@ -59,8 +59,14 @@ int listApi(int number, std::FILE* out)
             marks = "default input";
         if (info.isDefaultOutput)
             marks += marks.empty() ? "default output" : ", default output";
-        std::fprintf(out, "  %u: %s (in %u, out %u)%s%s%s\n", device.index, info.name.c_str(), info.inputChannels,
-                     info.outputChannels, marks.empty() ? "" : " [", marks.c_str(), marks.empty() ? "" : "]");
+        // The name is what --input-device and --output-device take; a description only helps to choose.
+        const std::string described =
+            device.description.isEmpty() || device.description == device.name()
+                ? std::string()
+                : " \"" + device.description.toStdString() + "\"";
+        std::fprintf(out, "  %u: %s%s (in %u, out %u)%s%s%s\n", device.index, info.name.c_str(), described.c_str(),
+                     info.inputChannels, info.outputChannels, marks.empty() ? "" : " [", marks.c_str(),
+                     marks.empty() ? "" : "]");
     }
     return static_cast<int>(devices.size());
 }
@@ -70,6 +76,10 @@ int listApi(int number, std::FILE* out)
 CardDevices::RateChoice CardDevices::chooseRate(unsigned api, unsigned output, std::optional<unsigned> input,
                                                 std::optional<int> wanted)
 {
+    // PipeWire's streams convert whatever rate they run at to the graph's.
+    if (api == AppSettings::ApiPipeWire)
+        return wanted && AudioApi::acceptsRate(api, *wanted) ? RateChoice{*wanted, false}
+                                                              : RateChoice{int(PipeWireCatalog::kGraphRate), true};
     RtAudio::Api rtApi;
     if (!AudioApi::toRtAudio(api, rtApi))
         return {};

@@ -13,6 +13,7 @@ const QString CliOptions::kStream = QStringLiteral("-");
 namespace {
 
 const QString kCard = QStringLiteral("card");
+const QString kMicrophone = QStringLiteral("mic");
 constexpr int kMaxJobs = 1024;
 
 }  // namespace
@@ -58,8 +59,9 @@ QString CliOptions::usage()
                "  or:  trevalin-cli [options] SOURCE... --output-dir DIR\n"
                "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,\n"
                "the word \"card\" (the sound card of the settings file) or \"-\" (a WAVE stream on\n"
-               "standard input or output). With --output-dir every SOURCE file is processed into DIR\n"
-               "under its own name.\n"
+               "standard input or output). DESTINATION \"mic\" (with --api pipewire) makes the voice a\n"
+               "microphone that other programs record from, the PipeWire source \"trevalin-voice\".\n"
+               "With --output-dir every SOURCE file is processed into DIR under its own name.\n"
                "\n"
                "Options:\n"
                "  --effect NAME|INDEX    the effect (default 0), with the range of its strength:\n"
@@ -70,7 +72,7 @@ QString CliOptions::usage()
                "  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)\n"
                "  --volume V             card output volume 0-100 (default 100)\n"
                "  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)\n"
-               "  --api alsa|jack        audio API (default: APINumber setting)\n"
+               "  --api NAME             audio API: pipewire, jack or alsa (default: APINumber setting)\n"
                "  --input-device NAME|N  capture device, by its name or number as --list-devices\n"
                "                         shows it (default: settings file, else the API's default)\n"
                "  --output-device NAME|N playback device, the same way\n"
@@ -91,6 +93,11 @@ QString CliOptions::usage()
                "Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,\n"
                "128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n")
         .arg(names);
+}
+
+QString CliOptions::microphoneNeedsPipeWire()
+{
+    return QStringLiteral("the destination \"mic\" is a PipeWire source: it needs --api pipewire");
 }
 
 bool CliOptions::fail(const QString& message)
@@ -200,7 +207,7 @@ bool CliOptions::parse(const QStringList& arguments)
             const auto* named = std::find_if(std::begin(kApiNames), std::end(kApiNames),
                                              [&](const ApiName& n) { return text == QLatin1String(n.word); });
             if (named == std::end(kApiNames))
-                return fail(QStringLiteral("--api: %1 is not alsa or jack").arg(text));
+                return fail(QStringLiteral("--api: %1 is not pipewire, jack or alsa").arg(text));
             api = named->number;
         } else if (a == QLatin1String("--input-device") || a == QLatin1String("--output-device")) {
             if (!takeValue(arguments, i, text))
@@ -242,7 +249,7 @@ bool CliOptions::takePaths(const QStringList& positional)
         if (positional.isEmpty())
             return fail(QStringLiteral("give the SOURCE files that go into --output-dir"));
         for (const QString& p : positional) {
-            if (p == kCard || p == kStream)
+            if (p == kCard || p == kStream || p == kMicrophone)
                 return fail(QStringLiteral("--output-dir takes WAVE files, not \"%1\"").arg(p));
         }
         if (seconds > 0.0)
@@ -254,8 +261,13 @@ bool CliOptions::takePaths(const QStringList& positional)
         return fail(QStringLiteral("--jobs applies to a batch with --output-dir"));
     if (positional.size() != 2)
         return fail(QStringLiteral("give a SOURCE and a DESTINATION"));
+    if (positional[0] == kMicrophone)
+        return fail(QStringLiteral("\"mic\" is a DESTINATION: other programs record from it"));
     source = positional[0] == kCard ? QString() : positional[0];
-    destination = positional[1] == kCard ? QString() : positional[1];
+    toMicrophone = positional[1] == kMicrophone;
+    destination = positional[1] == kCard || toMicrophone ? QString() : positional[1];
+    if (toMicrophone && api && *api != AppSettings::ApiPipeWire)
+        return fail(microphoneNeedsPipeWire());
     if (isPipe() && (source.isEmpty() || destination.isEmpty()))
         return fail(QStringLiteral("\"-\" streams WAVE between files and pipes, not the card"));
     if (seconds > 0.0 && !source.isEmpty())

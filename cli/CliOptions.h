@@ -15,6 +15,8 @@ public:
     bool parse(const QStringList& arguments);
     QString error() const { return error_; }
     static QString usage();
+    // Why "mic" cannot be the destination under another API.
+    static QString microphoneNeedsPipeWire();
 
     bool help = false;
     bool version = false;
@@ -36,6 +38,8 @@ public:
     std::optional<int> rate;
     QString source;         // a ".wav" path, "-" for standard input, or empty for the card
     QString destination;    // the same, "-" for standard output
+    // DESTINATION "mic": the voice goes out as the PipeWire source other programs record from.
+    bool toMicrophone = false;
     // A batch: every source into outputDir under its own name.
     QStringList sources;
     QString outputDir;
@@ -57,6 +61,7 @@ public:
         int number;  // settings-file API number
     };
     static constexpr ApiName kApiNames[] = {
+        {"pipewire", AppSettings::ApiPipeWire},
         {"jack", AppSettings::ApiUnixJack},
         {"alsa", AppSettings::ApiLinuxAlsa},
     };

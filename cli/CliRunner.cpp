@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kPollMs = 10;
 constexpr int kProgressWidth = 40;
+// The voice goes to other programs as a microphone: one channel.
+constexpr unsigned kVoiceChannels = 1;
 
 void printLine(const QString& text)
 {
@@ -65,9 +67,13 @@ bool CliRunner::configure()
                                     : std::nullopt;
     const auto storedOutput = stored ? std::optional<std::pair<QString, int>>({settings_.RecordDeviceName, settings_.RecordDeviceId})
                                      : std::nullopt;
-    // A run from a file still opens the output, and a run from the card the output too.
-    const CardDevices::Chosen output =
-        CardDevices::choose(devices, DeviceDirectory::Output, options_.outputDevice, storedOutput);
+    // A run from a file still opens the output, and a run from the card the output too; the
+    // microphone for other programs is a source of the run's own.
+    CardDevices::Chosen output;
+    if (options_.toMicrophone)
+        output.channels = kVoiceChannels;
+    else
+        output = CardDevices::choose(devices, DeviceDirectory::Output, options_.outputDevice, storedOutput);
     std::optional<CardDevices::Chosen> input;
     if (cardIn)
         input = CardDevices::choose(devices, DeviceDirectory::Input, options_.inputDevice, storedInput);
@@ -79,6 +85,12 @@ bool CliRunner::configure()
     engine_.setOutputDevice(output.index, output.channels);
     if (input)
         engine_.setInputDevice(input->index, input->channels);
+    engine_.setOutputToMicrophone(options_.toMicrophone);
+    // A device named on the command line or in the settings stays the one opened; without either,
+    // PipeWire's streams follow the desktop's default device wherever it moves.
+    const bool inputNamed = input && (options_.inputDevice || storedInput);
+    const bool outputNamed = !options_.toMicrophone && (options_.outputDevice || storedOutput);
+    engine_.setDeviceNames(inputNamed ? input->name : QString(), outputNamed ? output.name : QString());
     chooseCardRate(output.index, input ? std::optional<unsigned>(input->index) : std::nullopt);
     return true;
 }
@@ -129,6 +141,10 @@ int CliRunner::run()
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
         return PipeRunner(options_, effect, engine_.apiNumber()).run();
+    if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
+        printLine(QStringLiteral("trevalin-cli: %1").arg(CliOptions::microphoneNeedsPipeWire()));
+        return BadUsage;
+    }
     if (!configure())
         return EngineError;
     effect.apply(processor_);

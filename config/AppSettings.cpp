@@ -18,6 +18,7 @@ namespace {
 const char* const kApiNames[AppSettings::kApiCount] = {
     "UNSPECIFIED", "LINUX_ALSA", "LINUX_OSS",  "UNIX_JACK",
     "MACOSX_CORE", "WINDOWS_ASIO", "WINDOWS_DS", "RTAUDIO_DUMMY",
+    "PipeWire",
 };
 
 const QString kAudio = QStringLiteral("AudioIO");

@@ -18,8 +18,9 @@ public:
         ApiWindowsAsio = 5,
         ApiWindowsDs = 6,
         ApiRtaudioDummy = 7,
+        ApiPipeWire = 8,  // not RtAudio's: the engine's own PipeWire client
     };
-    static constexpr int kApiCount = 8;
+    static constexpr int kApiCount = 9;
     // What the device name keys hold while no device has been chosen.
     static QString noDeviceName() { return QStringLiteral("Não definido"); }
     // The stored API's name, or an empty string for a number outside the table.

@@ -10,10 +10,10 @@ namespace {
 // ASIO drivers run only at the professional rates.
 constexpr int kAsioMinRate = 44100;
 
-// Indexed by the settings file's API number.
+// Indexed by the settings file's API number; NUM_APIS for an API that RtAudio does not serve.
 const RtAudio::Api kRtAudioApis[AppSettings::kApiCount] = {
-    RtAudio::UNSPECIFIED, RtAudio::LINUX_ALSA, RtAudio::LINUX_OSS, RtAudio::UNIX_JACK,
-    RtAudio::MACOSX_CORE, RtAudio::WINDOWS_ASIO, RtAudio::WINDOWS_DS, RtAudio::RTAUDIO_DUMMY,
+    RtAudio::UNSPECIFIED, RtAudio::LINUX_ALSA, RtAudio::LINUX_OSS,     RtAudio::UNIX_JACK, RtAudio::MACOSX_CORE,
+    RtAudio::WINDOWS_ASIO, RtAudio::WINDOWS_DS, RtAudio::RTAUDIO_DUMMY, RtAudio::NUM_APIS,
 };
 
 }  // namespace
@@ -23,11 +23,21 @@ bool AudioApi::toRtAudio(unsigned number, RtAudio::Api& api)
     if (number >= AppSettings::kApiCount)
         return false;
     api = kRtAudioApis[number];
+    if (api == RtAudio::NUM_APIS)
+        return false;
     if (api == RtAudio::UNSPECIFIED)
         return true;
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
     return std::find(compiled.begin(), compiled.end(), api) != compiled.end();
+}
+
+std::string AudioApi::displayName(unsigned number)
+{
+    if (number == AppSettings::ApiPipeWire)
+        return "PipeWire";
+    RtAudio::Api api;
+    return toRtAudio(number, api) ? RtAudio::getApiDisplayName(api) : std::string();
 }
 
 bool AudioApi::acceptsRate(unsigned number, int rate)

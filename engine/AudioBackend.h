@@ -35,6 +35,9 @@ struct StreamRequest {
     unsigned bufferCount = 3;
     // JACK: let the library wire the ports by device number (else the engine connects them by name).
     bool autoConnect = false;
+    // PipeWire: the output is no playback but a source node other programs record from, as from a
+    // microphone ("trevalin-voice"); outputName is then not used.
+    bool outputAsSource = false;
     std::string streamName = "Trevalin";
 };
 

@@ -1,8 +1,10 @@
 #include "AudioOperations.h"
+
 #include "FileName.h"
 
 #include "AppSettings.h"
 #include "AudioApi.h"
+#include "DeviceDirectory.h"
 #include "EffectProcessor.h"
 #include "FileRenderer.h"
 #include "PlotFeed.h"
@@ -77,6 +79,8 @@ void AudioOperations::applySettings(const AppSettings& settings)
     inputChannels_ = static_cast<unsigned>(settings.PlayBackDeviceChannels);
     outputDeviceId_ = static_cast<unsigned>(settings.RecordDeviceId);
     outputChannels_ = static_cast<unsigned>(settings.RecordDeviceChannels);
+    inputName_ = DeviceDirectory::isName(settings.PlayBackDeviceName) ? settings.PlayBackDeviceName : QString();
+    outputName_ = DeviceDirectory::isName(settings.RecordDeviceName) ? settings.RecordDeviceName : QString();
     setCardSampleRate(settings.SampleRate);
     setRequestedBlockSize(settings.BufferSize);
     bufferCount_ = static_cast<unsigned>(settings.NmrBuffers);
@@ -438,6 +442,9 @@ StreamRequest AudioOperations::streamRequest(bool withInput) const
     StreamRequest request;
     request.inputDevice = inputDeviceId_;
     request.outputDevice = outputDeviceId_;
+    request.inputName = inputName_.toStdString();
+    request.outputName = outputName_.toStdString();
+    request.outputAsSource = outputToMicrophone_;
     request.inputChannels = inputChannels_;
     request.outputChannels = outputChannels_;
     request.withInput = withInput;

@@ -69,6 +69,11 @@ public:
     void setApiNumber(unsigned api) { apiNumber_ = api; }
     void setInputDevice(unsigned id, unsigned channels) { inputDeviceId_ = id; inputChannels_ = channels; }
     void setOutputDevice(unsigned id, unsigned channels) { outputDeviceId_ = id; outputChannels_ = channels; }
+    // The devices by name, for an API that opens them so (PipeWire's node.name); empty: follow the
+    // desktop's default.
+    void setDeviceNames(const QString& input, const QString& output) { inputName_ = input; outputName_ = output; }
+    // PipeWire: the output goes to the source other programs record from, not to a device.
+    void setOutputToMicrophone(bool on) { outputToMicrophone_ = on; }
     // False, keeping the value before, for a rate or request size the effect processor does not offer.
     bool setCardSampleRate(int rate);
     bool setRequestedBlockSize(int size);
@@ -248,6 +253,9 @@ private:
     unsigned inputChannels_ = 1;
     unsigned outputDeviceId_ = 0;
     unsigned outputChannels_ = 2;
+    QString inputName_;
+    QString outputName_;
+    bool outputToMicrophone_ = false;
     int cardSampleRate_ = 22050;
     unsigned int blockInUse_ = 0;
     int sampleRate_ = 0;

@@ -1,7 +1,9 @@
 #include "DeviceCatalog.h"
 
 #include "AudioApi.h"
+#include "AppSettings.h"
 #include "JackPorts.h"
+#include "PipeWireCatalog.h"
 
 #include <jack/jack.h>
 
@@ -62,6 +64,8 @@ private:
 
 std::unique_ptr<DeviceCatalog> DeviceCatalog::forApi(unsigned api)
 {
+    if (api == AppSettings::ApiPipeWire)
+        return std::make_unique<PipeWireCatalog>();
     RtAudio::Api rtApi;
     if (!AudioApi::toRtAudio(api, rtApi))
         throw RtAudioError("audio API not available in this build", RtAudioError::INVALID_USE);

@@ -4,6 +4,7 @@
 #include <RtAudio.h>
 
 #include <memory>
+#include <string>
 
 class DeviceCatalog {
 public:
@@ -12,8 +13,11 @@ public:
     virtual unsigned int deviceCount() = 0;
     // Throws RtAudioError, whose message the dialog shows to the user.
     virtual RtAudio::DeviceInfo deviceInfo(unsigned int index) = 0;
+    // What people read for the device: its name, unless the API keeps a description beside the
+    // name it is stored by. Throws as deviceInfo does.
+    virtual std::string description(unsigned int index) { return deviceInfo(index).name; }
 
-    // The audio library's catalogue for a stored API number; throws RtAudioError when this
-    // build of the library lacks the API.
+    // The catalogue for a stored API number; throws RtAudioError when this build of the library
+    // lacks the API, or (PipeWire) when no session answers.
     static std::unique_ptr<DeviceCatalog> forApi(unsigned api);
 };

@@ -12,6 +12,7 @@ DeviceDirectory::DeviceDirectory(DeviceCatalog& catalog)
             Device d;
             d.index = i;
             d.info = catalog.deviceInfo(i);
+            d.description = QString::fromStdString(catalog.description(i));
             // The library lists a JACK client once per run of its ports: the first one stands for it.
             const bool listed = std::any_of(devices_.begin(), devices_.end(),
                                             [&](const Device& e) { return e.info.name == d.info.name; });

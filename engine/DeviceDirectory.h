@@ -16,6 +16,7 @@ public:
     struct Device {
         unsigned index = 0;  // the library's number for it at the time of listing
         RtAudio::DeviceInfo info;
+        QString description;  // for display; the name is what a choice is stored by
         QString name() const { return QString::fromStdString(info.name); }
         unsigned channels(Side side) const { return side == Input ? info.inputChannels : info.outputChannels; }
     };

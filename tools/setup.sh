@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ccache ninja-build libgtest-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools qt5-style-plugins
-  libqwt-qt5-dev librtaudio-dev libsoxr-dev
+  libqwt-qt5-dev librtaudio-dev libsoxr-dev libpipewire-0.3-dev
   lv2-dev
   jackd2 libjack-jackd2-dev
   libbenchmark-dev

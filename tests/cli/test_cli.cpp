@@ -105,6 +105,10 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("unknown option") << QStringList{"--loud", in, out} << "unknown option";
     QTest::newRow("one path") << QStringList{in} << "SOURCE";
     QTest::newRow("stream to the card") << QStringList{"-", "card"} << "not the card";
+    QTest::newRow("mic as the source") << QStringList{"--api", "pipewire", "mic", out} << "\"mic\" is a DESTINATION";
+    QTest::newRow("mic under JACK") << QStringList{"--api", "jack", "card", "mic"} << "needs --api pipewire";
+    QTest::newRow("stream to the mic") << QStringList{"--api", "pipewire", "-", "mic"} << "not the card";
+    QTest::newRow("mic into a batch") << QStringList{"--output-dir", path("batch"), in, "mic"} << "not \"mic\"";
     QTest::newRow("card into a batch") << QStringList{"--output-dir", path("batch"), in, "card"} << "not \"card\"";
     QTest::newRow("stream into a batch") << QStringList{"--output-dir", path("batch"), "-"} << "not \"-\"";
     QTest::newRow("batch without sources") << QStringList{"--output-dir", path("batch")} << "SOURCE files";

@@ -1,6 +1,7 @@
 // trevalin-cli on a PipeWire desktop session: speech played into its microphone is recorded with
 // its pitch moved, through PipeWire's ALSA side and through its JACK side (pw-jack).
 #include "CliProcess.h"
+#include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
 
@@ -11,12 +12,16 @@
 #include <QFile>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
 constexpr int kSessionRate = 48000;
 constexpr int kSlider = 50;  // Time Pitch Shift: half an octave up
 constexpr double kPitchTolerance = 0.05;
+// Recorded from the voice source by a PulseAudio client: as close as the run's own recording.
+constexpr double kVoicePitchTolerance = 0.03;
+constexpr const char* kVoiceNode = "trevalin-voice";
 constexpr const char* kSeconds = "4";
 constexpr int kSessionQuantum = 1024;  // the period the session fixture pins
 
@@ -32,6 +37,15 @@ void verifyShiftedSpeech(const QString& path, double seconds)
     const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
     QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
              qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+// Whether `pw-cli ls Node` lists a node of this name.
+bool nodeListed(const QString& name)
+{
+    QProcess ls;
+    ls.start("pw-cli", {"ls", "Node"});
+    ls.waitForFinished(10000);
+    return QString::fromLocal8Bit(ls.readAllStandardOutput()).contains(QStringLiteral("node.name = \"%1\"").arg(name));
 }
 
 // The engine's JACK connections as `jack_lsp -c` prints them under pw-jack: "port>other" entries.
@@ -90,6 +104,11 @@ private slots:
     void storedDevicesAreFoundByName_data();
     void storedDevicesAreFoundByName();
     void periodChangesDoNotEndTheRun();
+    void microphoneForOtherProgramsCarriesTheVoice();
+    void pipeWireRecordsTheMicrophone_data();
+    void pipeWireRecordsTheMicrophone();
+    void listDevicesShowsThePipeWireNodes_data();
+    void listDevicesShowsThePipeWireNodes();
 };
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
@@ -202,6 +221,87 @@ void TestCliPipeWire::periodChangesDoNotEndTheRun()
     const double length = static_cast<double>(recorded.size()) / rate;
     // Whole blocks reach the file: the last part-block of input may be missing.
     QVERIFY2(length >= kRunSeconds - kBlockSeconds, qPrintable(QString::number(length)));
+}
+
+// The README's call setup: the card's microphone in, the voice out as the source other programs
+// record from, until Ctrl-C.
+void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("call.wav");
+    CliProcess cli;
+    cli.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    PulseRecorder call;
+    QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    QTest::qWait(500);
+    QVERIFY(call.stop());
+    QCOMPARE(cli.process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
+    QCOMPARE(cli.finish(), 128 + SIGINT);
+    QVERIFY(!nodeListed(kVoiceNode));
+
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(out.toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    const double expected = std::pow(2.0, kSlider / 100.0);
+    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
+    QVERIFY2(std::abs(ratio / expected - 1.0) < kVoicePitchTolerance,
+             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+void TestCliPipeWire::pipeWireRecordsTheMicrophone_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::newRow("the desktop's defaults") << QStringList();
+    QTest::newRow("nodes by name") << QStringList{"--input-device", "Microphone", "--output-device", "Speakers"};
+}
+
+// Card to file through PipeWire's own API, at the graph's rate when none is asked for.
+void TestCliPipeWire::pipeWireRecordsTheMicrophone()
+{
+    QFETCH(QStringList, devices);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("voz.wav");
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    QCOMPARE(cli.run(QStringList{"--api", "pipewire"} + devices +
+                     QStringList{"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds",
+                                 kSeconds, "card", out}),
+             0);
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+}
+
+void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--api pipewire") << QStringList{"--api", "pipewire", "--list-devices"};
+    // PipeWire comes first among every API.
+    QTest::newRow("every API") << QStringList{"--list-devices"};
+}
+
+// The session's sources and sinks under their node names, the defaults marked.
+void TestCliPipeWire::listDevicesShowsThePipeWireNodes()
+{
+    QFETCH(QStringList, arguments);
+    CliProcess cli;
+    QCOMPARE(cli.run(arguments), 0);
+    const QStringList lines = cli.out.split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("PipeWire (--api pipewire):"));
+    int listed = 1;
+    while (listed < lines.size() && lines[listed].startsWith("  "))
+        ++listed;
+    const QStringList pipewire = lines.mid(1, listed - 1);
+    QCOMPARE(pipewire.size(), 3);
+    const QStringList expected = {": Speakers (in 0, out 2) [default output]", ": SpeechFeed (in 0, out 1)",
+                                  ": Microphone (in 1, out 0) [default input]"};
+    for (const QString& device : expected)
+        QVERIFY2(pipewire.filter(device).size() == 1, qPrintable(cli.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)

@@ -237,6 +237,7 @@ void TestAppSettings::loadChecksEveryRule_data()
         {{"AudioIO/PlayBackDeviceChannels", -1}, {"AudioIO/RecordDeviceId", -5}}, true);
     row("API 0", {{"AudioIO/APINumber", 0}}, true);
     row("API 7", {{"AudioIO/APINumber", 7}}, true);
+    row("API 8 (PipeWire)", {{"AudioIO/APINumber", 8}}, true);
     row("API 9", {{"AudioIO/APINumber", 9}}, false);
     row("API -1", {{"AudioIO/APINumber", -1}}, false);
     row("mode 3", {{"Settings/currentMode", 3}}, true);
@@ -308,8 +309,8 @@ void TestAppSettings::loadChecksEveryRule()
 
 void TestAppSettings::apiNumbersFollowTheTable()
 {
-    const char* const names[] = {"UNSPECIFIED", "LINUX_ALSA",   "LINUX_OSS",  "UNIX_JACK",
-                                 "MACOSX_CORE", "WINDOWS_ASIO", "WINDOWS_DS", "RTAUDIO_DUMMY"};
+    const char* const names[] = {"UNSPECIFIED", "LINUX_ALSA",   "LINUX_OSS",  "UNIX_JACK",    "MACOSX_CORE",
+                                 "WINDOWS_ASIO", "WINDOWS_DS",  "RTAUDIO_DUMMY", "PipeWire"};
     AppSettings s;
     for (int number = 0; number < AppSettings::kApiCount; ++number) {
         QVERIFY(s.setApiNumber(number));
@@ -318,12 +319,13 @@ void TestAppSettings::apiNumbersFollowTheTable()
     }
     QCOMPARE(AppSettings::ApiLinuxAlsa, 1);
     QCOMPARE(AppSettings::ApiUnixJack, 3);
+    QCOMPARE(AppSettings::ApiPipeWire, 8);
 
     // An unknown number is stored all the same, and the name stays.
-    for (int number : {8, -1}) {
+    for (int number : {9, -1}) {
         QVERIFY(!s.setApiNumber(number));
         QCOMPARE(s.APINumber, number);
-        QCOMPARE(s.apiName, QStringLiteral("RTAUDIO_DUMMY"));
+        QCOMPARE(s.apiName, QStringLiteral("PipeWire"));
         QVERIFY(AppSettings::apiNameFor(number).isEmpty());
     }
 }

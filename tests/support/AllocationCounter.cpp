@@ -18,6 +18,8 @@
 namespace {
 
 long allocations = 0;
+// Static TLS of the executable: reading it never allocates, so the allocator may count with it.
+__thread long threadAllocations __attribute__((tls_model("initial-exec"))) = 0;
 
 using MallocFn = void* (*)(std::size_t);
 using CallocFn = void* (*)(std::size_t, std::size_t);
@@ -86,6 +88,7 @@ UNINSTRUMENTED bool resolved()
 UNINSTRUMENTED void count()
 {
     __atomic_fetch_add(&allocations, 1, __ATOMIC_RELAXED);
+    ++threadAllocations;
 }
 
 void* fromMalloc(std::size_t size) noexcept
@@ -98,6 +101,11 @@ void* fromMalloc(std::size_t size) noexcept
 long heapAllocations()
 {
     return __atomic_load_n(&allocations, __ATOMIC_RELAXED);
+}
+
+long threadHeapAllocations()
+{
+    return threadAllocations;
 }
 
 extern "C" {

@@ -1,0 +1,390 @@
+// PipeWireBackend: two pw_streams in one node group, so that one driver runs both in the same
+// cycles. The playback stream has no input link, so the graph runs it first in a cycle: it takes
+// the frames the capture stream queued in the cycle before, which is what calls the client once
+// per period with both sides.
+#include "PipeWireBackend.h"
+
+#include "PipeWireLibrary.h"
+#include "PipeWireNodes.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+#include <spa/node/io.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+// Capture periods of the largest size that the input ring holds before the playback side takes them.
+constexpr unsigned kRingPeriods = 4;
+// How long a new stream may take to join the session.
+constexpr int kConnectSeconds = 5;
+// The voice node is a stand-in, never the best choice of source the session could make by itself.
+constexpr const char* kVoicePriority = "0";
+
+void setPositions(spa_audio_info_raw& info)
+{
+    if (info.channels == 1) {
+        info.position[0] = SPA_AUDIO_CHANNEL_MONO;
+        return;
+    }
+    const uint32_t stereo[] = {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR};
+    for (uint32_t c = 0; c < info.channels && c < SPA_AUDIO_MAX_CHANNELS; ++c)
+        info.position[c] = c < 2 ? stereo[c] : SPA_AUDIO_CHANNEL_AUX0 + c - 2;
+}
+
+// A name that is the same for both streams of this backend and differs from every other one's.
+std::string groupName(const void* backend)
+{
+    return "trevalin-" + std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(backend));
+}
+
+}  // namespace
+
+struct PipeWireBackend::Stream {
+    PipeWireBackend* owner = nullptr;
+    bool capture = false;
+    pw_stream* stream = nullptr;
+    spa_hook listener{};
+    pw_stream_state state = PW_STREAM_STATE_UNCONNECTED;  // with the loop locked
+    std::atomic<spa_io_position*> position{nullptr};
+
+    ~Stream()
+    {
+        if (stream) {
+            spa_hook_remove(&listener);
+            pw_stream_destroy(stream);
+        }
+    }
+
+    static const pw_stream_events& events()
+    {
+        static const pw_stream_events e = [] {
+            pw_stream_events e{};
+            e.version = PW_VERSION_STREAM_EVENTS;
+            e.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char* error) {
+                auto* self = static_cast<Stream*>(data);
+                self->state = state;
+                if (state == PW_STREAM_STATE_ERROR)
+                    self->owner->error_ = std::string("PipeWire: ") + (error ? error : "stream failed");
+                pw_thread_loop_signal(self->owner->loop_, false);
+            };
+            e.io_changed = [](void* data, uint32_t id, void* area, uint32_t size) {
+                if (id == SPA_IO_Position)
+                    static_cast<Stream*>(data)->position.store(
+                        size >= sizeof(spa_io_position) ? static_cast<spa_io_position*>(area) : nullptr);
+            };
+            e.process = [](void* data) {
+                auto* self = static_cast<Stream*>(data);
+                if (self->capture)
+                    self->owner->captureProcess();
+                else
+                    self->owner->playbackProcess();
+            };
+            return e;
+        }();
+        return e;
+    }
+};
+
+PipeWireBackend::PipeWireBackend()
+{
+    PipeWireLibrary::init();
+}
+
+PipeWireBackend::~PipeWireBackend()
+{
+    close();
+}
+
+std::string PipeWireBackend::error() const
+{
+    if (!loop_)
+        return error_;
+    pw_thread_loop_lock(loop_);
+    std::string copy = error_;
+    pw_thread_loop_unlock(loop_);
+    return copy;
+}
+
+bool PipeWireBackend::fail(const std::string& message)
+{
+    close();
+    error_ = message;
+    return false;
+}
+
+bool PipeWireBackend::open(const StreamRequest& request, StreamClient& client)
+{
+    close();
+    error_.clear();
+    if (!checkTargets(request))
+        return false;
+    client_ = &client;
+    inputChannels_ = request.withInput ? request.inputChannels : 0;
+    outputChannels_ = request.outputChannels;
+    if (outputChannels_ == 0)
+        return fail("a PipeWire stream needs an output channel");
+    if (inputChannels_ > 0) {
+        inputRing_ = std::make_unique<SampleRing>(std::size_t(kRingPeriods) * kMaxPeriod * inputChannels_);
+        inputScratch_ = std::make_unique<float[]>(std::size_t(kMaxPeriod) * inputChannels_);
+    }
+    period_ = request.period;
+    ended_ = false;
+    primed_ = false;
+    xrunSeen_ = false;
+
+    loop_ = pw_thread_loop_new("trevalin-pipewire", nullptr);
+    if (!loop_)
+        return fail("PipeWire: cannot create its thread");
+    context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
+    if (!context_ || pw_thread_loop_start(loop_) < 0)
+        return fail("PipeWire: cannot set up its context");
+    pw_thread_loop_lock(loop_);
+    core_ = pw_context_connect(context_, nullptr, 0);
+    const bool connected = core_ && connectStreams(request) && waitConnected();
+    pw_thread_loop_unlock(loop_);
+    if (!connected)
+        return fail(error_.empty() ? std::string("no PipeWire session answers") : error_);
+    return true;
+}
+
+bool PipeWireBackend::checkTargets(const StreamRequest& request)
+{
+    const bool named = (request.withInput && !request.inputName.empty()) ||
+                       (!request.outputAsSource && !request.outputName.empty());
+    if (!named && !request.outputAsSource)
+        return true;
+    PipeWireNodes nodes;
+    if (!nodes.list()) {
+        error_ = nodes.error();
+        return false;
+    }
+    if (request.withInput && !request.inputName.empty() && !nodes.find(request.inputName, true)) {
+        error_ = "no PipeWire source is named \"" + request.inputName + "\"";
+        return false;
+    }
+    if (!request.outputAsSource && !request.outputName.empty() && !nodes.find(request.outputName, false)) {
+        error_ = "no PipeWire sink is named \"" + request.outputName + "\"";
+        return false;
+    }
+    if (request.outputAsSource && nodes.find(kVoiceNodeName, true)) {
+        error_ = std::string("another program already publishes the source \"") + kVoiceNodeName + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool PipeWireBackend::connectStreams(const StreamRequest& request)
+{
+    const std::string group = groupName(this);
+    const std::string latency = std::to_string(request.period) + "/" + std::to_string(request.rate);
+    auto makeStream = [&](bool capture) {
+        auto s = std::make_unique<Stream>();
+        s->owner = this;
+        s->capture = capture;
+        const bool voice = !capture && request.outputAsSource;
+        // One group: one driver for both streams. One link group: what the capture takes goes out
+        // of the playback, so the session never links the two into a loop, and a stream pinned to
+        // the node that is the default at the time stays on it when the default changes.
+        pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_APP_NAME,
+                                                 request.streamName.c_str(), PW_KEY_NODE_GROUP, group.c_str(),
+                                                 PW_KEY_NODE_LINK_GROUP, group.c_str(), PW_KEY_NODE_LATENCY,
+                                                 latency.c_str(), nullptr);
+        if (voice) {
+            pw_properties_set(props, PW_KEY_MEDIA_CLASS, "Audio/Source");
+            pw_properties_set(props, PW_KEY_NODE_NAME, kVoiceNodeName);
+            pw_properties_set(props, PW_KEY_NODE_DESCRIPTION, kVoiceDescription);
+            pw_properties_set(props, PW_KEY_PRIORITY_SESSION, kVoicePriority);
+            // Other programs may come and go; the voice keeps time with the capture all along.
+            pw_properties_set(props, PW_KEY_NODE_ALWAYS_PROCESS, "true");
+        } else {
+            const std::string& target = capture ? request.inputName : request.outputName;
+            pw_properties_set(props, PW_KEY_MEDIA_CATEGORY, capture ? "Capture" : "Playback");
+            pw_properties_set(props, PW_KEY_NODE_NAME, (request.streamName + (capture ? ".capture" : ".playback")).c_str());
+            // No target: the session links the stream to the desktop's default and moves it with it.
+            if (!target.empty())
+                pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
+        }
+        s->stream = pw_stream_new(core_, request.streamName.c_str(), props);
+        if (!s->stream)
+            return std::unique_ptr<Stream>();
+        pw_stream_add_listener(s->stream, &s->listener, &Stream::events(), s.get());
+
+        spa_audio_info_raw info{};
+        info.format = SPA_AUDIO_FORMAT_F32;
+        info.rate = static_cast<uint32_t>(request.rate);
+        info.channels = capture ? inputChannels_ : outputChannels_;
+        setPositions(info);
+        uint8_t buffer[1024];
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+        const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+        int flags = PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_INACTIVE;
+        if (!voice)
+            flags |= PW_STREAM_FLAG_AUTOCONNECT;
+        if (pw_stream_connect(s->stream, capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                              static_cast<pw_stream_flags>(flags), params, 1) < 0)
+            return std::unique_ptr<Stream>();
+        return s;
+    };
+    playback_ = makeStream(false);
+    if (!playback_)
+        return false;
+    if (inputChannels_ > 0) {
+        capture_ = makeStream(true);
+        if (!capture_)
+            return false;
+    }
+    return true;
+}
+
+bool PipeWireBackend::waitConnected()
+{
+    auto joining = [](const std::unique_ptr<Stream>& s) {
+        return s && (s->state == PW_STREAM_STATE_UNCONNECTED || s->state == PW_STREAM_STATE_CONNECTING);
+    };
+    auto failed = [](const std::unique_ptr<Stream>& s) { return s && s->state == PW_STREAM_STATE_ERROR; };
+    while (joining(playback_) || joining(capture_)) {
+        if (failed(playback_) || failed(capture_) || !error_.empty())
+            return false;
+        if (pw_thread_loop_timed_wait(loop_, kConnectSeconds) != 0) {
+            error_ = "the PipeWire session did not take the stream";
+            return false;
+        }
+    }
+    return !failed(playback_) && !failed(capture_) && error_.empty();
+}
+
+void PipeWireBackend::setActive(bool active)
+{
+    if (!loop_)
+        return;
+    pw_thread_loop_lock(loop_);
+    if (capture_)
+        pw_stream_set_active(capture_->stream, active);
+    pw_stream_set_active(playback_->stream, active);
+    pw_thread_loop_unlock(loop_);
+    running_ = active;
+}
+
+bool PipeWireBackend::start()
+{
+    if (!loop_) {
+        error_ = "the PipeWire stream is not open";
+        return false;
+    }
+    setActive(true);
+    return true;
+}
+
+// The streams hold no periods of their own beyond the one the graph is playing.
+void PipeWireBackend::stop()
+{
+    setActive(false);
+}
+
+void PipeWireBackend::abort()
+{
+    setActive(false);
+}
+
+void PipeWireBackend::close()
+{
+    if (loop_) {
+        pw_thread_loop_lock(loop_);
+        capture_.reset();
+        playback_.reset();
+        if (core_)
+            pw_core_disconnect(core_);
+        core_ = nullptr;
+        pw_thread_loop_unlock(loop_);
+        pw_thread_loop_stop(loop_);
+        if (context_)
+            pw_context_destroy(context_);
+        context_ = nullptr;
+        pw_thread_loop_destroy(loop_);
+        loop_ = nullptr;
+    }
+    running_ = false;
+    inputRing_.reset();
+    inputScratch_.reset();
+}
+
+void PipeWireBackend::captureProcess()
+{
+    pw_buffer* b = pw_stream_dequeue_buffer(capture_->stream);
+    if (!b) {
+        xrunSeen_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    const spa_data& d = b->buffer->datas[0];
+    if (d.data && d.chunk) {
+        const uint32_t offset = std::min(d.chunk->offset, d.maxsize);
+        const uint32_t bytes = std::min(d.chunk->size, d.maxsize - offset);
+        const std::size_t samples = bytes / sizeof(float) / inputChannels_ * inputChannels_;
+        const auto* from = reinterpret_cast<const float*>(static_cast<const uint8_t*>(d.data) + offset);
+        if (inputRing_->write(from, samples) < samples)
+            xrunSeen_.store(true, std::memory_order_relaxed);
+    }
+    pw_stream_queue_buffer(capture_->stream, b);
+}
+
+const float* PipeWireBackend::takeInput(unsigned frames)
+{
+    const std::size_t wanted = std::size_t(frames) * inputChannels_;
+    const bool enough = inputRing_->readable() >= wanted;
+    if (enough)
+        primed_.store(true, std::memory_order_relaxed);
+    if (enough) {
+        inputRing_->read(inputScratch_.get(), wanted);
+        return inputScratch_.get();
+    }
+    // Capture fell behind (or the graph's period grew): a period of silence lets it catch up. Before
+    // the first capture period there is nothing to miss.
+    if (primed_.load(std::memory_order_relaxed))
+        xrunSeen_.store(true, std::memory_order_relaxed);
+    std::fill(inputScratch_.get(), inputScratch_.get() + wanted, 0.0f);
+    return inputScratch_.get();
+}
+
+void PipeWireBackend::playbackProcess()
+{
+    pw_buffer* b = pw_stream_dequeue_buffer(playback_->stream);
+    if (!b) {
+        xrunSeen_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    spa_data& d = b->buffer->datas[0];
+    if (!d.data || !d.chunk) {
+        pw_stream_queue_buffer(playback_->stream, b);
+        return;
+    }
+    const unsigned stride = sizeof(float) * outputChannels_;
+    uint64_t frames = d.maxsize / stride;
+    if (b->requested) {
+        frames = std::min(frames, b->requested);
+    } else if (const spa_io_position* position = playback_->position.load(std::memory_order_relaxed)) {
+        frames = std::min<uint64_t>(frames, position->clock.duration);
+    }
+    auto* out = static_cast<float*>(d.data);
+    for (uint64_t done = 0; done < frames;) {
+        const unsigned n = static_cast<unsigned>(std::min<uint64_t>(frames - done, kMaxPeriod));
+        float* to = out + done * outputChannels_;
+        if (ended_.load(std::memory_order_relaxed)) {
+            std::fill(to, out + frames * outputChannels_, 0.0f);
+            break;
+        }
+        const float* in = capture_ ? takeInput(n) : nullptr;
+        if (xrunSeen_.exchange(false, std::memory_order_relaxed))
+            client_->xrun();
+        if (!client_->processPeriod(to, in, static_cast<int>(n)))
+            ended_.store(true, std::memory_order_relaxed);
+        done += n;
+    }
+    period_.store(static_cast<unsigned>(frames), std::memory_order_relaxed);
+    d.chunk->offset = 0;
+    d.chunk->stride = static_cast<int32_t>(stride);
+    d.chunk->size = static_cast<uint32_t>(frames * stride);
+    pw_stream_queue_buffer(playback_->stream, b);
+}

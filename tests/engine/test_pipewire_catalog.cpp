@@ -1,0 +1,124 @@
+// The PipeWire catalogue on the test PipeWire session: the session's sources and sinks by node.name,
+// the defaults marked, descriptions for display, and a node found by its name again after it has
+// come back under another id.
+#include "DeviceDirectory.h"
+#include "PipeWireCatalog.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+constexpr const char* kHeadsetName = "trevalin_test_headset";
+constexpr const char* kHeadsetDescription = "USB Headset";
+constexpr const char* kFillerName = "trevalin_test_filler";
+
+// A sink that the test adds to the session and removes again.
+class TestSink {
+public:
+    TestSink(const QString& name, const QString& description)
+    {
+        QProcess pactl;
+        pactl.start("pactl", {"load-module", "module-null-sink", QStringLiteral("sink_name=%1").arg(name), "channels=2",
+                              QStringLiteral("sink_properties='device.description=\"%1\"'").arg(description)});
+        pactl.waitForFinished(5000);
+        module_ = QString::fromLocal8Bit(pactl.readAllStandardOutput()).trimmed();
+    }
+    ~TestSink()
+    {
+        if (!module_.isEmpty())
+            QProcess::execute("pactl", {"unload-module", module_});
+    }
+    bool loaded() const { return !module_.isEmpty(); }
+
+private:
+    QString module_;
+};
+
+// The session's id for the sink named kHeadsetName now; 0 while it is not there.
+uint32_t headsetId()
+{
+    PipeWireNodes nodes;
+    const PipeWireNodes::Node* node = nodes.list() ? nodes.find(kHeadsetName, false) : nullptr;
+    return node ? node->id : 0;
+}
+
+}  // namespace
+
+class TestPipeWireCatalog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsSessionNodesByName_data();
+    void listsSessionNodesByName();
+    void storedNameFindsANodeThatCameBack();
+};
+
+void TestPipeWireCatalog::listsSessionNodesByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<unsigned>("channels");
+    QTest::addColumn<bool>("isDefault");
+    QTest::newRow("the microphone") << "Microphone" << int(DeviceDirectory::Input) << 1u << true;
+    QTest::newRow("the speakers") << "Speakers" << int(DeviceDirectory::Output) << 2u << true;
+    QTest::newRow("the speech feed") << "SpeechFeed" << int(DeviceDirectory::Output) << 1u << false;
+}
+
+void TestPipeWireCatalog::listsSessionNodesByName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    QFETCH(unsigned, channels);
+    QFETCH(bool, isDefault);
+    PipeWireCatalog catalog;
+    DeviceDirectory directory(catalog);
+    QVERIFY2(directory.error().isEmpty(), qPrintable(directory.error()));
+    const auto s = DeviceDirectory::Side(side);
+    const DeviceDirectory::Device* device = directory.find(name, s);
+    QVERIFY(device);
+    QCOMPARE(device->channels(s), channels);
+    const auto other = s == DeviceDirectory::Input ? DeviceDirectory::Output : DeviceDirectory::Input;
+    QCOMPARE(device->channels(other), 0u);
+    QVERIFY(!directory.find(name, other));
+    QCOMPARE(device->description, name);
+    QCOMPARE(s == DeviceDirectory::Input ? device->info.isDefaultInput : device->info.isDefaultOutput, isDefault);
+    QCOMPARE(directory.preferred(s) == device, isDefault);
+    QCOMPARE(device->info.preferredSampleRate, PipeWireCatalog::kGraphRate);
+    QVERIFY(device->info.sampleRates.size() > 1);
+}
+
+void TestPipeWireCatalog::storedNameFindsANodeThatCameBack()
+{
+    uint32_t firstId = 0;
+    {
+        TestSink sink(kHeadsetName, kHeadsetDescription);
+        QVERIFY(sink.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT((firstId = headsetId()) != 0, 5000);
+        PipeWireCatalog catalog;
+        DeviceDirectory directory(catalog);
+        const DeviceDirectory::Device* device = directory.find(kHeadsetName, DeviceDirectory::Output);
+        QVERIFY(device);
+        QCOMPARE(device->description, QString(kHeadsetDescription));
+        QCOMPARE(device->channels(DeviceDirectory::Output), 2u);
+        // What a user types may be the name the desktop shows; the stored choice is the node's name.
+        QVERIFY(!directory.find(kHeadsetDescription, DeviceDirectory::Output));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(headsetId(), 0u, 5000);
+    // The session gives a freed id to the next object: another sink takes the headset's.
+    TestSink filler(kFillerName, kFillerName);
+    QVERIFY(filler.loaded());
+    TestSink again(kHeadsetName, kHeadsetDescription);
+    QVERIFY(again.loaded());
+    uint32_t secondId = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((secondId = headsetId()) != 0, 5000);
+    QVERIFY(secondId != firstId);
+    PipeWireCatalog catalog;
+    DeviceDirectory directory(catalog);
+    const DeviceDirectory::Device* device = directory.resolve(kHeadsetName, 0, DeviceDirectory::Output);
+    QVERIFY(device);
+    QCOMPARE(device->name(), QString(kHeadsetName));
+}
+
+QTEST_GUILESS_MAIN(TestPipeWireCatalog)
+#include "test_pipewire_catalog.moc"
