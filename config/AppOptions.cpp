@@ -76,7 +76,11 @@ AppOptions::AppOptions(QWidget* mainWindow, AudioOperations* engine, AppSettings
     , mainWindow(mainWindow)
     , engine(engine)
     , settings(settings)
-    , listedApis_({{AppSettings::ApiLinuxAlsa, QStringLiteral("ALSA")}, {AppSettings::ApiUnixJack, QStringLiteral("JACK")}})
+    // PipeWire first: where its server runs it is the desktop's own sound system (its tree is shown
+    // only then), and its default devices become the proposal of a first start.
+    , listedApis_({{AppSettings::ApiPipeWire, QStringLiteral("PipeWire")},
+                   {AppSettings::ApiLinuxAlsa, QStringLiteral("ALSA")},
+                   {AppSettings::ApiUnixJack, QStringLiteral("JACK")}})
     , catalogFactory_(&DeviceCatalog::forApi)
 {
     ui.setupUi(this);
@@ -259,7 +263,8 @@ void AppOptions::listDevices()
             try {
                 catalogs_[i] = catalogFactory_(listedApis_[i].number);
             } catch (const RtAudioError&) {
-                return;
+                // An API without a server (no PipeWire session, no JACK server) lists nothing.
+                continue;
             }
         }
         listApiDevices(catalogs_[i].get(), listedApis_[i].number, listedApis_[i].label);
@@ -283,9 +288,9 @@ void AppOptions::listApiDevices(DeviceCatalog* audio, unsigned api, const QStrin
     // Each device once, however often the library lists it.
     for (const DeviceDirectory::Device& device : directory.devices()) {
         if (device.info.inputChannels >= 1)
-            addDeviceItem(headers[Input], api, device.info, device.index, Input);
+            addDeviceItem(headers[Input], api, device, Input);
         if (device.info.outputChannels >= 1)
-            addDeviceItem(headers[Output], api, device.info, device.index, Output);
+            addDeviceItem(headers[Output], api, device, Output);
     }
     if (!directory.error().isEmpty())
         QMessageBox::warning(this, optionsTitle(),
@@ -294,13 +299,17 @@ void AppOptions::listApiDevices(DeviceCatalog* audio, unsigned api, const QStrin
     headers[Output]->setExpanded(true);
 }
 
-void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAudio::DeviceInfo& info,
-                               unsigned index, Side side)
+void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const DeviceDirectory::Device& device,
+                               Side side)
 {
+    const RtAudio::DeviceInfo& info = device.info;
+    const unsigned index = device.index;
     if (!info.probed)
         return;
-    const QString name = QString::fromStdString(info.name);
-    auto* entry = new QTreeWidgetItem(header, {name, QString::number(index)});
+    // Stored by its name; shown by its description where the API keeps one (PipeWire's nodes).
+    const QString name = device.name();
+    const QString shown = device.description.isEmpty() ? name : device.description;
+    auto* entry = new QTreeWidgetItem(header, {shown, QString::number(index)});
     entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 
     // The system's default devices are shown as the choice: they are highlighted, and their API
@@ -314,7 +323,7 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
         inputDeviceId = static_cast<int>(index);
         inputDeviceName = name;
         inputChannels = static_cast<int>(std::min(info.inputChannels, kMaxChannels));
-        ui.audioDeviceInpEdit->setText(name);
+        ui.audioDeviceInpEdit->setText(shown);
     }
     if (info.isDefaultOutput && !outputChosen && side == Output) {
         entry->treeWidget()->setCurrentItem(entry);
@@ -324,7 +333,7 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
         outputDeviceId = static_cast<int>(index);
         outputDeviceName = name;
         outputChannels = static_cast<int>(std::min(info.outputChannels, kMaxChannels));
-        ui.audioDeviceOutEdit->setText(name);
+        ui.audioDeviceOutEdit->setText(shown);
     }
 
     const bool matchesApi = static_cast<int>(api) == apiNumber;
@@ -341,7 +350,7 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
         inputItem = entry;
         inputMatched = true;
         inputDuplex = info.duplexChannels > 0;
-        ui.audioDeviceInpEdit->setText(inputDeviceName);
+        ui.audioDeviceInpEdit->setText(shown);
     } else if (side == Output && isStored(outputDeviceName, outputDeviceId) && !outputMatched && matchesApi) {
         outputDeviceId = static_cast<int>(index);
         outputDeviceName = name;
@@ -350,7 +359,7 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAu
         outputApi = apiNumber;
         outputMatched = true;
         outputDuplex = info.duplexChannels > 0;
-        ui.audioDeviceOutEdit->setText(outputDeviceName);
+        ui.audioDeviceOutEdit->setText(shown);
     }
 }
 
@@ -411,13 +420,13 @@ bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
         inputDeviceId = static_cast<int>(index);
         inputDeviceName = name;
         inputChannels = static_cast<int>(std::min(info.inputChannels, kMaxChannels));
-        ui.audioDeviceInpEdit->setText(name);
+        ui.audioDeviceInpEdit->setText(entry->text(0));
     } else {
         outputDuplex = info.duplexChannels > 0;
         outputDeviceId = static_cast<int>(index);
         outputDeviceName = name;
         outputChannels = static_cast<int>(std::min(info.outputChannels, kMaxChannels));
-        ui.audioDeviceOutEdit->setText(name);
+        ui.audioDeviceOutEdit->setText(entry->text(0));
     }
     // Also before the box was ever filled: on a first start neither side has an API until a device is
     // pressed, and the default rate is not one every device runs at.

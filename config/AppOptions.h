@@ -3,6 +3,7 @@
 
 #include "AppOptionsForm.h"
 #include "DeviceCatalog.h"
+#include "DeviceDirectory.h"
 
 #include <QDialog>
 #include <QString>
@@ -69,7 +70,7 @@ private:
     void refreshOptions();
     void listDevices();
     void listApiDevices(DeviceCatalog* audio, unsigned api, const QString& label);
-    void addDeviceItem(QTreeWidgetItem* header, unsigned api, const RtAudio::DeviceInfo& info, unsigned index,
+    void addDeviceItem(QTreeWidgetItem* header, unsigned api, const DeviceDirectory::Device& device,
                        Side side);
     bool selectDevice(QTreeWidgetItem* entry, Side side);
     void showDeviceInfo(const RtAudio::DeviceInfo& info);

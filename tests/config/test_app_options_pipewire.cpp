@@ -1,6 +1,7 @@
-// The options dialog on a PipeWire desktop, through PipeWire's JACK side: the session's microphone
-// in and its speakers out are two devices that both have ports on either side; the pair is taken
-// as chosen, and a run connects exactly those ports.
+// The options dialog on a PipeWire desktop. PipeWire's own tree comes first and its default devices
+// are a first start's proposal. Through PipeWire's JACK side, the session's microphone in and its
+// speakers out are two devices that both have ports on either side; the pair is taken as chosen,
+// and a run connects exactly those ports.
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
@@ -53,6 +54,7 @@ class TestAppOptionsPipeWire : public QObject {
 
 private slots:
     void initTestCase();
+    void firstStartProposesPipeWire();
     void microphoneInSpeakersOut();
 
 private:
@@ -63,6 +65,47 @@ void TestAppOptionsPipeWire::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
+}
+
+void TestAppOptionsPipeWire::firstStartProposesPipeWire()
+{
+    QWidget window;
+    AppSettings settings;
+    settings.load();
+    settings.applyDefaults();
+    settings.devicesInvalid = true;
+    AudioOperations engine;
+    EffectProcessor processor;
+    engine.setEffectProcessor(&processor);
+    AppOptions dialog(&window, &engine, &settings);
+
+    whenModal("AppOptions", [&](QWidget*) {
+        [&] {
+            for (QTreeWidget* list : {dialog.ui.audioDeviceInpList, dialog.ui.audioDeviceOutList})
+                QCOMPARE(list->topLevelItem(0)->text(0), QString("PipeWire"));
+            const auto microphone = dialog.ui.audioDeviceInpList->findItems("Microphone", Qt::MatchExactly | Qt::MatchRecursive, 0);
+            QCOMPARE(microphone.size(), 2);  // PipeWire's node and its JACK side
+            QCOMPARE(microphone.first()->parent()->text(0), QString("PipeWire"));
+            // The desktop's defaults, as the session set them, are the proposal.
+            QCOMPARE(dialog.ui.audioDeviceInpEdit->text(), QString("Microphone"));
+            QCOMPARE(dialog.ui.audioDeviceOutEdit->text(), QString("Speakers"));
+            dialog.ui.okBtn->click();
+        }();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    QVERIFY(dialog.execOptions(false));
+    QCOMPARE(settings.APINumber, int(AppSettings::ApiPipeWire));
+    QCOMPARE(settings.PlayBackDeviceName, QString("Microphone"));
+    QCOMPARE(settings.RecordDeviceName, QString("Speakers"));
+    QCOMPARE(settings.SampleRate, 48000);
+
+    // A run on them.
+    engine.applySettings(settings);
+    QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
+    QTRY_VERIFY_WITH_TIMEOUT(engine.streamFrames() > 4800, 5000);
+    engine.stop();
+    engine.waitForRunEnd();
 }
 
 void TestAppOptionsPipeWire::microphoneInSpeakersOut()
