@@ -43,6 +43,19 @@ CliRunner::CliRunner(const CliOptions& options)
     engine_.applySettings(settings_);
     if (options_.api)
         engine_.setApiNumber(static_cast<unsigned>(*options_.api));
+    else if (!settingsLoaded_ || settings_.firstExecution)
+        chooseDesktopApi();
+}
+
+// No API chosen anywhere: where a PipeWire server runs, it is the desktop's sound system.
+void CliRunner::chooseDesktopApi()
+{
+    try {
+        DeviceCatalog::forApi(AppSettings::ApiPipeWire);
+    } catch (const RtAudioError&) {
+        return;
+    }
+    engine_.setApiNumber(AppSettings::ApiPipeWire);
 }
 
 bool CliRunner::configure()

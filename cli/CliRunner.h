@@ -28,6 +28,7 @@ private:
     // The devices of a run that uses the card, by name, and its rate; false (said) when a device is
     // not there.
     bool configure();
+    void chooseDesktopApi();
     // The card rate of a run that uses the card: asked for, from the settings, or the devices' own.
     void chooseCardRate(unsigned output, std::optional<unsigned> input);
     int fail(int code);

@@ -109,6 +109,7 @@ private slots:
     void pipeWireRecordsTheMicrophone();
     void listDevicesShowsThePipeWireNodes_data();
     void listDevicesShowsThePipeWireNodes();
+    void withoutAnApiPipeWireIsTheDefault();
 };
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
@@ -302,6 +303,23 @@ void TestCliPipeWire::listDevicesShowsThePipeWireNodes()
                                   ": Microphone (in 1, out 0) [default input]"};
     for (const QString& device : expected)
         QVERIFY2(pipewire.filter(device).size() == 1, qPrintable(cli.out));
+}
+
+// A fresh account (no settings file) and no --api: the desktop's PipeWire is used, through its
+// own API, with the desktop's default devices.
+void TestCliPipeWire::withoutAnApiPipeWireIsTheDefault()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("voz.wav");
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    QVERIFY(!QFile::exists(cli.settingsFile()));
+    QCOMPARE(cli.run({"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds", kSeconds,
+                      "card", out}),
+             0);
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)
