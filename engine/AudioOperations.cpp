@@ -901,7 +901,7 @@ void AudioOperations::followPeriodChange()
                          .arg(cause));
         return;
     }
-    session_.countXrun();
+    session_.xrun();
     setGainStep(blockInUse_);
     if (apiNumber_ == AppSettings::ApiUnixJack)
         routing_.streamStarted([this] { return runState() != Stopped; });
@@ -948,13 +948,8 @@ QString AudioOperations::errorDetail() const
 int AudioOperations::streamCallback(void* outputBuffer, void* inputBuffer, unsigned int frames, double,
                                     RtAudioStreamStatus status, void* userData)
 {
-    StreamSession& session = static_cast<AudioOperations*>(userData)->session_;
-    if (status & (RTAUDIO_INPUT_OVERFLOW | RTAUDIO_OUTPUT_UNDERFLOW))
-        session.xrun();
-    return session.processPeriod(static_cast<float*>(outputBuffer), static_cast<const float*>(inputBuffer),
-                                 static_cast<int>(frames))
-               ? 0
-               : 1;
+    return RtAudioBackend::deliver(static_cast<AudioOperations*>(userData)->session_, outputBuffer, inputBuffer,
+                                   frames, status);
 }
 
 void AudioOperations::sessionProgress(float fraction)

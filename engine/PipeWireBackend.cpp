@@ -333,10 +333,8 @@ void PipeWireBackend::captureProcess()
 const float* PipeWireBackend::takeInput(unsigned frames)
 {
     const std::size_t wanted = std::size_t(frames) * inputChannels_;
-    const bool enough = inputRing_->readable() >= wanted;
-    if (enough)
+    if (inputRing_->readable() >= wanted) {
         primed_.store(true, std::memory_order_relaxed);
-    if (enough) {
         inputRing_->read(inputScratch_.get(), wanted);
         return inputScratch_.get();
     }

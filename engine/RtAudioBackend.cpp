@@ -101,7 +101,12 @@ unsigned RtAudioBackend::periodChangedTo() const
 int RtAudioBackend::callback(void* output, void* input, unsigned int frames, double,
                              RtAudioStreamStatus status, void* self)
 {
-    StreamClient& client = *static_cast<RtAudioBackend*>(self)->client_;
+    return deliver(*static_cast<RtAudioBackend*>(self)->client_, output, input, frames, status);
+}
+
+int RtAudioBackend::deliver(StreamClient& client, void* output, void* input, unsigned int frames,
+                            RtAudioStreamStatus status)
+{
     if (status & (RTAUDIO_INPUT_OVERFLOW | RTAUDIO_OUTPUT_UNDERFLOW))
         client.xrun();
     return client.processPeriod(static_cast<float*>(output), static_cast<const float*>(input),

@@ -29,6 +29,10 @@ public:
     unsigned periodChangedTo() const override;
     std::string error() const override { return error_; }
 
+    // One period as RtAudio hands it over, to the client; RtAudio's callback result.
+    static int deliver(StreamClient& client, void* output, void* input, unsigned int frames,
+                       RtAudioStreamStatus status);
+
 private:
     static int callback(void* output, void* input, unsigned int frames, double streamTime,
                         RtAudioStreamStatus status, void* self);

@@ -95,7 +95,6 @@ public:
     unsigned long long periods() const { return periods_.load(std::memory_order_relaxed); }
     // Input overflows, output underflows and period changes of this run.
     unsigned xruns() const { return xruns_.load(std::memory_order_relaxed); }
-    void countXrun() { xrun(); }
 
 private:
     bool process(float* output, const float* input, int frames);

@@ -1,6 +1,7 @@
 // trevalin-cli on a PipeWire desktop session: speech played into its microphone is recorded with
 // its pitch moved, through PipeWire's ALSA side and through its JACK side (pw-jack).
 #include "CliProcess.h"
+#include "PipeWireJackConnections.h"
 #include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
@@ -46,24 +47,6 @@ bool nodeListed(const QString& name)
     ls.start("pw-cli", {"ls", "Node"});
     ls.waitForFinished(10000);
     return QString::fromLocal8Bit(ls.readAllStandardOutput()).contains(QStringLiteral("node.name = \"%1\"").arg(name));
-}
-
-// The engine's JACK connections as `jack_lsp -c` prints them under pw-jack: "port>other" entries.
-QStringList trevalinConnections()
-{
-    QProcess lsp;
-    lsp.start("pw-jack", {"jack_lsp", "-c"});
-    lsp.waitForFinished(10000);
-    QStringList found;
-    QString port;
-    for (const QString& line : QString::fromLocal8Bit(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        if (!line.startsWith(' '))
-            port = line;
-        else if (port.startsWith("Trevalin:"))
-            found << port + '>' + line.trimmed();
-    }
-    found.sort();
-    return found;
 }
 
 // Starts a shell command in which $CLI is the program, in the folder given; the program's settings

@@ -7,6 +7,7 @@
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "ModalAnswer.h"
+#include "PipeWireJackConnections.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -17,24 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-// The engine's JACK connections, "port>other" entries, as jack_lsp prints them.
-QStringList trevalinConnections()
-{
-    QProcess lsp;
-    lsp.start("jack_lsp", {"-c"});
-    lsp.waitForFinished(10000);
-    QStringList found;
-    QString port;
-    for (const QString& line : QString::fromLocal8Bit(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-        if (!line.startsWith(' '))
-            port = line;
-        else if (port.startsWith("Trevalin:"))
-            found << port + '>' + line.trimmed();
-    }
-    found.sort();
-    return found;
-}
 
 QTreeWidgetItem* jackDevice(QTreeWidget* list, const QString& name)
 {
