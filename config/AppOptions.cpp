@@ -600,12 +600,8 @@ void AppOptions::confirmOptions()
         settings->BufferSize = bufferSize;
         settings->NmrBuffers = nmrBuffers;
         settings->setApiNumber(apiNumber);
-        engine->setInputDevice(static_cast<unsigned>(inputDeviceId), static_cast<unsigned>(inputChannels));
-        engine->setOutputDevice(static_cast<unsigned>(outputDeviceId), static_cast<unsigned>(outputChannels));
-        engine->setCardSampleRate(sampleRate);
-        engine->setRequestedBlockSize(bufferSize);
-        engine->setBufferCount(static_cast<unsigned>(nmrBuffers));
-        engine->setApiNumber(static_cast<unsigned>(apiNumber));
+        // Names too: PipeWire opens its nodes by name, and the JACK routing connects ports by name.
+        engine->applySettings(*settings);
         settings->firstExecution = false;
         settings->devicesInvalid = false;
     }

@@ -156,6 +156,7 @@ void AppSettings::readValues(const IniFile& file)
     // Not checked with the rest: its range is the stored effect's, which the window knows.
     if (!IniFile::toInt(file.value(kSettings, QStringLiteral("currentStrength")), currentStrength))
         currentStrength = defaultCurrentStrength;
+    monitorVoice = flag(kSettings, "monitorVoice", defaultMonitorVoice);
     firstExecution = flag(kSettings, "firstExecution", defaultFirstExecution);
 }
 
@@ -252,6 +253,7 @@ bool AppSettings::save()
     file.setValue(kSettings, QStringLiteral("currentEffect"), currentEffect);
     file.setValue(kSettings, QStringLiteral("currentBypass"), currentBypass);
     file.setValue(kSettings, QStringLiteral("currentStrength"), currentStrength);
+    file.setValue(kSettings, QStringLiteral("monitorVoice"), monitorVoice);
     file.setValue(kSettings, QStringLiteral("firstExecution"), firstExecution);
 
     file.setValue(kInfo, QStringLiteral("IniVersion"), IniVersion);
@@ -287,6 +289,7 @@ void AppSettings::applyDefaults()
     currentEffect = defaultCurrentEffect;
     currentBypass = defaultCurrentBypass;
     currentStrength = defaultCurrentStrength;
+    monitorVoice = defaultMonitorVoice;
 }
 
 bool AppSettings::setApiNumber(int number)

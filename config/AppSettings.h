@@ -34,7 +34,8 @@ public:
     static constexpr int kMaxBuffers = 8;
     static constexpr int kMaxQueuedSamples = 4096;  // BufferSize x NmrBuffers
     static constexpr int kMaxChannels = 2;
-    static constexpr int kModeCount = 4;
+    // Card or file to card, file or the microphone for other programs.
+    static constexpr int kModeCount = 6;
     static constexpr int kMaxVolume = 100;
     static constexpr int kEffectCount = 7;
     // Interface languages, numbered as the toolkit's locale languages.
@@ -97,6 +98,8 @@ public:
     bool currentBypass = false;
     // The effect slider's position; the window takes it only within the stored effect's range.
     int currentStrength = 0;
+    // The voice sent to other programs as a microphone also plays on the output device.
+    bool monitorVoice = false;
     bool devicesInvalid = false;
     bool firstExecution = true;
     int IniVersion = 0;
@@ -121,6 +124,7 @@ public:
     const int defaultCurrentEffect = 0;
     const bool defaultCurrentBypass = false;
     const int defaultCurrentStrength = 0;
+    const bool defaultMonitorVoice = false;
     const bool defaultFirstExecution = true;
 
     // The name save() keeps a faulty file under: the first of FILE.bad, FILE.bad.2, ... not taken.

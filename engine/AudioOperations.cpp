@@ -811,6 +811,9 @@ void AudioOperations::flushPending()
         closeFiles();
         headerRefresher_.detach();
         relay_.stop();
+        // Other programs list the voice among their microphones only while a run feeds it.
+        if (outputToMicrophone_)
+            destroyStream();
         emit audioStop();
     }
 }

@@ -74,6 +74,7 @@ public:
     void setDeviceNames(const QString& input, const QString& output) { inputName_ = input; outputName_ = output; }
     // PipeWire: the output goes to the source other programs record from, not to a device.
     void setOutputToMicrophone(bool on) { outputToMicrophone_ = on; }
+    void setMonitor(bool on) { monitor_ = on; }
     // False, keeping the value before, for a rate or request size the effect processor does not offer.
     bool setCardSampleRate(int rate);
     bool setRequestedBlockSize(int size);
@@ -256,6 +257,7 @@ private:
     QString inputName_;
     QString outputName_;
     bool outputToMicrophone_ = false;
+    bool monitor_ = false;
     int cardSampleRate_ = 22050;
     unsigned int blockInUse_ = 0;
     int sampleRate_ = 0;

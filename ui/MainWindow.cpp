@@ -12,6 +12,7 @@
 #include "DeviceDirectory.h"
 #include "ErrorMessages.h"
 #include "ImageExpand.h"
+#include "PipeWireBackend.h"
 #include "ProgressGraph.h"
 #include "TrevalinVersion.h"
 #include "WaveFileSelector.h"
@@ -263,6 +264,7 @@ void MainWindow::initInterface()
     specExpand->setCollapsed(!settings->specVis);
     layoutPlots();
 
+    ui.monitorCheckBox->setChecked(settings->monitorVoice);
     setMode(CardToCard);
 
     volumeValue = settings->currentVolume;
@@ -296,7 +298,8 @@ void MainWindow::storeSettings()
     settingsSaver.stop();
     settings->timeVis = !ui.timePlotBox->isHidden();
     settings->specVis = !ui.specPlotBox->isHidden();
-    settings->currentMode = mode >= CardToCard && mode <= FileToFile ? mode - 1 : 0;
+    settings->currentMode = mode >= CardToCard && mode <= FileToMicrophone ? mode - 1 : 0;
+    settings->monitorVoice = ui.monitorCheckBox->isChecked();
     settings->currentVolume = volumeValue;
     settings->currentEffect = effectIndex;
     settings->currentStrength = factorValue;
@@ -310,7 +313,8 @@ void MainWindow::setKeyboardOrder()
     // Left to right through the source, transport, volume and destination, then the effect box's rows,
     // the two plot toggles and the buttons at the bottom.
     QWidget* const order[] = {ui.rad_orig_card, ui.rad_orig_file, playButton, pauseButton, stopButton,
-                              ui.volumeSlider, ui.rad_dest_card, ui.rad_dest_file, ui.bypassCheckBox,
+                              ui.volumeSlider, ui.rad_dest_card, ui.rad_dest_file, ui.rad_dest_mic,
+                              ui.monitorCheckBox, ui.bypassCheckBox,
                               ui.effectCombo, ui.effectSlider, timeExpand, specExpand, ui.optButton,
                               ui.closeButton};
     for (QWidget* w : order)
@@ -359,6 +363,8 @@ void MainWindow::connectSignals()
     connect(ui.rad_orig_file, &QRadioButton::clicked, this, &MainWindow::orig_file_selected);
     connect(ui.rad_dest_card, &QRadioButton::clicked, this, &MainWindow::dest_card_selected);
     connect(ui.rad_dest_file, &QRadioButton::clicked, this, &MainWindow::dest_file_selected);
+    connect(ui.rad_dest_mic, &QRadioButton::clicked, this, &MainWindow::dest_mic_selected);
+    connect(ui.monitorCheckBox, &QCheckBox::toggled, this, &MainWindow::update_monitor);
     connect(engine, &AudioOperations::audioStop, this, &MainWindow::stop_audio_byaudioops);
     connect(engine, &AudioOperations::xrunsChanged, this, &MainWindow::showXruns);
     connect(engine, &AudioOperations::throwErrorSignal, this, &MainWindow::decode_error_message);
@@ -563,11 +569,35 @@ void MainWindow::layoutPlots()
     std::fflush(stdout);
 }
 
+int MainWindow::modeOf(bool fromFile, Destination to)
+{
+    switch (to) {
+    case ToFile:
+        return fromFile ? FileToFile : CardToFile;
+    case ToMicrophone:
+        return fromFile ? FileToMicrophone : CardToMicrophone;
+    default:
+        return fromFile ? FileToCard : CardToCard;
+    }
+}
+
+MainWindow::Destination MainWindow::chosenDestination() const
+{
+    if (ui.rad_dest_file->isChecked())
+        return ToFile;
+    return ui.rad_dest_mic->isChecked() ? ToMicrophone : ToCard;
+}
+
+bool MainWindow::microphoneAvailable() const
+{
+    return settings->APINumber == AppSettings::ApiPipeWire;
+}
+
 void MainWindow::orig_card_selected()
 {
     engine->clearInputFile();
     inputFileName.clear();
-    setMode(ui.rad_dest_card->isChecked() ? CardToCard : CardToFile);
+    setMode(modeOf(false, chosenDestination()));
 }
 
 void MainWindow::orig_file_selected()
@@ -579,12 +609,25 @@ void MainWindow::dest_card_selected()
 {
     engine->clearOutputFile();
     outputFileName.clear();
-    setMode(ui.rad_orig_card->isChecked() ? CardToCard : FileToCard);
+    setMode(modeOf(!ui.rad_orig_card->isChecked(), ToCard));
 }
 
 void MainWindow::dest_file_selected()
 {
     postEvento(Evento::OutputFile);
+}
+
+void MainWindow::dest_mic_selected()
+{
+    engine->clearOutputFile();
+    outputFileName.clear();
+    setMode(modeOf(!ui.rad_orig_card->isChecked(), ToMicrophone));
+}
+
+void MainWindow::update_monitor(bool state)
+{
+    engine->setMonitor(state);
+    settingsChanged();
 }
 
 bool MainWindow::selectWaveFiles(QString* inputName, QString* outputName, const QString& title)
@@ -609,7 +652,7 @@ void MainWindow::chooseInputFile()
         engine->clearInputFile();
         if (engine->setInputFile(path) && engine->checkInputFile(true)) {
             inputFileName = path;
-            setMode(ui.rad_dest_card->isChecked() ? FileToCard : FileToFile);
+            setMode(modeOf(true, chosenDestination()));
             return;
         }
     }
@@ -629,7 +672,7 @@ void MainWindow::chooseOutputFile()
         engine->clearOutputFile();
         if (engine->setOutputFile(path)) {
             outputFileName = path;
-            setMode(ui.rad_orig_card->isChecked() ? CardToFile : FileToFile);
+            setMode(modeOf(!ui.rad_orig_card->isChecked(), ToFile));
             return;
         }
     }
@@ -640,6 +683,10 @@ void MainWindow::setMode(int value)
 {
     if (value != 0)
         mode = value;
+    const bool microphone = microphoneAvailable();
+    // Devices of another API chosen since: the voice goes to the card instead.
+    if (!microphone && (mode == CardToMicrophone || mode == FileToMicrophone))
+        mode = mode == FileToMicrophone ? FileToCard : CardToCard;
     if (!inputFileName.isEmpty())
         engine->setInputFile(inputFileName);
     else
@@ -650,18 +697,30 @@ void MainWindow::setMode(int value)
         engine->clearOutputFile();
     engine->checkInputFile(false);
 
-    const bool sourceIsFile = mode == FileToCard || mode == FileToFile;
+    const bool sourceIsFile = mode == FileToCard || mode == FileToFile || mode == FileToMicrophone;
     const bool destIsFile = mode == CardToFile || mode == FileToFile;
+    const bool destIsMicrophone = mode == CardToMicrophone || mode == FileToMicrophone;
     ui.rad_orig_file->setChecked(sourceIsFile);
     ui.rad_orig_card->setChecked(!sourceIsFile);
     ui.rad_dest_file->setChecked(destIsFile);
-    ui.rad_dest_card->setChecked(!destIsFile);
+    ui.rad_dest_mic->setChecked(destIsMicrophone);
+    ui.rad_dest_card->setChecked(!destIsFile && !destIsMicrophone);
+    ui.rad_dest_mic->setToolTip(
+        microphone ? tr("Microfone para outros programas: a voz com o efeito é o microfone \"%1\"")
+                         .arg(QString::fromLatin1(PipeWireBackend::kVoiceDescription))
+                   : tr("Microfone para outros programas: escolha dispositivos PipeWire nas opções"));
+    ui.monitorCheckBox->setVisible(destIsMicrophone);
+    engine->setOutputToMicrophone(destIsMicrophone);
+    engine->setMonitor(destIsMicrophone && ui.monitorCheckBox->isChecked());
     progress->setVisible(sourceIsFile);
     fileSource = sourceIsFile;
 
     const QString card = tr("Placa de som");
     ui.msg_source->setText(inputFileName.isEmpty() ? card : fileNameOf(inputFileName));
-    ui.msg_dest->setText(outputFileName.isEmpty() ? card : fileNameOf(outputFileName));
+    if (destIsMicrophone)
+        ui.msg_dest->setText(QString::fromLatin1(PipeWireBackend::kVoiceDescription));
+    else
+        ui.msg_dest->setText(outputFileName.isEmpty() ? card : fileNameOf(outputFileName));
 
     plots->applySampleRate();
     updateTransport();
@@ -673,7 +732,7 @@ void MainWindow::updateTransport()
     const bool stopped = state == AudioOperations::Stopped;
     const bool usable = !settings->devicesInvalid;
     QWidget* const choices[] = {ui.rad_orig_card, ui.rad_orig_file, ui.rad_dest_card, ui.rad_dest_file,
-                                ui.effectCombo};
+                                ui.monitorCheckBox, ui.effectCombo};
 
     if (state == AudioOperations::Running) {
         playButton->setActive();
@@ -697,6 +756,7 @@ void MainWindow::updateTransport()
     ui.optButton->setEnabled(stopped);
     for (QWidget* w : choices)
         w->setEnabled(stopped && usable);
+    ui.rad_dest_mic->setEnabled(stopped && usable && microphoneAvailable());
 
     if (!stopped)
         return;

@@ -28,7 +28,10 @@ class MainWindow : public QMainWindow {
 
 public:
     enum Language { English = 31, Portuguese = 91 };
-    enum Mode { CardToCard = 1, CardToFile = 2, FileToCard = 3, FileToFile = 4 };
+    enum Mode { CardToCard = 1, CardToFile = 2, FileToCard = 3, FileToFile = 4, CardToMicrophone = 5, FileToMicrophone = 6 };
+    // Where a run's voice goes.
+    enum Destination { ToCard, ToFile, ToMicrophone };
+    static int modeOf(bool fromFile, Destination to);
 
     explicit MainWindow(int language);
     ~MainWindow() override;
@@ -75,6 +78,8 @@ public slots:
     void orig_file_selected();
     void dest_card_selected();
     void dest_file_selected();
+    void dest_mic_selected();
+    void update_monitor(bool state);
     void stop_audio_byaudioops();
     void decode_error_message();
     void update_dynamic_factor(int value);
@@ -104,6 +109,9 @@ private:
     bool handleEvento(int type);
 
     void setMode(int value);
+    Destination chosenDestination() const;
+    // The microphone for other programs is a PipeWire source: it needs PipeWire's devices.
+    bool microphoneAvailable() const;
     void updateTransport();
     void showRateAndBuffer(int bufferSize, int rate);
     // The title tells the xruns of the current or last sound-card run, when there were any.

@@ -18,6 +18,11 @@ namespace {
 
 const char* const kTransparent = "background: transparent;";
 
+// Rows of the source and destination choices inside their frames.
+constexpr int kFirstChoiceRow = 2;
+constexpr int kSecondChoiceRow = 21;
+constexpr int kThirdChoiceRow = 40;
+
 const char* const kVolumeSliderStyle =
     "QSlider::groove:horizontal {\n"
     "         border: 1px solid #999999;\n"
@@ -283,12 +288,14 @@ void guiAppClass::setupUi(QMainWindow* window)
     }
     frameProgress = plainFrame(paramGroupBox, "frameProgress", 146, 63, 209, 16);
     frameOrig = plainFrame(paramGroupBox, "frameOrig", 20, 40, 120, 61);
-    rad_orig_file = radio(frameOrig, "rad_orig_file", 10, 40, 101);
-    rad_orig_card = radio(frameOrig, "rad_orig_card", 10, 10, 101);
+    // Three destinations share the frame's height; the sources' rows line up with theirs.
+    rad_orig_file = radio(frameOrig, "rad_orig_file", 10, kSecondChoiceRow, 101);
+    rad_orig_card = radio(frameOrig, "rad_orig_card", 10, kFirstChoiceRow, 101);
     frameDest = plainFrame(paramGroupBox, "frameDest", 360, 40, 120, 61);
-    rad_dest_file = radio(frameDest, "rad_dest_file", 27, 40, 90);
-    rad_dest_card = radio(frameDest, "rad_dest_card", 27, 10, 84);
+    rad_dest_file = radio(frameDest, "rad_dest_file", 27, kSecondChoiceRow, 90);
+    rad_dest_card = radio(frameDest, "rad_dest_card", 27, kFirstChoiceRow, 84);
     rad_dest_card->setAutoFillBackground(false);
+    rad_dest_mic = radio(frameDest, "rad_dest_mic", 27, kThirdChoiceRow, 90);
     volImage = place<QLabel>(paramGroupBox, "volImage", 145, 81, 28, 20);
     volImage->setFrameShape(QFrame::StyledPanel);
     volImage->setCursor(Qt::ArrowCursor);
@@ -318,6 +325,9 @@ void guiAppClass::setupUi(QMainWindow* window)
     bypassCheckBox = place<QCheckBox>(effectGroupBox, "bypassCheckBox", 280, 15, 61, 20);
     bypassCheckBox->setCursor(Qt::PointingHandCursor);
     setTextColour(bypassCheckBox, kDarkGrey, kDisabledGrey);
+    monitorCheckBox = place<QCheckBox>(effectGroupBox, "monitorCheckBox", 30, 15, 231, 20);
+    monitorCheckBox->setCursor(Qt::PointingHandCursor);
+    setTextColour(monitorCheckBox, kDarkGrey, kDisabledGrey);
     effectSlider = place<QSlider>(effectGroupBox, "effectSlider", 100, 40, 281, 31);
     effectSlider->setCursor(Qt::PointingHandCursor);
     effectSlider->setAutoFillBackground(false);
@@ -475,6 +485,8 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     rad_dest_file->setText(tr("Ficheiro WAVE"));
     rad_dest_card->setStyleSheet(transparent);
     rad_dest_card->setText(tr("Placa de som"));
+    rad_dest_mic->setStyleSheet(transparent);
+    rad_dest_mic->setText(tr("Microfone"));
     volImage->setStyleSheet(transparent);
     volImage->setText(QString());
     volumeSlider->setToolTip(tr("Ajuste de volume"));
@@ -492,6 +504,9 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     bypassCheckBox->setToolTip(tr("Activar/Desactivar entrada/saída directa do áudio "));
     bypassCheckBox->setStyleSheet(transparent);
     bypassCheckBox->setText(tr(" Bypass"));
+    monitorCheckBox->setToolTip(tr("Tocar também no dispositivo de saída a voz enviada aos outros programas"));
+    monitorCheckBox->setStyleSheet(transparent);
+    monitorCheckBox->setText(tr("Ouvir também a voz"));
     effectSlider->setToolTip(tr("Ajuste do efeito"));
     effectSlider->setStyleSheet(QString::fromLatin1(kEffectSliderStyle));
     volumeLabel_5->setStyleSheet(transparent);

@@ -39,6 +39,8 @@ public:
     QFrame* frameDest = nullptr;
     QRadioButton* rad_dest_file = nullptr;
     QRadioButton* rad_dest_card = nullptr;
+    // The voice as a microphone that other programs record from.
+    QRadioButton* rad_dest_mic = nullptr;
     QLabel* volImage = nullptr;
     QFrame* volSliderFrame = nullptr;
     QSlider* volumeSlider = nullptr;
@@ -49,6 +51,8 @@ public:
     QLineEdit* msg_source = nullptr;
     QComboBox* effectCombo = nullptr;
     QCheckBox* bypassCheckBox = nullptr;
+    // With the microphone for other programs: the voice also plays on the output device.
+    QCheckBox* monitorCheckBox = nullptr;
     QSlider* effectSlider = nullptr;
     QLabel* volumeLabel_5 = nullptr;
     QLabel* maxLabel = nullptr;

@@ -139,6 +139,18 @@
         <source>Opções do Trevalin</source>
         <translation>Trevalin options</translation>
     </message>
+    <message>
+        <source>Microfone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Tocar também no dispositivo de saída a voz enviada aos outros programas</source>
+        <translation>Also play the voice sent to other programs on the output device</translation>
+    </message>
+    <message>
+        <source>Ouvir também a voz</source>
+        <translation>Hear the voice too</translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -549,6 +561,14 @@ The file may be in use by another application.</translation>
     <message>
         <source>Espaço</source>
         <translation>Space</translation>
+    </message>
+    <message>
+        <source>Microfone para outros programas: a voz com o efeito é o microfone &quot;%1&quot;</source>
+        <translation>Microphone for other programs: the voice with the effect is the microphone &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Microfone para outros programas: escolha dispositivos PipeWire nas opções</source>
+        <translation>Microphone for other programs: choose PipeWire devices in the options</translation>
     </message>
 </context>
 <context>

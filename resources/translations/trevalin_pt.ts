@@ -139,6 +139,18 @@
         <source>Opções do Trevalin</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Microfone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tocar também no dispositivo de saída a voz enviada aos outros programas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvir também a voz</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -540,6 +552,14 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     </message>
     <message>
         <source>Espaço</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microfone para outros programas: a voz com o efeito é o microfone &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Microfone para outros programas: escolha dispositivos PipeWire nas opções</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,7 +1,8 @@
 // The options dialog on a PipeWire desktop. PipeWire's own tree comes first and its default devices
-// are a first start's proposal. Through PipeWire's JACK side, the session's microphone in and its
-// speakers out are two devices that both have ports on either side; the pair is taken as chosen,
-// and a run connects exactly those ports.
+// are a first start's proposal; a node chosen there is found again by its name after it has been made
+// anew under another id. Through PipeWire's JACK side, the session's microphone in and its speakers
+// out are two devices that both have ports on either side; the pair is taken as chosen, and a run
+// connects exactly those ports.
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
@@ -19,15 +20,45 @@
 
 namespace {
 
-QTreeWidgetItem* jackDevice(QTreeWidget* list, const QString& name)
+// The device shown as `shown` under the API's header of a device list.
+QTreeWidgetItem* deviceUnder(QTreeWidget* list, const QString& api, const QString& shown)
 {
-    const auto headers = list->findItems("JACK", Qt::MatchExactly, 0);
-    if (headers.size() != 1)
-        return nullptr;
-    for (int k = 0; k < headers.first()->childCount(); ++k)
-        if (headers.first()->child(k)->text(0) == name)
-            return headers.first()->child(k);
+    const auto header = list->findItems(api, Qt::MatchExactly, 0);
+    for (int k = 0; header.size() == 1 && k < header.first()->childCount(); ++k)
+        if (header.first()->child(k)->text(0) == shown)
+            return header.first()->child(k);
     return nullptr;
+}
+
+bool pactl(const QStringList& arguments)
+{
+    return QProcess::execute("pactl", arguments) == 0;
+}
+
+// What the dialog works on: settings that ask for a choice, and an engine that can run it.
+struct Rig {
+    Rig()
+    {
+        settings.load();
+        settings.devicesInvalid = true;
+        engine.setEffectProcessor(&processor);
+    }
+    QWidget window;
+    AppSettings settings;
+    AudioOperations engine;
+    EffectProcessor processor;
+};
+
+// A sink whose name and description differ, as a desktop's devices do.
+constexpr const char* kHeadsetName = "usb-headset";
+constexpr const char* kHeadsetShown = "Headset";
+const QStringList kHeadsetModule = {"load-module", "module-null-sink", "sink_name=usb-headset", "rate=48000",
+                                    "channels=2", "sink_properties=device.description=Headset"};
+
+bool unloadHeadset()
+{
+    return QProcess::execute("bash", {"-c", "pactl list short modules | awk '/sink_name=usb-headset/ {print $1}' | "
+                                            "xargs -r -n1 pactl unload-module"}) == 0;
 }
 
 }  // namespace
@@ -39,6 +70,7 @@ private slots:
     void initTestCase();
     void firstStartProposesPipeWire();
     void microphoneInSpeakersOut();
+    void choiceFoundAgainAfterTheNodeIsMadeAnew();
 
 private:
     QTemporaryDir configDir_;
@@ -52,15 +84,11 @@ void TestAppOptionsPipeWire::initTestCase()
 
 void TestAppOptionsPipeWire::firstStartProposesPipeWire()
 {
-    QWidget window;
-    AppSettings settings;
-    settings.load();
+    Rig rig;
+    AppSettings& settings = rig.settings;
+    AudioOperations& engine = rig.engine;
     settings.applyDefaults();
-    settings.devicesInvalid = true;
-    AudioOperations engine;
-    EffectProcessor processor;
-    engine.setEffectProcessor(&processor);
-    AppOptions dialog(&window, &engine, &settings);
+    AppOptions dialog(&rig.window, &engine, &settings);
 
     whenModal("AppOptions", [&](QWidget*) {
         [&] {
@@ -83,8 +111,7 @@ void TestAppOptionsPipeWire::firstStartProposesPipeWire()
     QCOMPARE(settings.RecordDeviceName, QString("Speakers"));
     QCOMPARE(settings.SampleRate, 48000);
 
-    // A run on them.
-    engine.applySettings(settings);
+    // A run on them, as the dialog handed them to the engine.
     QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
     QTRY_VERIFY_WITH_TIMEOUT(engine.streamFrames() > 4800, 5000);
     engine.stop();
@@ -93,16 +120,12 @@ void TestAppOptionsPipeWire::firstStartProposesPipeWire()
 
 void TestAppOptionsPipeWire::microphoneInSpeakersOut()
 {
-    QWidget window;
-    AppSettings settings;
-    settings.load();
-    settings.devicesInvalid = true;
+    Rig rig;
+    AppSettings& settings = rig.settings;
+    AudioOperations& engine = rig.engine;
     settings.SampleRate = 48000;
     settings.BufferSize = 512;
-    AudioOperations engine;
-    EffectProcessor processor;
-    engine.setEffectProcessor(&processor);
-    AppOptions dialog(&window, &engine, &settings);
+    AppOptions dialog(&rig.window, &engine, &settings);
 
     QStringList refused;
     whenModal("QMessageBox", [&refused](QWidget* box) {
@@ -111,8 +134,8 @@ void TestAppOptionsPipeWire::microphoneInSpeakersOut()
     });
     whenModal("AppOptions", [&](QWidget*) {
         [&] {
-            QTreeWidgetItem* microphone = jackDevice(dialog.ui.audioDeviceInpList, "Microphone");
-            QTreeWidgetItem* speakers = jackDevice(dialog.ui.audioDeviceOutList, "Speakers");
+            QTreeWidgetItem* microphone = deviceUnder(dialog.ui.audioDeviceInpList, "JACK", "Microphone");
+            QTreeWidgetItem* speakers = deviceUnder(dialog.ui.audioDeviceOutList, "JACK", "Speakers");
             QVERIFY(microphone);
             QVERIFY(speakers);
             dialog.inpDevicePressed(microphone);
@@ -134,7 +157,6 @@ void TestAppOptionsPipeWire::microphoneInSpeakersOut()
     QCOMPARE(settings.RecordDeviceChannels, 2);
 
     // Play: the engine's ports reach those devices and nothing else (not its own ports).
-    engine.applySettings(settings);
     QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
     const QStringList expected = {"Trevalin:inport 0>Microphone:capture_MONO", "Trevalin:outport 0>Speakers:playback_FL",
                                   "Trevalin:outport 1>Speakers:playback_FR"};
@@ -142,6 +164,59 @@ void TestAppOptionsPipeWire::microphoneInSpeakersOut()
     engine.stop();
     engine.waitForRunEnd();
     QTRY_COMPARE(engine.runState(), int(AudioOperations::Stopped));
+}
+
+void TestAppOptionsPipeWire::choiceFoundAgainAfterTheNodeIsMadeAnew()
+{
+    QVERIFY(pactl(kHeadsetModule));
+    Rig rig;
+    AppSettings& settings = rig.settings;
+    AudioOperations& engine = rig.engine;
+    {
+        AppOptions dialog(&rig.window, &engine, &settings);
+        whenModal("AppOptions", [&](QWidget*) {
+            [&] {
+                QTreeWidgetItem* headset = deviceUnder(dialog.ui.audioDeviceOutList, "PipeWire", kHeadsetShown);
+                QVERIFY(headset);
+                dialog.outDevicePressed(headset);
+                QTreeWidgetItem* microphone = deviceUnder(dialog.ui.audioDeviceInpList, "PipeWire", "Microphone");
+                QVERIFY(microphone);
+                dialog.inpDevicePressed(microphone);
+                dialog.ui.okBtn->click();
+            }();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        QVERIFY(dialog.execOptions(false));
+    }
+    QCOMPARE(settings.APINumber, int(AppSettings::ApiPipeWire));
+    QCOMPARE(settings.RecordDeviceName, QString(kHeadsetName));
+
+    // The sink goes and comes back under another id, as after a restart of the session.
+    QVERIFY(unloadHeadset());
+    QVERIFY(pactl(kHeadsetModule));
+
+    AppOptions dialog(&rig.window, &engine, &settings);
+    QString shownChoice;
+    QString highlighted;
+    whenModal("AppOptions", [&](QWidget*) {
+        shownChoice = dialog.ui.audioDeviceOutEdit->text();
+        if (QTreeWidgetItem* current = dialog.ui.audioDeviceOutList->currentItem())
+            highlighted = current->parent() ? current->parent()->text(0) + '/' + current->text(0) : current->text(0);
+        dialog.reject();
+    });
+    dialog.execOptions(false);
+    QCOMPARE(shownChoice, QString(kHeadsetShown));
+    QCOMPARE(highlighted, QStringLiteral("PipeWire/%1").arg(kHeadsetShown));
+
+    // The dialog gave the engine the names: a run plays to the new node, not to the default sink.
+    QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
+    const QStringList expected = {"Trevalin.playback:output_FL>usb-headset:playback_FL",
+                                  "Trevalin.playback:output_FR>usb-headset:playback_FR"};
+    QTRY_COMPARE_WITH_TIMEOUT(linksFrom("Trevalin.playback"), expected, 5000);
+    engine.stop();
+    engine.waitForRunEnd();
+    QVERIFY(unloadHeadset());
 }
 
 QTEST_MAIN(TestAppOptionsPipeWire)

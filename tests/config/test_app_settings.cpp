@@ -39,6 +39,7 @@ const QList<QPair<QString, Field>>& storedKeys()
         {"Settings/currentEffect", [](const AppSettings& s) { return QVariant(s.currentEffect); }},
         {"Settings/currentBypass", [](const AppSettings& s) { return QVariant(s.currentBypass); }},
         {"Settings/currentStrength", [](const AppSettings& s) { return QVariant(s.currentStrength); }},
+        {"Settings/monitorVoice", [](const AppSettings& s) { return QVariant(s.monitorVoice); }},
         {"Settings/firstExecution", [](const AppSettings& s) { return QVariant(s.firstExecution); }},
         {"IniInfo/IniVersion", [](const AppSettings& s) { return QVariant(s.IniVersion); }},
     };
@@ -68,6 +69,7 @@ QVariantMap validFile()
         {"Settings/currentEffect", 5},
         {"Settings/currentBypass", true},
         {"Settings/currentStrength", -35},
+        {"Settings/monitorVoice", true},
         {"Settings/firstExecution", false},
         {"IniInfo/IniVersion", 1},
     };
@@ -93,6 +95,7 @@ void compareDefaults(const AppSettings& s)
     QCOMPARE(s.currentVolume, 50);
     QCOMPARE(s.currentEffect, 0);
     QCOMPARE(s.currentBypass, false);
+    QCOMPARE(s.monitorVoice, false);
 }
 
 void compareWith(const AppSettings& s, const QVariantMap& file)
@@ -241,7 +244,8 @@ void TestAppSettings::loadChecksEveryRule_data()
     row("API 9", {{"AudioIO/APINumber", 9}}, false);
     row("API -1", {{"AudioIO/APINumber", -1}}, false);
     row("mode 3", {{"Settings/currentMode", 3}}, true);
-    row("mode 4", {{"Settings/currentMode", 4}}, false);
+    row("mode 5: file to the microphone for other programs", {{"Settings/currentMode", 5}}, true);
+    row("mode 6", {{"Settings/currentMode", 6}}, false);
     row("mode -1", {{"Settings/currentMode", -1}}, false);
     row("volume 0", {{"Settings/currentVolume", 0}}, true);
     row("volume 100", {{"Settings/currentVolume", 100}}, true);
@@ -398,6 +402,7 @@ void TestAppSettings::everyKeySurvivesARoundTrip()
         s.currentEffect = 5;
         s.currentBypass = true;
         s.currentStrength = -35;
+        s.monitorVoice = true;
         s.firstExecution = false;
         QVERIFY(s.save());
         compareWith(s, file);

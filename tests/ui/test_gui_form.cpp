@@ -111,16 +111,18 @@ void TestGuiForm::placedWidgets_data()
         {"outputLabel", "QLabel", "paramGroupBox", {369, 20, 120, 20}},
         {"frameProgress", "QFrame", "paramGroupBox", {146, 63, 209, 16}},
         {"frameOrig", "QFrame", "paramGroupBox", {20, 40, 120, 61}},
-        {"rad_orig_card", "QRadioButton", "frameOrig", {10, 10, 101, 18}},
-        {"rad_orig_file", "QRadioButton", "frameOrig", {10, 40, 101, 18}},
+        {"rad_orig_card", "QRadioButton", "frameOrig", {10, 2, 101, 18}},
+        {"rad_orig_file", "QRadioButton", "frameOrig", {10, 21, 101, 18}},
         {"frameDest", "QFrame", "paramGroupBox", {360, 40, 120, 61}},
-        {"rad_dest_card", "QRadioButton", "frameDest", {27, 10, 84, 18}},
-        {"rad_dest_file", "QRadioButton", "frameDest", {27, 40, 90, 18}},
+        {"rad_dest_card", "QRadioButton", "frameDest", {27, 2, 84, 18}},
+        {"rad_dest_file", "QRadioButton", "frameDest", {27, 21, 90, 18}},
+        {"rad_dest_mic", "QRadioButton", "frameDest", {27, 40, 90, 18}},
         {"volImage", "QLabel", "paramGroupBox", {145, 81, 28, 20}},
         {"volSliderFrame", "QFrame", "paramGroupBox", {171, 81, 184, 20}},
         {"volumeSlider", "QSlider", "volSliderFrame", {0, 4, 179, 10}},
         {"effectCombo", "QComboBox", "effectGroupBox", {350, 15, 121, 20}},
         {"bypassCheckBox", "QCheckBox", "effectGroupBox", {280, 15, 61, 20}},
+        {"monitorCheckBox", "QCheckBox", "effectGroupBox", {30, 15, 231, 20}},
         {"effectSlider", "QSlider", "effectGroupBox", {100, 40, 281, 31}},
         {"volumeLabel_5", "QLabel", "effectGroupBox", {30, 44, 71, 20}},
         {"effectEdit", "QLineEdit", "effectGroupBox", {410, 43, 61, 20}},
@@ -207,6 +209,7 @@ void TestGuiForm::texts_data()
     QTest::newRow("rad_dest_file") << "rad_dest_file" << "Ficheiro WAVE" << "";
     QTest::newRow("rad_orig_card") << "rad_orig_card" << "Placa de som" << "";
     QTest::newRow("rad_dest_card") << "rad_dest_card" << "Placa de som" << "";
+    QTest::newRow("rad_dest_mic") << "rad_dest_mic" << "Microfone" << "";
     QTest::newRow("volImage") << "volImage" << "" << "";
     QTest::newRow("volumeSlider") << "volumeSlider" << "" << "Ajuste de volume";
     QTest::newRow("volumeLabel_6") << "volumeLabel_6" << "Origem" << "";
@@ -215,6 +218,8 @@ void TestGuiForm::texts_data()
     QTest::newRow("msg_source") << "msg_source" << "test" << "Origem do áudio";
     QTest::newRow("effectCombo") << "effectCombo" << "" << "Efeito actual";
     QTest::newRow("bypassCheckBox") << "bypassCheckBox" << " Bypass" << "Activar/Desactivar entrada/saída directa do áudio ";
+    QTest::newRow("monitorCheckBox") << "monitorCheckBox" << "Ouvir também a voz"
+                                     << "Tocar também no dispositivo de saída a voz enviada aos outros programas";
     QTest::newRow("effectSlider") << "effectSlider" << "" << "Ajuste do efeito";
     QTest::newRow("volumeLabel_5") << "volumeLabel_5" << "Factor" << "";
     QTest::newRow("fsEdit") << "fsEdit" << "test" << "Frequência de amostragem (Hertz)";

@@ -245,6 +245,8 @@ void TestTextFit::everyTextFits()
             }
             // A file name with an underscore, which a field too low for the font loses.
             window->form().msg_source->setText(QStringLiteral("voz_gravada.wav"));
+            // What shows only with the microphone for other programs chosen.
+            window->form().monitorCheckBox->show();
         } else if (stop == WindowTour::FileDialog) {
             w->findChild<QLineEdit*>(QStringLiteral("lineEditIn"))->setText(QStringLiteral("C:\\voz_1.wav"));
             w->findChild<QLineEdit*>(QStringLiteral("lineEditOut"))->setText(QStringLiteral("C:\\voz_2.wav"));

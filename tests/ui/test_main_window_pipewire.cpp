@@ -1,0 +1,248 @@
+// The main window on a PipeWire desktop session, as a person in a call uses it: a first start on the
+// desktop's own devices, the voice sent as the microphone "Trevalin voice" that a PulseAudio client
+// records with its pitch moved, heard on the speakers too when asked, and the choice kept for the next
+// start; under another API the microphone cannot be chosen.
+#include "ActionButton.h"
+#include "AppOptions.h"
+#include "AppSettings.h"
+#include "AudioOperations.h"
+#include "MainWindow.h"
+#include "ModalAnswer.h"
+#include "PipeWireNodes.h"
+#include "PulseRecorder.h"
+#include "SpeechFeed.h"
+#include "TestWave.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSlider = 50;  // Time Pitch Shift: half an octave up
+constexpr double kPitchTolerance = 0.03;
+constexpr const char* kVoiceNode = "trevalin-voice";
+// Well below the speech's level, well above the silence of a sink nobody plays to.
+constexpr double kHeardRms = 0.005;
+
+bool voiceNodeListed()
+{
+    PipeWireNodes nodes;
+    return nodes.list() && nodes.find(kVoiceNode, true);
+}
+
+double rms(const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += double(v) * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / double(x.size()));
+}
+
+// The speech with its pitch moved as the slider asks.
+void verifyShiftedSpeech(const std::vector<float>& recorded, int rate)
+{
+    const double expected = std::pow(2.0, kSlider / 100.0);
+    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
+    QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
+             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+}  // namespace
+
+class TestMainWindowPipeWire : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstStartTakesTheDesktopDevices();
+    void voiceAsMicrophoneInACall();
+    void monitorPlaysTheVoiceOnTheSpeakers();
+    void nextStartKeepsTheMonitorChoice();
+    void otherApiCannotChooseTheMicrophone();
+
+private:
+    void closeWindow();
+    // Plays the speech into the session's microphone during a run of the window, recording the voice
+    // and the speakers.
+    void runWithSpeech(const QString& voicePath, const QString& speakersPath);
+    QString settingsFile() const { return configDir_.filePath("Kestrun Research/Trevalin/Config.ini"); }
+
+    QTemporaryDir configDir_;
+    QTemporaryDir files_;
+    MainWindow* window_ = nullptr;
+};
+
+void TestMainWindowPipeWire::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir_.path());
+}
+
+void TestMainWindowPipeWire::cleanupTestCase()
+{
+    closeWindow();
+}
+
+void TestMainWindowPipeWire::closeWindow()
+{
+    if (!window_)
+        return;
+    window_->closeConfirmed = true;
+    window_->close();
+    delete window_;
+    window_ = nullptr;
+}
+
+void TestMainWindowPipeWire::firstStartTakesTheDesktopDevices()
+{
+    whenModal("QMessageBox", [](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    whenModal("AppOptions", [](QWidget* w) {
+        auto* dialog = static_cast<AppOptions*>(w);
+        dialog->ui.okBtn->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    window_ = new MainWindow(MainWindow::Portuguese);
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->appSettings()->devicesInvalid, 10000);
+    QCOMPARE(window_->appSettings()->APINumber, int(AppSettings::ApiPipeWire));
+    const guiAppClass& ui = window_->form();
+    QVERIFY(ui.rad_dest_mic->isEnabled());
+    QVERIFY2(ui.rad_dest_mic->toolTip().contains("\"Trevalin voice\""), qPrintable(ui.rad_dest_mic->toolTip()));
+    // Nothing about the microphone shows until it is chosen.
+    QVERIFY(ui.monitorCheckBox->isHidden());
+}
+
+void TestMainWindowPipeWire::runWithSpeech(const QString& voicePath, const QString& speakersPath)
+{
+    MainWindow* w = window_;
+    PulseRecorder voice, speakers;
+    SpeechFeed feed;
+    w->transportButton(0)->activate();
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Running), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(voiceNodeListed(), 5000);
+    QVERIFY2(voice.start(kVoiceNode, voicePath), qPrintable(voice.errors()));
+    QVERIFY2(speakers.start("Speakers.monitor", speakersPath), qPrintable(speakers.errors()));
+    QVERIFY(feed.play());
+    QVERIFY2(feed.finish(), qPrintable(feed.errors()));
+    QTest::qWait(300);
+    QVERIFY(voice.stop());
+    QVERIFY(speakers.stop());
+    w->transportButton(2)->activate();
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Stopped), 5000);
+    // The microphone exists while the run lasts.
+    QTRY_VERIFY_WITH_TIMEOUT(!voiceNodeListed(), 5000);
+    // The window offers its choices again.
+    QTRY_VERIFY(w->form().rad_dest_mic->isEnabled());
+    QVERIFY(w->form().monitorCheckBox->isEnabled());
+}
+
+void TestMainWindowPipeWire::voiceAsMicrophoneInACall()
+{
+    QVERIFY2(window_ && !window_->appSettings()->devicesInvalid, "the first start left no usable devices");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    ui.effectCombo->setCurrentIndex(0);
+    ui.effectSlider->setValue(kSlider);
+    QTest::mouseClick(ui.rad_dest_mic, Qt::LeftButton);
+    QVERIFY(ui.rad_dest_mic->isChecked());
+    QVERIFY(!ui.rad_dest_card->isChecked());
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToMicrophone));
+    QCOMPARE(ui.msg_dest->text(), QString("Trevalin voice"));
+    QVERIFY(ui.monitorCheckBox->isVisibleTo(w));
+    QVERIFY(!ui.monitorCheckBox->isChecked());
+
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // From the volume slider Tab reaches the chosen destination, then the monitor beside the effect.
+    ui.volumeSlider->setFocus();
+    QTest::keyClick(ui.volumeSlider, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui.rad_dest_mic);
+    QTest::keyClick(ui.rad_dest_mic, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui.monitorCheckBox);
+
+    const QString voicePath = files_.filePath("voice.wav");
+    const QString speakersPath = files_.filePath("speakers.wav");
+    runWithSpeech(voicePath, speakersPath);
+    if (QTest::currentTestFailed())
+        return;
+
+    int rate = 0;
+    const std::vector<float> voice = TestWave::read(voicePath.toStdString(), &rate);
+    QCOMPARE(rate, PulseRecorder::kRate);
+    verifyShiftedSpeech(voice, rate);
+    // Without the monitor the voice goes to the call only.
+    const std::vector<float> speakers = TestWave::read(speakersPath.toStdString(), &rate);
+    QVERIFY(!speakers.empty());
+    QVERIFY2(rms(speakers) < kHeardRms / 10, qPrintable(QString::number(rms(speakers))));
+}
+
+void TestMainWindowPipeWire::monitorPlaysTheVoiceOnTheSpeakers()
+{
+    QVERIFY2(window_ && window_->form().rad_dest_mic->isChecked(), "the voice is not going to the microphone");
+    MainWindow* w = window_;
+    // On its box, where a person clicks.
+    QTest::mouseClick(w->form().monitorCheckBox, Qt::LeftButton, {}, QPoint(8, w->form().monitorCheckBox->height() / 2));
+    QVERIFY(w->form().monitorCheckBox->isChecked());
+    const QString voicePath = files_.filePath("voice-monitored.wav");
+    const QString speakersPath = files_.filePath("speakers-monitored.wav");
+    runWithSpeech(voicePath, speakersPath);
+    if (QTest::currentTestFailed())
+        return;
+    int rate = 0;
+    const std::vector<float> voice = TestWave::read(voicePath.toStdString(), &rate);
+    const std::vector<float> speakers = TestWave::read(speakersPath.toStdString(), &rate);
+    QVERIFY2(rms(voice) > kHeardRms, qPrintable(QString::number(rms(voice))));
+    // The speakers play what the call hears.
+    QVERIFY2(rms(speakers) > rms(voice) / 2, qPrintable(QStringLiteral("%1 / %2").arg(rms(speakers)).arg(rms(voice))));
+    verifyShiftedSpeech(speakers, rate);
+}
+
+void TestMainWindowPipeWire::nextStartKeepsTheMonitorChoice()
+{
+    QVERIFY(window_);
+    closeWindow();
+    AppSettings stored;
+    QVERIFY(stored.load());
+    QCOMPARE(stored.currentMode, int(MainWindow::CardToMicrophone) - 1);
+    QVERIFY(stored.monitorVoice);
+
+    window_ = new MainWindow(MainWindow::Portuguese);
+    QVERIFY(!window_->appSettings()->devicesInvalid);
+    // The window starts from the card as always; the monitor choice waits for the microphone.
+    QVERIFY(window_->form().rad_dest_card->isChecked());
+    QVERIFY(window_->form().monitorCheckBox->isChecked());
+    QVERIFY(window_->form().monitorCheckBox->isHidden());
+    closeWindow();
+}
+
+void TestMainWindowPipeWire::otherApiCannotChooseTheMicrophone()
+{
+    // PipeWire's JACK side: the same session's devices, by another API.
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[AudioIO]\nPlayBackDeviceName=Microphone\nPlayBackDeviceChannels=1\nRecordDeviceName=Speakers\n"
+               "RecordDeviceChannels=2\nSampleRate=48000\nBufferSize=512\nNmrBuffers=3\nAPINumber=3\n"
+               "[Settings]\nfirstExecution=false\n");
+    file.close();
+    window_ = new MainWindow(MainWindow::Portuguese);
+    QVERIFY2(!window_->appSettings()->devicesInvalid, qPrintable(window_->startupText()));
+    const guiAppClass& ui = window_->form();
+    QVERIFY(!ui.rad_dest_mic->isEnabled());
+    QVERIFY2(ui.rad_dest_mic->toolTip().contains("PipeWire"), qPrintable(ui.rad_dest_mic->toolTip()));
+    QVERIFY(ui.rad_dest_card->isChecked());
+    closeWindow();
+}
+
+QTEST_MAIN(TestMainWindowPipeWire)
+#include "test_main_window_pipewire.moc"
