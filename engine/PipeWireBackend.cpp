@@ -16,8 +16,6 @@
 
 namespace {
 
-// Capture periods of the largest size that the input ring holds before the playback side takes them.
-constexpr unsigned kRingPeriods = 4;
 // How long a new stream may take to join the session.
 constexpr int kConnectSeconds = 5;
 // The voice node is a stand-in, never the best choice of source the session could make by itself.
@@ -126,13 +124,10 @@ bool PipeWireBackend::open(const StreamRequest& request, StreamClient& client)
     outputChannels_ = request.outputChannels;
     if (outputChannels_ == 0)
         return fail("a PipeWire stream needs an output channel");
-    if (inputChannels_ > 0) {
-        inputRing_ = std::make_unique<SampleRing>(std::size_t(kRingPeriods) * kMaxPeriod * inputChannels_);
-        inputScratch_ = std::make_unique<float[]>(std::size_t(kMaxPeriod) * inputChannels_);
-    }
+    if (inputChannels_ > 0)
+        input_ = std::make_unique<PeriodQueue>(inputChannels_, kMaxPeriod);
     period_ = request.period;
     ended_ = false;
-    primed_ = false;
     xrunSeen_ = false;
 
     loop_ = pw_thread_loop_new("trevalin-pipewire", nullptr);
@@ -307,8 +302,7 @@ void PipeWireBackend::close()
         loop_ = nullptr;
     }
     running_ = false;
-    inputRing_.reset();
-    inputScratch_.reset();
+    input_.reset();
 }
 
 void PipeWireBackend::captureProcess()
@@ -322,28 +316,12 @@ void PipeWireBackend::captureProcess()
     if (d.data && d.chunk) {
         const uint32_t offset = std::min(d.chunk->offset, d.maxsize);
         const uint32_t bytes = std::min(d.chunk->size, d.maxsize - offset);
-        const std::size_t samples = bytes / sizeof(float) / inputChannels_ * inputChannels_;
+        const std::size_t frames = bytes / sizeof(float) / inputChannels_;
         const auto* from = reinterpret_cast<const float*>(static_cast<const uint8_t*>(d.data) + offset);
-        if (inputRing_->write(from, samples) < samples)
+        if (!input_->push(from, frames))
             xrunSeen_.store(true, std::memory_order_relaxed);
     }
     pw_stream_queue_buffer(capture_->stream, b);
-}
-
-const float* PipeWireBackend::takeInput(unsigned frames)
-{
-    const std::size_t wanted = std::size_t(frames) * inputChannels_;
-    if (inputRing_->readable() >= wanted) {
-        primed_.store(true, std::memory_order_relaxed);
-        inputRing_->read(inputScratch_.get(), wanted);
-        return inputScratch_.get();
-    }
-    // Capture fell behind (or the graph's period grew): a period of silence lets it catch up. Before
-    // the first capture period there is nothing to miss.
-    if (primed_.load(std::memory_order_relaxed))
-        xrunSeen_.store(true, std::memory_order_relaxed);
-    std::fill(inputScratch_.get(), inputScratch_.get() + wanted, 0.0f);
-    return inputScratch_.get();
 }
 
 void PipeWireBackend::playbackProcess()
@@ -373,7 +351,14 @@ void PipeWireBackend::playbackProcess()
             std::fill(to, out + frames * outputChannels_, 0.0f);
             break;
         }
-        const float* in = capture_ ? takeInput(n) : nullptr;
+        const float* in = nullptr;
+        if (input_) {
+            // Capture fell behind (or the graph's period grew): a period of silence lets it catch up.
+            const PeriodQueue::Period period = input_->take(n);
+            if (period.fellShort)
+                xrunSeen_.store(true, std::memory_order_relaxed);
+            in = period.samples;
+        }
         if (xrunSeen_.exchange(false, std::memory_order_relaxed))
             client_->xrun();
         if (!client_->processPeriod(to, in, static_cast<int>(n)))

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "AudioBackend.h"
-#include "SampleRing.h"
+#include "PeriodQueue.h"
 
 #include <atomic>
 #include <memory>
@@ -52,7 +52,6 @@ private:
     // and calls the client.
     void captureProcess();
     void playbackProcess();
-    const float* takeInput(unsigned frames);
 
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
@@ -62,12 +61,10 @@ private:
     StreamClient* client_ = nullptr;
     unsigned inputChannels_ = 0;
     unsigned outputChannels_ = 0;
-    std::unique_ptr<SampleRing> inputRing_;
-    std::unique_ptr<float[]> inputScratch_;
+    std::unique_ptr<PeriodQueue> input_;
     std::string error_;  // written with the loop locked
     bool running_ = false;
     std::atomic<unsigned> period_{0};
     std::atomic<bool> ended_{false};     // the client said the run is over
-    std::atomic<bool> primed_{false};    // capture has filled a whole period once
     std::atomic<bool> xrunSeen_{false};  // to report before the next period
 };
