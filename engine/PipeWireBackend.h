@@ -1,5 +1,6 @@
 // PipeWireBackend: the engine's stream as a PipeWire client: a capture stream and a playback stream
-// (or the source node other programs record from) whose periods follow the graph's quantum.
+// (or the source node other programs record from, with a monitor stream that plays it on a sink)
+// whose periods follow the graph's quantum.
 #pragma once
 
 #include "AudioBackend.h"
@@ -49,19 +50,22 @@ private:
     void setActive(bool active);
 
     // Data thread: the capture stream queues its frames; the playback stream's period takes them
-    // and calls the client.
+    // and calls the client; the monitor stream plays what the voice source produced.
     void captureProcess();
     void playbackProcess();
+    void monitorProcess();
 
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
     std::unique_ptr<Stream> capture_;
     std::unique_ptr<Stream> playback_;
+    std::unique_ptr<Stream> monitor_;
     StreamClient* client_ = nullptr;
     unsigned inputChannels_ = 0;
     unsigned outputChannels_ = 0;
     std::unique_ptr<PeriodQueue> input_;
+    std::unique_ptr<PeriodQueue> monitored_;  // the voice's frames on their way to the monitor
     std::string error_;  // written with the loop locked
     bool running_ = false;
     std::atomic<unsigned> period_{0};
