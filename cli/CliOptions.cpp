@@ -15,6 +15,7 @@ namespace {
 const QString kCard = QStringLiteral("card");
 const QString kMicrophone = QStringLiteral("mic");
 constexpr int kMaxJobs = 1024;
+const QString kMonitorNeedsMicrophone = QStringLiteral("--monitor applies to the DESTINATION \"mic\" only");
 
 }  // namespace
 
@@ -61,6 +62,7 @@ QString CliOptions::usage()
                "the word \"card\" (the sound card of the settings file) or \"-\" (a WAVE stream on\n"
                "standard input or output). DESTINATION \"mic\" (with --api pipewire) makes the voice a\n"
                "microphone that other programs record from, the PipeWire source \"trevalin-voice\".\n"
+               "With --monitor you also hear that voice on the output device.\n"
                "With --output-dir every SOURCE file is processed into DIR under its own name.\n"
                "\n"
                "Options:\n"
@@ -76,6 +78,8 @@ QString CliOptions::usage()
                "  --input-device NAME|N  capture device, by its name or number as --list-devices\n"
                "                         shows it (default: settings file, else the API's default)\n"
                "  --output-device NAME|N playback device, the same way\n"
+               "  --monitor              with DESTINATION \"mic\": also play the voice on the output\n"
+               "                         device, chosen as for \"card\", to hear yourself\n"
                "  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting\n"
                "                         when the devices run at it, else the rate they prefer)\n"
                "  --preset FILE          effect, strength, bypass and buffer from the [Preset] group\n"
@@ -165,6 +169,8 @@ bool CliOptions::parse(const QStringList& arguments)
             printPreset = true;
         } else if (a == QLatin1String("--force")) {
             force = true;
+        } else if (a == QLatin1String("--monitor")) {
+            monitor = true;
         } else if (a == QLatin1String("--preset")) {
             if (!takeValue(arguments, i, presetPath))
                 return false;
@@ -254,6 +260,8 @@ bool CliOptions::takePaths(const QStringList& positional)
         }
         if (seconds > 0.0)
             return fail(QStringLiteral("--seconds applies to a card source only"));
+        if (monitor)
+            return fail(kMonitorNeedsMicrophone);
         sources = positional;
         return true;
     }
@@ -268,6 +276,8 @@ bool CliOptions::takePaths(const QStringList& positional)
     destination = positional[1] == kCard || toMicrophone ? QString() : positional[1];
     if (toMicrophone && api && *api != AppSettings::ApiPipeWire)
         return fail(microphoneNeedsPipeWire());
+    if (monitor && !toMicrophone)
+        return fail(kMonitorNeedsMicrophone);
     if (isPipe() && (source.isEmpty() || destination.isEmpty()))
         return fail(QStringLiteral("\"-\" streams WAVE between files and pipes, not the card"));
     if (seconds > 0.0 && !source.isEmpty())

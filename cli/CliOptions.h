@@ -40,6 +40,8 @@ public:
     QString destination;    // the same, "-" for standard output
     // DESTINATION "mic": the voice goes out as the PipeWire source other programs record from.
     bool toMicrophone = false;
+    // With "mic": the voice also plays on the output device.
+    bool monitor = false;
     // A batch: every source into outputDir under its own name.
     QStringList sources;
     QString outputDir;

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kPollMs = 10;
 constexpr int kProgressWidth = 40;
-// The voice goes to other programs as a microphone: one channel.
-constexpr unsigned kVoiceChannels = 1;
 
 void printLine(const QString& text)
 {
@@ -81,11 +79,11 @@ bool CliRunner::configure()
     const auto storedOutput = stored ? std::optional<std::pair<QString, int>>({settings_.RecordDeviceName, settings_.RecordDeviceId})
                                      : std::nullopt;
     // A run from a file still opens the output, and a run from the card the output too; the
-    // microphone for other programs is a source of the run's own.
+    // microphone for other programs is a source of the run's own, played on the output device only
+    // by its monitor.
+    const bool playsOnOutput = !options_.toMicrophone || options_.monitor;
     CardDevices::Chosen output;
-    if (options_.toMicrophone)
-        output.channels = kVoiceChannels;
-    else
+    if (playsOnOutput)
         output = CardDevices::choose(devices, DeviceDirectory::Output, options_.outputDevice, storedOutput);
     std::optional<CardDevices::Chosen> input;
     if (cardIn)
@@ -99,10 +97,11 @@ bool CliRunner::configure()
     if (input)
         engine_.setInputDevice(input->index, input->channels);
     engine_.setOutputToMicrophone(options_.toMicrophone);
+    engine_.setMonitor(options_.monitor);
     // A device named on the command line or in the settings stays the one opened; without either,
     // PipeWire's streams follow the desktop's default device wherever it moves.
     const bool inputNamed = input && (options_.inputDevice || storedInput);
-    const bool outputNamed = !options_.toMicrophone && (options_.outputDevice || storedOutput);
+    const bool outputNamed = playsOnOutput && (options_.outputDevice || storedOutput);
     engine_.setDeviceNames(inputNamed ? input->name : QString(), outputNamed ? output.name : QString());
     chooseCardRate(output.index, input ? std::optional<unsigned>(input->index) : std::nullopt);
     return true;

@@ -626,7 +626,8 @@ bool AppOptions::testConfiguration()
         return mustChoose() ? refuse() : false;
     if (engine->probeDevices(static_cast<unsigned>(outputDeviceId), 2, static_cast<unsigned>(inputDeviceId),
                              static_cast<unsigned>(inputChannels), sampleRate, static_cast<unsigned>(bufferSize),
-                             static_cast<unsigned>(nmrBuffers), static_cast<unsigned>(apiNumber)))
+                             static_cast<unsigned>(nmrBuffers), static_cast<unsigned>(apiNumber),
+                             DeviceDirectory::openedName(inputDeviceName), DeviceDirectory::openedName(outputDeviceName)))
         return true;
     return refuse();
 }

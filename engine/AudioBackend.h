@@ -36,8 +36,11 @@ struct StreamRequest {
     // JACK: let the library wire the ports by device number (else the engine connects them by name).
     bool autoConnect = false;
     // PipeWire: the output is no playback but a source node other programs record from, as from a
-    // microphone ("trevalin-voice"); outputName is then not used.
+    // microphone ("trevalin-voice"); outputName is then the monitor's.
     bool outputAsSource = false;
+    // With outputAsSource: the voice also plays on outputName (empty: the desktop's default sink),
+    // so that the user hears it.
+    bool monitor = false;
     std::string streamName = "Trevalin";
 };
 

@@ -79,8 +79,8 @@ void AudioOperations::applySettings(const AppSettings& settings)
     inputChannels_ = static_cast<unsigned>(settings.PlayBackDeviceChannels);
     outputDeviceId_ = static_cast<unsigned>(settings.RecordDeviceId);
     outputChannels_ = static_cast<unsigned>(settings.RecordDeviceChannels);
-    inputName_ = DeviceDirectory::isName(settings.PlayBackDeviceName) ? settings.PlayBackDeviceName : QString();
-    outputName_ = DeviceDirectory::isName(settings.RecordDeviceName) ? settings.RecordDeviceName : QString();
+    inputName_ = DeviceDirectory::openedName(settings.PlayBackDeviceName);
+    outputName_ = DeviceDirectory::openedName(settings.RecordDeviceName);
     setCardSampleRate(settings.SampleRate);
     setRequestedBlockSize(settings.BufferSize);
     bufferCount_ = static_cast<unsigned>(settings.NmrBuffers);
@@ -375,7 +375,7 @@ bool AudioOperations::prepareStreamRun(int rate)
     setup.inputFromFile = !inputPath_.isEmpty();
     setup.outputToFile = !outputPath_.isEmpty();
     setup.captureChannels = static_cast<int>(inputChannels_);
-    setup.playbackChannels = static_cast<int>(outputChannels_);
+    setup.playbackChannels = static_cast<int>(playbackChannels());
     // Whatever period the server chooses, now or later in the run, fits in the queues.
     sizeQueuesFor(static_cast<int>(AudioBackend::kMaxPeriod));
     if (!session_.begin(setup)) {
@@ -445,8 +445,9 @@ StreamRequest AudioOperations::streamRequest(bool withInput) const
     request.inputName = inputName_.toStdString();
     request.outputName = outputName_.toStdString();
     request.outputAsSource = outputToMicrophone_;
+    request.monitor = monitor_;
     request.inputChannels = inputChannels_;
-    request.outputChannels = outputChannels_;
+    request.outputChannels = playbackChannels();
     request.withInput = withInput;
     request.rate = sampleRate_;
     request.period = std::max(static_cast<unsigned>(requestedBlockSize_), blockInUse_);
@@ -485,7 +486,8 @@ std::unique_ptr<AudioBackend> AudioOperations::makeBackend(unsigned api)
 
 bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannels,
                                    unsigned inputDevice, unsigned inputChannels, int rate,
-                                   unsigned bufferFrames, unsigned bufferCount, unsigned api)
+                                   unsigned bufferFrames, unsigned bufferCount, unsigned api,
+                                   const QString& inputName, const QString& outputName)
 {
     if (runState() != Stopped)
         return false;
@@ -499,6 +501,8 @@ bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannel
         request.outputChannels = outputChannels;
         request.inputDevice = inputDevice;
         request.inputChannels = inputChannels;
+        request.inputName = inputName.toStdString();
+        request.outputName = outputName.toStdString();
         request.rate = rate;
         request.period = bufferFrames;
         request.bufferCount = bufferCount;

@@ -53,6 +53,8 @@ public:
 
     static constexpr int kQueueLength = 4096;  // the queues' least length
     static constexpr float kRampTime = 500.0f;  // ms for a full-scale gain change
+    // The voice goes to other programs as a microphone: one channel.
+    static constexpr unsigned kVoiceChannels = 1;
 
     explicit AudioOperations(QObject* parent = nullptr);
     // Stops a run and waits until it has ended.
@@ -72,8 +74,11 @@ public:
     // The devices by name, for an API that opens them so (PipeWire's node.name); empty: follow the
     // desktop's default.
     void setDeviceNames(const QString& input, const QString& output) { inputName_ = input; outputName_ = output; }
-    // PipeWire: the output goes to the source other programs record from, not to a device.
+    // PipeWire: the output goes to the source other programs record from, not to a device, as one
+    // channel whatever the output device has.
     void setOutputToMicrophone(bool on) { outputToMicrophone_ = on; }
+    // With the output to the microphone: the voice also plays on the output device (by name; the
+    // desktop's default sink when none is set), so that the user hears it.
     void setMonitor(bool on) { monitor_ = on; }
     // False, keeping the value before, for a rate or request size the effect processor does not offer.
     bool setCardSampleRate(int rate);
@@ -99,10 +104,12 @@ public:
 
     // Begins a run in the mode the paths give; waits while an earlier run still holds the token.
     bool start();
-    // Whether a full-duplex stream with these parameters can be opened.
+    // Whether a full-duplex stream with these parameters can be opened. The names are the devices'
+    // for an API that opens them by name (PipeWire's node.name; empty: the desktop's default): a
+    // name the API no longer has fails the probe.
     bool probeDevices(unsigned outputDevice, unsigned outputChannels, unsigned inputDevice,
                       unsigned inputChannels, int rate, unsigned bufferFrames, unsigned bufferCount,
-                      unsigned api);
+                      unsigned api, const QString& inputName = QString(), const QString& outputName = QString());
 
     // Run control (GUI thread); the running side picks changes up at its next period or block.
     void pause();
@@ -225,6 +232,8 @@ private:
     void setGainStep(unsigned period);
     bool openAndStartStream(bool withInput);
     StreamRequest streamRequest(bool withInput) const;
+    // The channels the stream plays: the output device's, or the voice's one to the microphone.
+    unsigned playbackChannels() const { return outputToMicrophone_ ? kVoiceChannels : outputChannels_; }
     bool openStream(bool withInput);
     std::unique_ptr<AudioBackend> makeBackend(unsigned api);
     // Closes the stream once the library has drained it, and the run with it.

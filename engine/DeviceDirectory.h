@@ -44,6 +44,9 @@ public:
     static unsigned channelsFor(const RtAudio::DeviceInfo& info, Side side);
     // Whether a stored name names a device (the settings' placeholder for none does not).
     static bool isName(const QString& storedName);
+    // The name a stream opens the device by: the stored one, or none (the API's default, or its
+    // number) for the placeholder.
+    static QString openedName(const QString& storedName) { return isName(storedName) ? storedName : QString(); }
 
 private:
     std::vector<Device> devices_;

@@ -1,7 +1,7 @@
-// PipeWireBackend: two pw_streams in one node group, so that one driver runs both in the same
+// PipeWireBackend: pw_streams in one node group, so that one driver runs them all in the same
 // cycles. The playback stream has no input link, so the graph runs it first in a cycle: it takes
 // the frames the capture stream queued in the cycle before, which is what calls the client once
-// per period with both sides.
+// per period with both sides. A monitor stream plays, on a sink, the frames the voice source produced.
 #include "PipeWireBackend.h"
 
 #include "PipeWireLibrary.h"
@@ -16,8 +16,6 @@
 
 namespace {
 
-// Capture periods of the largest size that the input ring holds before the playback side takes them.
-constexpr unsigned kRingPeriods = 4;
 // How long a new stream may take to join the session.
 constexpr int kConnectSeconds = 5;
 // The voice node is a stand-in, never the best choice of source the session could make by itself.
@@ -34,6 +32,22 @@ void setPositions(spa_audio_info_raw& info)
         info.position[c] = c < 2 ? stereo[c] : SPA_AUDIO_CHANNEL_AUX0 + c - 2;
 }
 
+// The frames a playback buffer is to hold this period.
+uint64_t periodFrames(const pw_buffer& b, const spa_data& d, const spa_io_position* position, unsigned stride)
+{
+    const uint64_t room = d.maxsize / stride;
+    if (b.requested)
+        return std::min(room, b.requested);
+    return position ? std::min<uint64_t>(room, position->clock.duration) : room;
+}
+
+void setChunk(spa_data& d, uint64_t frames, unsigned stride)
+{
+    d.chunk->offset = 0;
+    d.chunk->stride = static_cast<int32_t>(stride);
+    d.chunk->size = static_cast<uint32_t>(frames * stride);
+}
+
 // A name that is the same for both streams of this backend and differs from every other one's.
 std::string groupName(const void* backend)
 {
@@ -43,8 +57,10 @@ std::string groupName(const void* backend)
 }  // namespace
 
 struct PipeWireBackend::Stream {
+    enum Role { Capture, Playback, Voice, Monitor };
+
     PipeWireBackend* owner = nullptr;
-    bool capture = false;
+    Role role = Playback;
     pw_stream* stream = nullptr;
     spa_hook listener{};
     pw_stream_state state = PW_STREAM_STATE_UNCONNECTED;  // with the loop locked
@@ -77,10 +93,18 @@ struct PipeWireBackend::Stream {
             };
             e.process = [](void* data) {
                 auto* self = static_cast<Stream*>(data);
-                if (self->capture)
+                switch (self->role) {
+                case Capture:
                     self->owner->captureProcess();
-                else
+                    break;
+                case Playback:
+                case Voice:
                     self->owner->playbackProcess();
+                    break;
+                case Monitor:
+                    self->owner->monitorProcess();
+                    break;
+                }
             };
             return e;
         }();
@@ -126,13 +150,12 @@ bool PipeWireBackend::open(const StreamRequest& request, StreamClient& client)
     outputChannels_ = request.outputChannels;
     if (outputChannels_ == 0)
         return fail("a PipeWire stream needs an output channel");
-    if (inputChannels_ > 0) {
-        inputRing_ = std::make_unique<SampleRing>(std::size_t(kRingPeriods) * kMaxPeriod * inputChannels_);
-        inputScratch_ = std::make_unique<float[]>(std::size_t(kMaxPeriod) * inputChannels_);
-    }
+    if (inputChannels_ > 0)
+        input_ = std::make_unique<PeriodQueue>(inputChannels_, kMaxPeriod);
+    if (request.outputAsSource && request.monitor)
+        monitored_ = std::make_unique<PeriodQueue>(outputChannels_, kMaxPeriod);
     period_ = request.period;
     ended_ = false;
-    primed_ = false;
     xrunSeen_ = false;
 
     loop_ = pw_thread_loop_new("trevalin-pipewire", nullptr);
@@ -152,8 +175,8 @@ bool PipeWireBackend::open(const StreamRequest& request, StreamClient& client)
 
 bool PipeWireBackend::checkTargets(const StreamRequest& request)
 {
-    const bool named = (request.withInput && !request.inputName.empty()) ||
-                       (!request.outputAsSource && !request.outputName.empty());
+    const bool sinkNamed = (!request.outputAsSource || request.monitor) && !request.outputName.empty();
+    const bool named = (request.withInput && !request.inputName.empty()) || sinkNamed;
     if (!named && !request.outputAsSource)
         return true;
     PipeWireNodes nodes;
@@ -165,7 +188,7 @@ bool PipeWireBackend::checkTargets(const StreamRequest& request)
         error_ = "no PipeWire source is named \"" + request.inputName + "\"";
         return false;
     }
-    if (!request.outputAsSource && !request.outputName.empty() && !nodes.find(request.outputName, false)) {
+    if (sinkNamed && !nodes.find(request.outputName, false)) {
         error_ = "no PipeWire sink is named \"" + request.outputName + "\"";
         return false;
     }
@@ -180,12 +203,13 @@ bool PipeWireBackend::connectStreams(const StreamRequest& request)
 {
     const std::string group = groupName(this);
     const std::string latency = std::to_string(request.period) + "/" + std::to_string(request.rate);
-    auto makeStream = [&](bool capture) {
+    auto makeStream = [&](Stream::Role role) {
         auto s = std::make_unique<Stream>();
         s->owner = this;
-        s->capture = capture;
-        const bool voice = !capture && request.outputAsSource;
-        // One group: one driver for both streams. One link group: what the capture takes goes out
+        s->role = role;
+        const bool capture = role == Stream::Capture;
+        const bool voice = role == Stream::Voice;
+        // One group: one driver for all streams. One link group: what the capture takes goes out
         // of the playback, so the session never links the two into a loop, and a stream pinned to
         // the node that is the default at the time stays on it when the default changes.
         pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_APP_NAME,
@@ -202,7 +226,8 @@ bool PipeWireBackend::connectStreams(const StreamRequest& request)
         } else {
             const std::string& target = capture ? request.inputName : request.outputName;
             pw_properties_set(props, PW_KEY_MEDIA_CATEGORY, capture ? "Capture" : "Playback");
-            pw_properties_set(props, PW_KEY_NODE_NAME, (request.streamName + (capture ? ".capture" : ".playback")).c_str());
+            const char* suffix = capture ? ".capture" : role == Stream::Monitor ? ".monitor" : ".playback";
+            pw_properties_set(props, PW_KEY_NODE_NAME, (request.streamName + suffix).c_str());
             // No target: the session links the stream to the desktop's default and moves it with it.
             if (!target.empty())
                 pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
@@ -228,12 +253,17 @@ bool PipeWireBackend::connectStreams(const StreamRequest& request)
             return std::unique_ptr<Stream>();
         return s;
     };
-    playback_ = makeStream(false);
+    playback_ = makeStream(request.outputAsSource ? Stream::Voice : Stream::Playback);
     if (!playback_)
         return false;
     if (inputChannels_ > 0) {
-        capture_ = makeStream(true);
+        capture_ = makeStream(Stream::Capture);
         if (!capture_)
+            return false;
+    }
+    if (monitored_) {
+        monitor_ = makeStream(Stream::Monitor);
+        if (!monitor_)
             return false;
     }
     return true;
@@ -245,15 +275,15 @@ bool PipeWireBackend::waitConnected()
         return s && (s->state == PW_STREAM_STATE_UNCONNECTED || s->state == PW_STREAM_STATE_CONNECTING);
     };
     auto failed = [](const std::unique_ptr<Stream>& s) { return s && s->state == PW_STREAM_STATE_ERROR; };
-    while (joining(playback_) || joining(capture_)) {
-        if (failed(playback_) || failed(capture_) || !error_.empty())
+    while (joining(playback_) || joining(capture_) || joining(monitor_)) {
+        if (failed(playback_) || failed(capture_) || failed(monitor_) || !error_.empty())
             return false;
         if (pw_thread_loop_timed_wait(loop_, kConnectSeconds) != 0) {
             error_ = "the PipeWire session did not take the stream";
             return false;
         }
     }
-    return !failed(playback_) && !failed(capture_) && error_.empty();
+    return !failed(playback_) && !failed(capture_) && !failed(monitor_) && error_.empty();
 }
 
 void PipeWireBackend::setActive(bool active)
@@ -264,6 +294,8 @@ void PipeWireBackend::setActive(bool active)
     if (capture_)
         pw_stream_set_active(capture_->stream, active);
     pw_stream_set_active(playback_->stream, active);
+    if (monitor_)
+        pw_stream_set_active(monitor_->stream, active);
     pw_thread_loop_unlock(loop_);
     running_ = active;
 }
@@ -295,6 +327,7 @@ void PipeWireBackend::close()
         pw_thread_loop_lock(loop_);
         capture_.reset();
         playback_.reset();
+        monitor_.reset();
         if (core_)
             pw_core_disconnect(core_);
         core_ = nullptr;
@@ -307,8 +340,8 @@ void PipeWireBackend::close()
         loop_ = nullptr;
     }
     running_ = false;
-    inputRing_.reset();
-    inputScratch_.reset();
+    input_.reset();
+    monitored_.reset();
 }
 
 void PipeWireBackend::captureProcess()
@@ -322,28 +355,12 @@ void PipeWireBackend::captureProcess()
     if (d.data && d.chunk) {
         const uint32_t offset = std::min(d.chunk->offset, d.maxsize);
         const uint32_t bytes = std::min(d.chunk->size, d.maxsize - offset);
-        const std::size_t samples = bytes / sizeof(float) / inputChannels_ * inputChannels_;
+        const std::size_t frames = bytes / sizeof(float) / inputChannels_;
         const auto* from = reinterpret_cast<const float*>(static_cast<const uint8_t*>(d.data) + offset);
-        if (inputRing_->write(from, samples) < samples)
+        if (!input_->push(from, frames))
             xrunSeen_.store(true, std::memory_order_relaxed);
     }
     pw_stream_queue_buffer(capture_->stream, b);
-}
-
-const float* PipeWireBackend::takeInput(unsigned frames)
-{
-    const std::size_t wanted = std::size_t(frames) * inputChannels_;
-    if (inputRing_->readable() >= wanted) {
-        primed_.store(true, std::memory_order_relaxed);
-        inputRing_->read(inputScratch_.get(), wanted);
-        return inputScratch_.get();
-    }
-    // Capture fell behind (or the graph's period grew): a period of silence lets it catch up. Before
-    // the first capture period there is nothing to miss.
-    if (primed_.load(std::memory_order_relaxed))
-        xrunSeen_.store(true, std::memory_order_relaxed);
-    std::fill(inputScratch_.get(), inputScratch_.get() + wanted, 0.0f);
-    return inputScratch_.get();
 }
 
 void PipeWireBackend::playbackProcess()
@@ -359,12 +376,7 @@ void PipeWireBackend::playbackProcess()
         return;
     }
     const unsigned stride = sizeof(float) * outputChannels_;
-    uint64_t frames = d.maxsize / stride;
-    if (b->requested) {
-        frames = std::min(frames, b->requested);
-    } else if (const spa_io_position* position = playback_->position.load(std::memory_order_relaxed)) {
-        frames = std::min<uint64_t>(frames, position->clock.duration);
-    }
+    const uint64_t frames = periodFrames(*b, d, playback_->position.load(std::memory_order_relaxed), stride);
     auto* out = static_cast<float*>(d.data);
     for (uint64_t done = 0; done < frames;) {
         const unsigned n = static_cast<unsigned>(std::min<uint64_t>(frames - done, kMaxPeriod));
@@ -373,16 +385,47 @@ void PipeWireBackend::playbackProcess()
             std::fill(to, out + frames * outputChannels_, 0.0f);
             break;
         }
-        const float* in = capture_ ? takeInput(n) : nullptr;
+        const float* in = nullptr;
+        if (input_) {
+            // Capture fell behind (or the graph's period grew): a period of silence lets it catch up.
+            const PeriodQueue::Period period = input_->take(n);
+            if (period.fellShort)
+                xrunSeen_.store(true, std::memory_order_relaxed);
+            in = period.samples;
+        }
         if (xrunSeen_.exchange(false, std::memory_order_relaxed))
             client_->xrun();
         if (!client_->processPeriod(to, in, static_cast<int>(n)))
             ended_.store(true, std::memory_order_relaxed);
+        // A monitor that fell behind only misses what does not fit; the voice goes on.
+        if (monitored_)
+            monitored_->push(to, n);
         done += n;
     }
     period_.store(static_cast<unsigned>(frames), std::memory_order_relaxed);
-    d.chunk->offset = 0;
-    d.chunk->stride = static_cast<int32_t>(stride);
-    d.chunk->size = static_cast<uint32_t>(frames * stride);
+    setChunk(d, frames, stride);
     pw_stream_queue_buffer(playback_->stream, b);
+}
+
+// Plays what the voice source produced; silence while none waits. Only the user hears the monitor:
+// its shortfalls are no xruns of the run.
+void PipeWireBackend::monitorProcess()
+{
+    pw_buffer* b = pw_stream_dequeue_buffer(monitor_->stream);
+    if (!b)
+        return;
+    spa_data& d = b->buffer->datas[0];
+    if (d.data && d.chunk) {
+        const unsigned stride = sizeof(float) * outputChannels_;
+        const uint64_t frames = periodFrames(*b, d, monitor_->position.load(std::memory_order_relaxed), stride);
+        auto* out = static_cast<float*>(d.data);
+        for (uint64_t done = 0; done < frames;) {
+            const unsigned n = static_cast<unsigned>(std::min<uint64_t>(frames - done, kMaxPeriod));
+            const PeriodQueue::Period period = monitored_->take(n);
+            std::copy_n(period.samples, std::size_t(n) * outputChannels_, out + done * outputChannels_);
+            done += n;
+        }
+        setChunk(d, frames, stride);
+    }
+    pw_stream_queue_buffer(monitor_->stream, b);
 }

@@ -1,9 +1,10 @@
 // PipeWireBackend: the engine's stream as a PipeWire client: a capture stream and a playback stream
-// (or the source node other programs record from) whose periods follow the graph's quantum.
+// (or the source node other programs record from, with a monitor stream that plays it on a sink)
+// whose periods follow the graph's quantum.
 #pragma once
 
 #include "AudioBackend.h"
-#include "SampleRing.h"
+#include "PeriodQueue.h"
 
 #include <atomic>
 #include <memory>
@@ -49,25 +50,25 @@ private:
     void setActive(bool active);
 
     // Data thread: the capture stream queues its frames; the playback stream's period takes them
-    // and calls the client.
+    // and calls the client; the monitor stream plays what the voice source produced.
     void captureProcess();
     void playbackProcess();
-    const float* takeInput(unsigned frames);
+    void monitorProcess();
 
     pw_thread_loop* loop_ = nullptr;
     pw_context* context_ = nullptr;
     pw_core* core_ = nullptr;
     std::unique_ptr<Stream> capture_;
     std::unique_ptr<Stream> playback_;
+    std::unique_ptr<Stream> monitor_;
     StreamClient* client_ = nullptr;
     unsigned inputChannels_ = 0;
     unsigned outputChannels_ = 0;
-    std::unique_ptr<SampleRing> inputRing_;
-    std::unique_ptr<float[]> inputScratch_;
+    std::unique_ptr<PeriodQueue> input_;
+    std::unique_ptr<PeriodQueue> monitored_;  // the voice's frames on their way to the monitor
     std::string error_;  // written with the loop locked
     bool running_ = false;
     std::atomic<unsigned> period_{0};
     std::atomic<bool> ended_{false};     // the client said the run is over
-    std::atomic<bool> primed_{false};    // capture has filled a whole period once
     std::atomic<bool> xrunSeen_{false};  // to report before the next period
 };

@@ -46,6 +46,14 @@ std::size_t SampleRing::read(float* samples, std::size_t n)
     return n;
 }
 
+std::size_t SampleRing::skip(std::size_t n)
+{
+    const std::size_t at = taken_.load(std::memory_order_relaxed);
+    n = std::min(n, written_.load(std::memory_order_acquire) - at);
+    taken_.store(at + n, std::memory_order_release);
+    return n;
+}
+
 void SampleRing::clear()
 {
     written_.store(0, std::memory_order_relaxed);

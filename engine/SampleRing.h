@@ -18,6 +18,8 @@ public:
     // Copy up to n samples; each returns how many it moved. Neither allocates, locks or waits.
     std::size_t write(const float* samples, std::size_t n);
     std::size_t read(float* samples, std::size_t n);
+    // Reader: drops up to n of the oldest samples; returns how many it dropped.
+    std::size_t skip(std::size_t n);
     // Empties the ring; only while neither side uses it.
     void clear();
 

@@ -174,7 +174,8 @@ void MainWindow::checkDevices()
         const bool usable = engine->probeDevices(
             static_cast<unsigned>(s.RecordDeviceId), static_cast<unsigned>(s.RecordDeviceChannels),
             static_cast<unsigned>(s.PlayBackDeviceId), static_cast<unsigned>(s.PlayBackDeviceChannels), s.SampleRate,
-            static_cast<unsigned>(s.BufferSize), static_cast<unsigned>(s.NmrBuffers), static_cast<unsigned>(s.APINumber));
+            static_cast<unsigned>(s.BufferSize), static_cast<unsigned>(s.NmrBuffers), static_cast<unsigned>(s.APINumber),
+            DeviceDirectory::openedName(s.PlayBackDeviceName), DeviceDirectory::openedName(s.RecordDeviceName));
         settings->devicesInvalid = !usable;
         copyConfigurationToEngine();
         if (!usable)

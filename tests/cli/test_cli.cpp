@@ -109,6 +109,9 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("mic under JACK") << QStringList{"--api", "jack", "card", "mic"} << "needs --api pipewire";
     QTest::newRow("stream to the mic") << QStringList{"--api", "pipewire", "-", "mic"} << "not the card";
     QTest::newRow("mic into a batch") << QStringList{"--output-dir", path("batch"), in, "mic"} << "not \"mic\"";
+    QTest::newRow("monitor of the card") << QStringList{"--monitor", "card", "card"} << "--monitor applies to";
+    QTest::newRow("monitor of a file") << QStringList{"--api", "pipewire", "--monitor", in, out} << "--monitor applies to";
+    QTest::newRow("monitor of a batch") << QStringList{"--monitor", "--output-dir", path("batch"), in} << "--monitor applies to";
     QTest::newRow("card into a batch") << QStringList{"--output-dir", path("batch"), in, "card"} << "not \"card\"";
     QTest::newRow("stream into a batch") << QStringList{"--output-dir", path("batch"), "-"} << "not \"-\"";
     QTest::newRow("batch without sources") << QStringList{"--output-dir", path("batch")} << "SOURCE files";

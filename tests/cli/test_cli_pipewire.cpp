@@ -2,6 +2,7 @@
 // its pitch moved, through PipeWire's ALSA side and through its JACK side (pw-jack).
 #include "CliProcess.h"
 #include "PipeWireJackConnections.h"
+#include "PipeWireNodes.h"
 #include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -38,6 +40,14 @@ void verifyShiftedSpeech(const QString& path, double seconds)
     const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
     QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
              qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+}
+
+// The channels of the voice source's ports; 0 while it has none.
+unsigned voiceChannels()
+{
+    PipeWireNodes nodes;
+    const PipeWireNodes::Node* voice = nodes.list() ? nodes.find(kVoiceNode, true) : nullptr;
+    return voice ? voice->channels : 0u;
 }
 
 // Whether `pw-cli ls Node` lists a node of this name.
@@ -87,6 +97,7 @@ private slots:
     void storedDevicesAreFoundByName_data();
     void storedDevicesAreFoundByName();
     void periodChangesDoNotEndTheRun();
+    void microphoneForOtherProgramsCarriesTheVoice_data();
     void microphoneForOtherProgramsCarriesTheVoice();
     void pipeWireRecordsTheMicrophone_data();
     void pipeWireRecordsTheMicrophone();
@@ -207,34 +218,58 @@ void TestCliPipeWire::periodChangesDoNotEndTheRun()
     QVERIFY2(length >= kRunSeconds - kBlockSeconds, qPrintable(QString::number(length)));
 }
 
+void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice_data()
+{
+    QTest::addColumn<QStringList>("monitor");
+    QTest::newRow("heard by other programs only") << QStringList();
+    QTest::newRow("heard on the default output too") << QStringList{"--monitor"};
+    QTest::newRow("heard on the named output too") << QStringList{"--monitor", "--output-device", "Speakers"};
+}
+
 // The README's call setup: the card's microphone in, the voice out as the source other programs
-// record from, until Ctrl-C.
+// record from, until Ctrl-C; with --monitor the user hears the same voice on the sink. The voice is
+// one channel, whatever the output device has.
 void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
 {
+    QFETCH(QStringList, monitor);
     QTemporaryDir dir;
     const QString out = dir.filePath("call.wav");
+    const QString heard = dir.filePath("heard.wav");
     CliProcess cli;
-    cli.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
+    cli.start(QStringList{"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider)} + monitor +
+              QStringList{"card", "mic"});
     QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(voiceChannels(), 1u, 3000);
     PulseRecorder call;
     QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
+    PulseRecorder speakers;
+    QVERIFY2(speakers.start("Speakers.monitor", heard), qPrintable(speakers.errors()));
     SpeechFeed speech;
     QVERIFY(speech.play());
     QVERIFY2(speech.finish(), qPrintable(speech.errors()));
     QTest::qWait(500);
     QVERIFY(call.stop());
+    QVERIFY(speakers.stop());
     QCOMPARE(cli.process.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
     QCOMPARE(cli.finish(), 128 + SIGINT);
     QVERIFY(!nodeListed(kVoiceNode));
 
-    int rate = 0;
-    const std::vector<float> recorded = TestWave::read(out.toStdString(), &rate);
-    QCOMPARE(rate, kSessionRate);
     const double expected = std::pow(2.0, kSlider / 100.0);
-    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
-    QVERIFY2(std::abs(ratio / expected - 1.0) < kVoicePitchTolerance,
-             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+    for (const QString& path : {out, heard}) {
+        int rate = 0;
+        const std::vector<float> recorded = TestWave::read(path.toStdString(), &rate);
+        QCOMPARE(rate, kSessionRate);
+        if (path == heard && monitor.isEmpty()) {
+            QVERIFY(!recorded.empty());
+            QVERIFY2(std::all_of(recorded.begin(), recorded.end(), [](float v) { return v == 0.0f; }),
+                     "the sink plays the voice without --monitor");
+            continue;
+        }
+        const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
+        QVERIFY2(std::abs(ratio / expected - 1.0) < kVoicePitchTolerance,
+                 qPrintable(QStringLiteral("%1: pitch ratio %2, expected %3").arg(path).arg(ratio).arg(expected)));
+    }
 }
 
 void TestCliPipeWire::pipeWireRecordsTheMicrophone_data()

@@ -1,6 +1,6 @@
 // The PipeWire backend on the test PipeWire session: a tone played into "Microphone" comes out of
-// the sink or of the voice source whole, whatever quantum the graph runs at, and the session's nodes
-// are listed by name.
+// the sink or of the voice source (and of its monitor on the sink) whole, whatever quantum the graph
+// runs at, and the session's nodes are listed by name.
 #include "CopyClient.h"
 #include "PipeWireBackend.h"
 #include "PipeWireNodes.h"
@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kSessionQuantum = 1024;  // what the session fixture forces
+// What the session's sink plays, recorded as its two channels play it (the first is measured).
+constexpr const char* kSinkMonitor = "Speakers.monitor";
+constexpr unsigned kSinkChannels = 2;
 constexpr double kToneHz = 440.0;
 constexpr float kToneAmplitude = 0.5f;
 constexpr int kWindow = kRate / 1000;  // 1 ms
@@ -77,22 +80,26 @@ ToneRecording measure(const std::vector<float>& x)
     return r;
 }
 
-// Opens the backend, records `recordFrom` while the tone plays into the microphone, and calls
-// `midway` every 100 ms while the tone plays with the time since it began.
-void playTone(const StreamRequest& request, CopyClient& client, const QString& recordFrom, double toneSeconds,
-              std::vector<float>& recorded, const std::function<void(int)>& midway = {},
+// Opens the backend, records each of `recordFrom` while the tone plays into the microphone, and
+// calls `midway` every 100 ms while the tone plays with the time since it began.
+void playTone(const StreamRequest& request, CopyClient& client, const QStringList& recordFrom, double toneSeconds,
+              std::vector<std::vector<float>>& recorded, const std::function<void(int)>& midway = {},
               const QString& feed = QStringLiteral("SpeechFeed"))
 {
     QTemporaryDir dir;
     const QString tone = dir.filePath("tone.wav");
-    const QString recording = dir.filePath("rec.wav");
     QVERIFY(TestWave::write(tone.toStdString(),
                             toneprobe::sine(kToneHz, kRate, int(toneSeconds * kRate), kToneAmplitude), kRate));
     PipeWireBackend backend;
     QVERIFY2(backend.open(request, client), backend.error().c_str());
     QVERIFY(backend.start());
-    PulseRecorder recorder;
-    QVERIFY2(recorder.start(recordFrom, recording, request.outputChannels), qPrintable(recorder.errors()));
+    std::vector<std::unique_ptr<PulseRecorder>> recorders;
+    for (int i = 0; i < recordFrom.size(); ++i) {
+        const unsigned channels = recordFrom[i] == kSinkMonitor ? kSinkChannels : request.outputChannels;
+        recorders.push_back(std::make_unique<PulseRecorder>());
+        QVERIFY2(recorders.back()->start(recordFrom[i], dir.filePath(QStringLiteral("rec%1.wav").arg(i)), channels),
+                 qPrintable(recorders.back()->errors()));
+    }
     QTest::qWait(300);
     QProcess player;
     player.start("paplay", {"-d", feed, tone});
@@ -104,11 +111,23 @@ void playTone(const StreamRequest& request, CopyClient& client, const QString& r
             midway(int(clock.elapsed()));
     QCOMPARE(player.exitCode(), 0);
     QTest::qWait(300);
-    QVERIFY(recorder.stop());
+    for (auto& recorder : recorders)
+        QVERIFY(recorder->stop());
     backend.stop();
     backend.close();
-    recorded = TestWave::read(recording.toStdString());
-    QVERIFY(!recorded.empty());
+    recorded.clear();
+    for (int i = 0; i < recordFrom.size(); ++i) {
+        recorded.push_back(TestWave::read(dir.filePath(QStringLiteral("rec%1.wav").arg(i)).toStdString()));
+        QVERIFY2(!recorded.back().empty(), qPrintable(recordFrom[i]));
+    }
+}
+
+float peakOf(const std::vector<float>& x)
+{
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max(peak, std::abs(v));
+    return peak;
 }
 
 // How closely the tone's pitch and level must come through.
@@ -205,10 +224,18 @@ void TestPipeWireBackend::toneGoesThroughWhole_data()
     QTest::addColumn<bool>("asSource");
     QTest::addColumn<unsigned>("outputChannels");
     QTest::addColumn<QString>("recordFrom");
-    QTest::newRow("to the named sink") << "Microphone" << "Speakers" << false << 2u << "Speakers.monitor";
-    QTest::newRow("between the defaults") << "" << "" << false << 2u << "Speakers.monitor";
-    QTest::newRow("as a microphone") << "Microphone" << "" << true << 1u << PipeWireBackend::kVoiceNodeName;
-    QTest::newRow("as a stereo microphone") << "" << "" << true << 2u << PipeWireBackend::kVoiceNodeName;
+    QTest::addColumn<bool>("monitor");
+    QTest::newRow("to the named sink") << "Microphone" << "Speakers" << false << 2u << kSinkMonitor << false;
+    QTest::newRow("between the defaults") << "" << "" << false << 2u << kSinkMonitor << false;
+    QTest::newRow("as a microphone") << "Microphone" << "" << true << 1u << PipeWireBackend::kVoiceNodeName << false;
+    QTest::newRow("as a stereo microphone") << "" << "" << true << 2u << PipeWireBackend::kVoiceNodeName << false;
+    // A sink named for the voice but no monitor asked for: the sink hears nothing.
+    QTest::newRow("as a microphone, no monitor") << "Microphone" << "Speakers" << true << 1u
+                                                 << PipeWireBackend::kVoiceNodeName << false;
+    QTest::newRow("as a microphone heard on the named sink") << "Microphone" << "Speakers" << true << 1u
+                                                             << PipeWireBackend::kVoiceNodeName << true;
+    QTest::newRow("as a stereo microphone heard on the default sink") << "" << "" << true << 2u
+                                                                      << PipeWireBackend::kVoiceNodeName << true;
 }
 
 void TestPipeWireBackend::toneGoesThroughWhole()
@@ -218,19 +245,29 @@ void TestPipeWireBackend::toneGoesThroughWhole()
     QFETCH(bool, asSource);
     QFETCH(unsigned, outputChannels);
     QFETCH(QString, recordFrom);
+    QFETCH(bool, monitor);
     StreamRequest request;
     request.inputName = input.toStdString();
     request.outputName = output.toStdString();
     request.outputAsSource = asSource;
+    request.monitor = monitor;
     request.inputChannels = 1;
     request.outputChannels = outputChannels;
     CopyClient client(1, outputChannels);
     constexpr double kSeconds = 2.0;
-    std::vector<float> recorded;
-    playTone(request, client, recordFrom, kSeconds, recorded);
+    // The voice is also listened for on the sink, where only its monitor may play it.
+    QStringList sources{recordFrom};
+    if (asSource)
+        sources << kSinkMonitor;
+    std::vector<std::vector<float>> recorded;
+    playTone(request, client, sources, kSeconds, recorded);
     if (QTest::currentTestFailed())
         return;
-    verifyWholeTone(measure(recorded), kSeconds, 0);
+    verifyWholeTone(measure(recorded[0]), kSeconds, 0);
+    if (monitor)
+        verifyWholeTone(measure(recorded[1]), kSeconds, 0);
+    else if (asSource)
+        QCOMPARE(peakOf(recorded[1]), 0.0f);
     QCOMPARE(client.periodSizes(), std::set<int>{kSessionQuantum});
     QVERIFY(!client.calledWithoutInput());
     QVERIFY2(client.calls() > kSeconds * kRate / kSessionQuantum, qPrintable(QString::number(client.calls())));
@@ -250,9 +287,9 @@ void TestPipeWireBackend::periodsFollowTheForcedQuantum()
     constexpr double kSeconds = 3.0;
     constexpr int kSmall = 128;
     constexpr int kLarge = 2048;
-    std::vector<float> recorded;
+    std::vector<std::vector<float>> recorded;
     int stage = 0;
-    playTone(request, client, PipeWireBackend::kVoiceNodeName, kSeconds, recorded, [&](int ms) {
+    playTone(request, client, {PipeWireBackend::kVoiceNodeName}, kSeconds, recorded, [&](int ms) {
         if (stage == 0 && ms > 1000) {
             forceQuantum(kSmall);
             ++stage;
@@ -273,7 +310,7 @@ void TestPipeWireBackend::periodsFollowTheForcedQuantum()
     // The player's stream re-times itself at each change, and what reaches the microphone may jump
     // in phase without a gap (the client's input shows the same jumps as the recording): the pitch
     // is measured across one such jump at worst.
-    verifyWholeTone(measure(recorded), kSeconds, allowedGapMs, ToneTolerance{0.01 * kToneHz, 0.5});
+    verifyWholeTone(measure(recorded[0]), kSeconds, allowedGapMs, ToneTolerance{0.01 * kToneHz, 0.5});
     // Capture held one old period when the graph asked for a larger one.
     QVERIFY(client.xruns() >= 1);
 }
@@ -299,25 +336,22 @@ void TestPipeWireBackend::defaultSourceChangeMidRun()
     request.outputName = "Speakers";
     CopyClient client(1, request.outputChannels);
     constexpr double kSeconds = 1.5;
-    std::vector<float> recorded;
+    std::vector<std::vector<float>> recorded;
     bool switched = false;
-    playTone(request, client, "Speakers.monitor", kSeconds, recorded, [&](int) {
+    playTone(request, client, {kSinkMonitor}, kSeconds, recorded, [&](int) {
         if (!switched)
             switched = QProcess::execute("pactl", {"set-default-source", SecondMicrophone::kSource}) == 0;
     }, SecondMicrophone::kFeed);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(switched);
-    const ToneRecording r = measure(recorded);
+    const ToneRecording r = measure(recorded[0]);
     if (hearsTheNewDefault) {
         // The move to the new source may take the tone's first periods.
         QVERIFY2(r.seconds > kSeconds - 0.3, qPrintable(QString::number(r.seconds)));
         QVERIFY2(std::abs(r.hz - kToneHz) < 1.0, qPrintable(QString::number(r.hz)));
     } else {
-        float peak = 0.0f;
-        for (float v : recorded)
-            peak = std::max(peak, std::abs(v));
-        QCOMPARE(peak, 0.0f);
+        QCOMPARE(peakOf(recorded[0]), 0.0f);
     }
 }
 
@@ -358,20 +392,30 @@ void TestPipeWireBackend::unknownNodesAreRefused_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("monitoredVoice");
     QTest::addColumn<QString>("said");
-    QTest::newRow("no such source") << "USB Mic" << "Speakers" << "no PipeWire source is named \"USB Mic\"";
-    QTest::newRow("a sink as the source") << "Speakers" << "Speakers" << "no PipeWire source is named \"Speakers\"";
-    QTest::newRow("no such sink") << "Microphone" << "USB Headset" << "no PipeWire sink is named \"USB Headset\"";
+    QTest::newRow("no such source") << "USB Mic" << "Speakers" << false << "no PipeWire source is named \"USB Mic\"";
+    QTest::newRow("a sink as the source") << "Speakers" << "Speakers" << false
+                                          << "no PipeWire source is named \"Speakers\"";
+    QTest::newRow("no such sink") << "Microphone" << "USB Headset" << false
+                                  << "no PipeWire sink is named \"USB Headset\"";
+    QTest::newRow("no such sink for the voice's monitor") << "Microphone" << "USB Headset" << true
+                                                           << "no PipeWire sink is named \"USB Headset\"";
+    QTest::newRow("a source as the voice's monitor") << "Microphone" << "Microphone" << true
+                                                      << "no PipeWire sink is named \"Microphone\"";
 }
 
 void TestPipeWireBackend::unknownNodesAreRefused()
 {
     QFETCH(QString, input);
     QFETCH(QString, output);
+    QFETCH(bool, monitoredVoice);
     QFETCH(QString, said);
     StreamRequest request;
     request.inputName = input.toStdString();
     request.outputName = output.toStdString();
+    request.outputAsSource = monitoredVoice;
+    request.monitor = monitoredVoice;
     CopyClient client(1, 2);
     PipeWireBackend backend;
     QVERIFY(!backend.open(request, client));

@@ -1,6 +1,8 @@
 // The PipeWire catalogue on the test PipeWire session: the session's sources and sinks by node.name,
-// the defaults marked, descriptions for display, and a node found by its name again after it has
-// come back under another id.
+// the defaults marked, descriptions for display, a node found by its name again after it has come
+// back under another id, and the engine's trial open of the nodes chosen by name.
+#include "AppSettings.h"
+#include "AudioOperations.h"
 #include "DeviceDirectory.h"
 #include "PipeWireCatalog.h"
 
@@ -52,6 +54,8 @@ private slots:
     void listsSessionNodesByName_data();
     void listsSessionNodesByName();
     void storedNameFindsANodeThatCameBack();
+    void probeOpensTheNodesByName_data();
+    void probeOpensTheNodesByName();
 };
 
 void TestPipeWireCatalog::listsSessionNodesByName_data()
@@ -118,6 +122,31 @@ void TestPipeWireCatalog::storedNameFindsANodeThatCameBack()
     const DeviceDirectory::Device* device = directory.resolve(kHeadsetName, 0, DeviceDirectory::Output);
     QVERIFY(device);
     QCOMPARE(device->name(), QString(kHeadsetName));
+}
+
+void TestPipeWireCatalog::probeOpensTheNodesByName_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the session's nodes") << "Microphone" << "Speakers" << true;
+    QTest::newRow("the desktop's defaults") << "" << "" << true;
+    QTest::newRow("a source that is gone") << "USB Mic" << "Speakers" << false;
+    QTest::newRow("a sink that is gone") << "Microphone" << "USB Headset" << false;
+    QTest::newRow("a sink as the source") << "Speakers" << "Speakers" << false;
+}
+
+// The options dialog's trial open: the device numbers mean nothing to PipeWire, the names do.
+void TestPipeWireCatalog::probeOpensTheNodesByName()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(bool, opens);
+    AudioOperations engine;
+    QCOMPARE(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AppSettings::ApiPipeWire, input, output),
+             opens);
+    // A probe leaves no stream behind: the next one opens as well.
+    QVERIFY(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AppSettings::ApiPipeWire));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireCatalog)

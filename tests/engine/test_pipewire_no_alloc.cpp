@@ -1,6 +1,6 @@
 // The PipeWire backend's audio thread allocates nothing from one period to the next: counted on that
-// thread alone, around the client's calls, while the stream runs on the test PipeWire session and
-// the graph changes its period.
+// thread alone, around the client's calls (the monitor stream runs between them on the same thread),
+// while the stream runs on the test PipeWire session and the graph changes its period.
 #include "AllocationCounter.h"
 #include "CopyClient.h"
 #include "PipeWireBackend.h"
@@ -59,17 +59,21 @@ void TestPipeWireNoAlloc::periodsAllocateNothing_data()
 {
     QTest::addColumn<bool>("asSource");
     QTest::addColumn<bool>("withInput");
-    QTest::newRow("card to card") << false << true;
-    QTest::newRow("card to the voice source") << true << true;
-    QTest::newRow("playback only") << false << false;
+    QTest::addColumn<bool>("monitor");
+    QTest::newRow("card to card") << false << true << false;
+    QTest::newRow("card to the voice source") << true << true << false;
+    QTest::newRow("card to the voice source and its monitor") << true << true << true;
+    QTest::newRow("playback only") << false << false << false;
 }
 
 void TestPipeWireNoAlloc::periodsAllocateNothing()
 {
     QFETCH(bool, asSource);
     QFETCH(bool, withInput);
+    QFETCH(bool, monitor);
     StreamRequest request;
     request.outputAsSource = asSource;
+    request.monitor = monitor;
     request.withInput = withInput;
     CountingClient client(withInput ? 1 : 0, request.outputChannels);
     PipeWireBackend backend;
