@@ -266,7 +266,10 @@ void MainWindow::initInterface()
     layoutPlots();
 
     ui.monitorCheckBox->setChecked(settings->monitorVoice);
-    setMode(CardToCard);
+    // The microphone for other programs stays chosen from one call to the next; files are chosen anew,
+    // so every other start is from the card to the card.
+    const int stored = settings->currentMode + 1;
+    setMode(stored == CardToMicrophone || stored == FileToMicrophone ? CardToMicrophone : CardToCard);
 
     volumeValue = settings->currentVolume;
     engine->setTargetGain(static_cast<float>(volumeValue) / 100.0f);

@@ -28,7 +28,16 @@ constexpr const char* kVoiceNode = "trevalin-voice";
 constexpr const char* kSeconds = "4";
 constexpr int kSessionQuantum = 1024;  // the period the session fixture pins
 
-// Checks that a recording of the speech holds it with its pitch moved as the slider asks.
+// Checks that a recording of the speech has its pitch moved as the slider asks.
+void verifyPitchMoved(const std::vector<float>& recorded, int rate, double tolerance, const QString& what = QString())
+{
+    const double expected = std::pow(2.0, kSlider / 100.0);
+    const double ratio = SpeechFeed::pitchRatio(recorded, rate);
+    QVERIFY2(std::abs(ratio / expected - 1.0) < tolerance,
+             qPrintable(QStringLiteral("%1 pitch ratio %2, expected %3").arg(what).arg(ratio).arg(expected)));
+}
+
+// Checks that a recording of the speech holds it, whole, with its pitch moved as the slider asks.
 void verifyShiftedSpeech(const QString& path, double seconds)
 {
     int rate = 0;
@@ -36,10 +45,7 @@ void verifyShiftedSpeech(const QString& path, double seconds)
     QCOMPARE(rate, kSessionRate);
     const double length = static_cast<double>(recorded.size()) / rate;
     QVERIFY2(length >= seconds && length < seconds + 0.3, qPrintable(QString::number(length)));
-    const double expected = std::pow(2.0, kSlider / 100.0);
-    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
-    QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
-             qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
+    verifyPitchMoved(recorded, rate, kPitchTolerance);
 }
 
 // The channels of the voice source's ports; 0 while it has none.
@@ -99,6 +105,7 @@ private slots:
     void periodChangesDoNotEndTheRun();
     void microphoneForOtherProgramsCarriesTheVoice_data();
     void microphoneForOtherProgramsCarriesTheVoice();
+    void recordedMessageToTheMicrophone();
     void pipeWireRecordsTheMicrophone_data();
     void pipeWireRecordsTheMicrophone();
     void listDevicesShowsThePipeWireNodes_data();
@@ -255,7 +262,6 @@ void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
     QCOMPARE(cli.finish(), 128 + SIGINT);
     QVERIFY(!nodeListed(kVoiceNode));
 
-    const double expected = std::pow(2.0, kSlider / 100.0);
     for (const QString& path : {out, heard}) {
         int rate = 0;
         const std::vector<float> recorded = TestWave::read(path.toStdString(), &rate);
@@ -266,10 +272,39 @@ void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
                      "the sink plays the voice without --monitor");
             continue;
         }
-        const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
-        QVERIFY2(std::abs(ratio / expected - 1.0) < kVoicePitchTolerance,
-                 qPrintable(QStringLiteral("%1: pitch ratio %2, expected %3").arg(path).arg(ratio).arg(expected)));
+        verifyPitchMoved(recorded, rate, kVoicePitchTolerance, path + ':');
+        if (QTest::currentTestFailed())
+            return;
     }
+}
+
+// A recorded message played into a call: the run ends with the file, and the microphone with it.
+void TestCliPipeWire::recordedMessageToTheMicrophone()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("message.wav");
+    // The speech three times over, so that the recording, begun once the node is there, holds most of it.
+    const QString message = dir.filePath("speech.wav");
+    int speechRate = 0;
+    const std::vector<float> speech = TestWave::read(SpeechFeed::speechFile().toStdString(), &speechRate);
+    std::vector<float> longer;
+    for (int k = 0; k < 3; ++k)
+        longer.insert(longer.end(), speech.begin(), speech.end());
+    QVERIFY(TestWave::write(message.toStdString(), longer, speechRate));
+    CliProcess cli;
+    cli.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), message, "mic"});
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    PulseRecorder call;
+    QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
+    QVERIFY2(cli.finish() == 0, qPrintable(cli.err));
+    QVERIFY(call.stop());
+    QVERIFY(!nodeListed(kVoiceNode));
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(out.toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    const double seconds = double(longer.size()) / speechRate;
+    QVERIFY2(recorded.size() > 0.6 * seconds * rate, qPrintable(QString::number(double(recorded.size()) / rate)));
+    verifyPitchMoved(recorded, rate, kVoicePitchTolerance);
 }
 
 void TestCliPipeWire::pipeWireRecordsTheMicrophone_data()

@@ -60,6 +60,9 @@ public:
         return pitchtest::readWave16(speechFile().toStdString(), speech, fs) ? medianPitch(speech, fs) : 0.0;
     }
 
+    // How far a recording of the speech has its pitch moved: its median pitch over the speech's own.
+    static double pitchRatio(const std::vector<float>& recorded, int fs) { return medianPitch(recorded, fs) / speechPitch(); }
+
 private:
     QProcess player_;
 };

@@ -1,7 +1,7 @@
 // The main window on a PipeWire desktop session, as a person in a call uses it: a first start on the
 // desktop's own devices, the voice sent as the microphone "Trevalin voice" that a PulseAudio client
-// records with its pitch moved, heard on the speakers too when asked, and the choice kept for the next
-// start; under another API the microphone cannot be chosen.
+// records with its pitch moved, heard on the speakers too when asked, and both choices kept for the
+// next start; under another API the microphone cannot be chosen, and a stored one gives way to the card.
 #include "ActionButton.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
@@ -52,7 +52,7 @@ double rms(const std::vector<float>& x)
 void verifyShiftedSpeech(const std::vector<float>& recorded, int rate)
 {
     const double expected = std::pow(2.0, kSlider / 100.0);
-    const double ratio = SpeechFeed::medianPitch(recorded, rate) / SpeechFeed::speechPitch();
+    const double ratio = SpeechFeed::pitchRatio(recorded, rate);
     QVERIFY2(std::abs(ratio / expected - 1.0) < kPitchTolerance,
              qPrintable(QStringLiteral("pitch ratio %1, expected %2").arg(ratio).arg(expected)));
 }
@@ -68,7 +68,7 @@ private slots:
     void firstStartTakesTheDesktopDevices();
     void voiceAsMicrophoneInACall();
     void monitorPlaysTheVoiceOnTheSpeakers();
-    void nextStartKeepsTheMonitorChoice();
+    void nextStartKeepsTheMicrophone();
     void otherApiCannotChooseTheMicrophone();
 
 private:
@@ -208,7 +208,7 @@ void TestMainWindowPipeWire::monitorPlaysTheVoiceOnTheSpeakers()
     verifyShiftedSpeech(speakers, rate);
 }
 
-void TestMainWindowPipeWire::nextStartKeepsTheMonitorChoice()
+void TestMainWindowPipeWire::nextStartKeepsTheMicrophone()
 {
     QVERIFY(window_);
     closeWindow();
@@ -219,21 +219,24 @@ void TestMainWindowPipeWire::nextStartKeepsTheMonitorChoice()
 
     window_ = new MainWindow(MainWindow::Portuguese);
     QVERIFY(!window_->appSettings()->devicesInvalid);
-    // The window starts from the card as always; the monitor choice waits for the microphone.
-    QVERIFY(window_->form().rad_dest_card->isChecked());
+    // Ready for the next call: the card's microphone to "Trevalin voice", heard too.
+    QCOMPARE(window_->currentMode(), int(MainWindow::CardToMicrophone));
+    QVERIFY(window_->form().rad_dest_mic->isChecked());
+    QCOMPARE(window_->form().msg_dest->text(), QString("Trevalin voice"));
     QVERIFY(window_->form().monitorCheckBox->isChecked());
-    QVERIFY(window_->form().monitorCheckBox->isHidden());
+    QVERIFY(window_->form().monitorCheckBox->isVisibleTo(window_));
     closeWindow();
 }
 
 void TestMainWindowPipeWire::otherApiCannotChooseTheMicrophone()
 {
-    // PipeWire's JACK side: the same session's devices, by another API.
+    // PipeWire's JACK side: the same session's devices, by another API, and the microphone stored from
+    // a run before.
     QFile file(settingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[AudioIO]\nPlayBackDeviceName=Microphone\nPlayBackDeviceChannels=1\nRecordDeviceName=Speakers\n"
                "RecordDeviceChannels=2\nSampleRate=48000\nBufferSize=512\nNmrBuffers=3\nAPINumber=3\n"
-               "[Settings]\nfirstExecution=false\n");
+               "[Settings]\ncurrentMode=4\nmonitorVoice=true\nfirstExecution=false\n");
     file.close();
     window_ = new MainWindow(MainWindow::Portuguese);
     QVERIFY2(!window_->appSettings()->devicesInvalid, qPrintable(window_->startupText()));
@@ -241,6 +244,8 @@ void TestMainWindowPipeWire::otherApiCannotChooseTheMicrophone()
     QVERIFY(!ui.rad_dest_mic->isEnabled());
     QVERIFY2(ui.rad_dest_mic->toolTip().contains("PipeWire"), qPrintable(ui.rad_dest_mic->toolTip()));
     QVERIFY(ui.rad_dest_card->isChecked());
+    QCOMPARE(window_->currentMode(), int(MainWindow::CardToCard));
+    QVERIFY(ui.monitorCheckBox->isHidden());
     closeWindow();
 }
 
