@@ -25,6 +25,9 @@ std::size_t SampleRing::write(const float* samples, std::size_t n)
     const std::size_t at = written_.load(std::memory_order_relaxed);
     const std::size_t free = capacity_ - (at - taken_.load(std::memory_order_acquire));
     n = std::min(n, free);
+    // Nothing to copy: a caller with nothing to give may pass no buffer at all.
+    if (n == 0)
+        return 0;
     const std::size_t start = at % capacity_;
     const std::size_t first = std::min(n, capacity_ - start);
     std::memcpy(data_.get() + start, samples, first * sizeof(float));
@@ -38,6 +41,8 @@ std::size_t SampleRing::read(float* samples, std::size_t n)
     const std::size_t at = taken_.load(std::memory_order_relaxed);
     const std::size_t filled = written_.load(std::memory_order_acquire) - at;
     n = std::min(n, filled);
+    if (n == 0)
+        return 0;
     const std::size_t start = at % capacity_;
     const std::size_t first = std::min(n, capacity_ - start);
     std::memcpy(samples, data_.get() + start, first * sizeof(float));
