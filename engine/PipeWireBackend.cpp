@@ -139,8 +139,13 @@ bool PipeWireBackend::fail(const std::string& message)
     return false;
 }
 
-bool PipeWireBackend::open(const StreamRequest& request, StreamClient& client)
+bool PipeWireBackend::open(const StreamRequest& asked, StreamClient& client)
 {
+    // "default" is no node: the stream goes where the session's default goes.
+    StreamRequest request = asked;
+    for (std::string* name : {&request.inputName, &request.outputName})
+        if (*name == PipeWireNodes::kDefaultName)
+            name->clear();
     close();
     error_.clear();
     if (!checkTargets(request))

@@ -10,23 +10,49 @@ PipeWireCatalog::PipeWireCatalog()
         throw RtAudioError(nodes_.error(), RtAudioError::DRIVER_ERROR);
 }
 
+namespace {
+
+// The defaults' device, listed first.
+constexpr unsigned kDefaultIndex = 0;
+
+}  // namespace
+
 unsigned int PipeWireCatalog::deviceCount()
 {
-    return static_cast<unsigned>(nodes_.nodes().size());
+    return static_cast<unsigned>(nodes_.nodes().size()) + 1;
 }
 
 const PipeWireNodes::Node& PipeWireCatalog::node(unsigned int index) const
 {
-    if (index >= nodes_.nodes().size())
+    if (index == kDefaultIndex || index > nodes_.nodes().size())
         throw RtAudioError("no PipeWire node has this number", RtAudioError::INVALID_USE);
-    return nodes_.nodes()[index];
+    return nodes_.nodes()[index - 1];
+}
+
+unsigned PipeWireCatalog::defaultChannels(bool source) const
+{
+    const PipeWireNodes::Node* n = nodes_.find(source ? nodes_.defaultSource() : nodes_.defaultSink(), source);
+    return n ? n->channels : 0;
 }
 
 RtAudio::DeviceInfo PipeWireCatalog::deviceInfo(unsigned int index)
 {
-    const PipeWireNodes::Node& n = node(index);
     RtAudio::DeviceInfo info;
     info.probed = true;
+    info.sampleRates.assign(std::begin(AudioApi::kRates), std::end(AudioApi::kRates));
+    info.preferredSampleRate = kGraphRate;
+    info.nativeFormats = RTAUDIO_FLOAT32;
+    if (index == kDefaultIndex) {
+        // Listed first and marked default on both sides, so that it is what a first choice proposes:
+        // the desktop's devices, followed wherever the user moves them.
+        info.name = PipeWireNodes::kDefaultName;
+        info.inputChannels = defaultChannels(true);
+        info.outputChannels = defaultChannels(false);
+        info.isDefaultInput = info.inputChannels > 0;
+        info.isDefaultOutput = info.outputChannels > 0;
+        return info;
+    }
+    const PipeWireNodes::Node& n = node(index);
     info.name = n.name;
     if (n.source) {
         info.inputChannels = n.channels;
@@ -35,13 +61,10 @@ RtAudio::DeviceInfo PipeWireCatalog::deviceInfo(unsigned int index)
         info.outputChannels = n.channels;
         info.isDefaultOutput = n.name == nodes_.defaultSink();
     }
-    info.sampleRates.assign(std::begin(AudioApi::kRates), std::end(AudioApi::kRates));
-    info.preferredSampleRate = kGraphRate;
-    info.nativeFormats = RTAUDIO_FLOAT32;
     return info;
 }
 
 std::string PipeWireCatalog::description(unsigned int index)
 {
-    return node(index).description;
+    return index == kDefaultIndex ? PipeWireNodes::kDefaultName : node(index).description;
 }

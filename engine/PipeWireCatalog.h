@@ -1,5 +1,6 @@
 // PipeWireCatalog: the PipeWire session's audio sources and sinks as the options dialog and the
-// command line read devices: each named by its node.name, which is what a choice is stored by.
+// command line read devices: first "default", which follows the desktop's default source and sink,
+// then each node named by its node.name, which is what a choice of that node is stored by.
 #pragma once
 
 #include "DeviceCatalog.h"
@@ -19,7 +20,10 @@ public:
     std::string description(unsigned int index) override;
 
 private:
+    // The node listed at this number (the defaults' device comes before the nodes).
     const PipeWireNodes::Node& node(unsigned int index) const;
+    // Channels of the default node of the side; none when the session names no default.
+    unsigned defaultChannels(bool source) const;
 
     PipeWireNodes nodes_;
 };

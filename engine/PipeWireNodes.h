@@ -16,6 +16,10 @@ public:
         unsigned channels = 0;    // its ports on the side it is used from
     };
 
+    // The device name that means the desktop's default source or sink, wherever it moves: a stream
+    // opened by it has no target of its own.
+    static constexpr const char* kDefaultName = "default";
+
     // Connects, lists and disconnects; false with error() set when no session answers.
     bool list();
 

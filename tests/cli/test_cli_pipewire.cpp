@@ -339,7 +339,7 @@ void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()
     QTest::newRow("every API") << QStringList{"--list-devices"};
 }
 
-// The session's sources and sinks under their node names, the defaults marked.
+// "default", then the session's sources and sinks under their node names, the defaults marked.
 void TestCliPipeWire::listDevicesShowsThePipeWireNodes()
 {
     QFETCH(QStringList, arguments);
@@ -351,7 +351,9 @@ void TestCliPipeWire::listDevicesShowsThePipeWireNodes()
     while (listed < lines.size() && lines[listed].startsWith("  "))
         ++listed;
     const QStringList pipewire = lines.mid(1, listed - 1);
-    QCOMPARE(pipewire.size(), 3);
+    QCOMPARE(pipewire.size(), 4);
+    // First "default", which follows the desktop's defaults, then the nodes.
+    QVERIFY2(pipewire.first().contains(": default (in 1, out 2) [default input, default output]"), qPrintable(cli.out));
     const QStringList expected = {": Speakers (in 0, out 2) [default output]", ": SpeechFeed (in 0, out 1)",
                                   ": Microphone (in 1, out 0) [default input]"};
     for (const QString& device : expected)

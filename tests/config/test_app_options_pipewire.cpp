@@ -1,5 +1,5 @@
-// The options dialog on a PipeWire desktop. PipeWire's own tree comes first and its default devices
-// are a first start's proposal; a node chosen there is found again by its name after it has been made
+// The options dialog on a PipeWire desktop. PipeWire's own tree comes first and "default", which
+// follows the desktop's default devices, is a first start's proposal; a node chosen there is found again by its name after it has been made
 // anew under another id. Through PipeWire's JACK side, the session's microphone in and its speakers
 // out are two devices that both have ports on either side; the pair is taken as chosen, and a run
 // connects exactly those ports.
@@ -97,9 +97,11 @@ void TestAppOptionsPipeWire::firstStartProposesPipeWire()
             const auto microphone = dialog.ui.audioDeviceInpList->findItems("Microphone", Qt::MatchExactly | Qt::MatchRecursive, 0);
             QCOMPARE(microphone.size(), 2);  // PipeWire's node and its JACK side
             QCOMPARE(microphone.first()->parent()->text(0), QString("PipeWire"));
-            // The desktop's defaults, as the session set them, are the proposal.
-            QCOMPARE(dialog.ui.audioDeviceInpEdit->text(), QString("Microphone"));
-            QCOMPARE(dialog.ui.audioDeviceOutEdit->text(), QString("Speakers"));
+            // The proposal follows the desktop's defaults wherever the user moves them.
+            for (QTreeWidget* list : {dialog.ui.audioDeviceInpList, dialog.ui.audioDeviceOutList})
+                QCOMPARE(list->topLevelItem(0)->child(0)->text(0), QString("default"));
+            QCOMPARE(dialog.ui.audioDeviceInpEdit->text(), QString("default"));
+            QCOMPARE(dialog.ui.audioDeviceOutEdit->text(), QString("default"));
             dialog.ui.okBtn->click();
         }();
         if (dialog.isVisible())
@@ -107,15 +109,26 @@ void TestAppOptionsPipeWire::firstStartProposesPipeWire()
     });
     QVERIFY(dialog.execOptions(false));
     QCOMPARE(settings.APINumber, int(AppSettings::ApiPipeWire));
-    QCOMPARE(settings.PlayBackDeviceName, QString("Microphone"));
-    QCOMPARE(settings.RecordDeviceName, QString("Speakers"));
+    QCOMPARE(settings.PlayBackDeviceName, QString("default"));
+    QCOMPARE(settings.RecordDeviceName, QString("default"));
     QCOMPARE(settings.SampleRate, 48000);
 
-    // A run on them, as the dialog handed them to the engine.
-    QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
-    QTRY_VERIFY_WITH_TIMEOUT(engine.streamFrames() > 4800, 5000);
-    engine.stop();
-    engine.waitForRunEnd();
+    // Runs as the dialog handed the choice to the engine: on the desktop's default sink, and on the
+    // one the user makes the default afterwards.
+    for (const char* sink : {"Speakers", kHeadsetName}) {
+        if (QString(sink) == kHeadsetName) {
+            QVERIFY(pactl(kHeadsetModule));
+            QVERIFY(pactl({"set-default-sink", kHeadsetName}));
+        }
+        QVERIFY2(engine.start(), qPrintable(engine.errorDetail()));
+        const QStringList expected = {QStringLiteral("Trevalin.playback:output_FL>%1:playback_FL").arg(sink),
+                                      QStringLiteral("Trevalin.playback:output_FR>%1:playback_FR").arg(sink)};
+        QTRY_COMPARE_WITH_TIMEOUT(linksFrom("Trevalin.playback"), expected, 5000);
+        engine.stop();
+        engine.waitForRunEnd();
+    }
+    QVERIFY(pactl({"set-default-sink", "Speakers"}));
+    QVERIFY(unloadHeadset());
 }
 
 void TestAppOptionsPipeWire::microphoneInSpeakersOut()

@@ -1,5 +1,5 @@
-// The PipeWire catalogue on the test PipeWire session: the session's sources and sinks by node.name,
-// the defaults marked, descriptions for display, a node found by its name again after it has come
+// The PipeWire catalogue on the test PipeWire session: "default", then the session's sources and
+// sinks by node.name, the defaults marked, descriptions for display, a node found by its name again after it has come
 // back under another id, and the engine's trial open of the nodes chosen by name.
 #include "AppSettings.h"
 #include "AudioOperations.h"
@@ -53,6 +53,7 @@ class TestPipeWireCatalog : public QObject {
 private slots:
     void listsSessionNodesByName_data();
     void listsSessionNodesByName();
+    void defaultFollowsTheDesktop();
     void storedNameFindsANodeThatCameBack();
     void probeOpensTheNodesByName_data();
     void probeOpensTheNodesByName();
@@ -87,9 +88,28 @@ void TestPipeWireCatalog::listsSessionNodesByName()
     QVERIFY(!directory.find(name, other));
     QCOMPARE(device->description, name);
     QCOMPARE(s == DeviceDirectory::Input ? device->info.isDefaultInput : device->info.isDefaultOutput, isDefault);
-    QCOMPARE(directory.preferred(s) == device, isDefault);
     QCOMPARE(device->info.preferredSampleRate, PipeWireCatalog::kGraphRate);
     QVERIFY(device->info.sampleRates.size() > 1);
+}
+
+// "default" comes first, with the channels of the desktop's default source and sink, and is what a
+// first choice proposes on both sides; a stream opened by it follows the desktop's defaults.
+void TestPipeWireCatalog::defaultFollowsTheDesktop()
+{
+    PipeWireCatalog catalog;
+    DeviceDirectory directory(catalog);
+    QVERIFY2(directory.error().isEmpty(), qPrintable(directory.error()));
+    QVERIFY(!directory.devices().empty());
+    const DeviceDirectory::Device& first = directory.devices().front();
+    QCOMPARE(first.name(), QString("default"));
+    QCOMPARE(first.description, QString("default"));
+    QCOMPARE(first.channels(DeviceDirectory::Input), 1u);   // the Microphone's
+    QCOMPARE(first.channels(DeviceDirectory::Output), 2u);  // the Speakers'
+    QCOMPARE(directory.preferred(DeviceDirectory::Input), &first);
+    QCOMPARE(directory.preferred(DeviceDirectory::Output), &first);
+
+    AudioOperations engine;
+    QVERIFY(engine.probeDevices(0, 2, 0, 1, 48000, 512, 3, AppSettings::ApiPipeWire, "default", "default"));
 }
 
 void TestPipeWireCatalog::storedNameFindsANodeThatCameBack()
