@@ -48,6 +48,21 @@ void verifyShiftedSpeech(const QString& path, double seconds)
     verifyPitchMoved(recorded, rate, kPitchTolerance);
 }
 
+// Speech played into the microphone while trevalin-cli, with these options, records the card into a
+// file with Time Pitch Shift: the file holds the speech, whole, its pitch moved.
+void recordSpeechFromTheCard(CliProcess& cli, const QStringList& options)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("voz.wav");
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    QCOMPARE(cli.run(options + QStringList{"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider),
+                                           "--seconds", kSeconds, "card", out}),
+             0);
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+}
+
 // The channels of the voice source's ports; 0 while it has none.
 unsigned voiceChannels()
 {
@@ -115,16 +130,8 @@ private slots:
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
 {
-    QTemporaryDir dir;
-    const QString out = dir.filePath("voz.wav");
-    SpeechFeed speech;
-    QVERIFY(speech.play());
     CliProcess cli;
-    QCOMPARE(cli.run({"--api", "alsa", "--input-device", "default", "--output-device", "default", "--effect",
-                      "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds", kSeconds, "card", out}),
-             0);
-    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
-    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+    recordSpeechFromTheCard(cli, {"--api", "alsa", "--input-device", "default", "--output-device", "default"});
 }
 
 // The README's example: the devices by the names --list-devices shows, the rate the server's own,
@@ -318,17 +325,8 @@ void TestCliPipeWire::pipeWireRecordsTheMicrophone_data()
 void TestCliPipeWire::pipeWireRecordsTheMicrophone()
 {
     QFETCH(QStringList, devices);
-    QTemporaryDir dir;
-    const QString out = dir.filePath("voz.wav");
-    SpeechFeed speech;
-    QVERIFY(speech.play());
     CliProcess cli;
-    QCOMPARE(cli.run(QStringList{"--api", "pipewire"} + devices +
-                     QStringList{"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds",
-                                 kSeconds, "card", out}),
-             0);
-    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
-    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+    recordSpeechFromTheCard(cli, QStringList{"--api", "pipewire"} + devices);
 }
 
 void TestCliPipeWire::listDevicesShowsThePipeWireNodes_data()
@@ -364,17 +362,9 @@ void TestCliPipeWire::listDevicesShowsThePipeWireNodes()
 // own API, with the desktop's default devices.
 void TestCliPipeWire::withoutAnApiPipeWireIsTheDefault()
 {
-    QTemporaryDir dir;
-    const QString out = dir.filePath("voz.wav");
-    SpeechFeed speech;
-    QVERIFY(speech.play());
     CliProcess cli;
     QVERIFY(!QFile::exists(cli.settingsFile()));
-    QCOMPARE(cli.run({"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), "--seconds", kSeconds,
-                      "card", out}),
-             0);
-    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
-    verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+    recordSpeechFromTheCard(cli, {});
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)
