@@ -66,6 +66,9 @@ public:
     virtual unsigned periodChangedTo() const = 0;
     // The API's own words for the last failure.
     virtual std::string error() const = 0;
+    // Periods the API may still run after the client has said the run is over (a library that
+    // drains on its own thread); the stream is closed once they have passed.
+    virtual unsigned periodsAfterEnd() const { return 0; }
 
     // The largest period any backend calls its client with; the engine's queues hold it.
     static constexpr unsigned kMaxPeriod = 8192;

@@ -29,8 +29,7 @@ namespace {
 constexpr int kRelayIntervalMs = 10;
 constexpr int kPauseSleepMs = 250;
 constexpr int kHeaderBytes = 44;
-// Periods RtAudio may still run after a callback has asked it to stop (it drains on its own thread).
-constexpr int kDrainPeriods = 8;
+// Beyond the periods a backend may still run after the end of a run.
 constexpr long long kDrainMarginNs = 50'000'000;
 // How long a stream that went silent is given to be closed by the audio library's own thread.
 constexpr long long kLibraryCloseNs = 200'000'000;
@@ -674,9 +673,9 @@ void AudioOperations::destroyStream()
         return;
     }
     const long long endedAt = streamEndedAt_.exchange(0);
-    if (endedAt != 0 && sampleRate_ > 0) {
+    if (const unsigned periods = backend_->periodsAfterEnd(); periods > 0 && endedAt != 0 && sampleRate_ > 0) {
         const long long drainNs =
-            kDrainPeriods * static_cast<long long>(blockInUse_) * 1'000'000'000LL / sampleRate_ + kDrainMarginNs;
+            periods * static_cast<long long>(blockInUse_) * 1'000'000'000LL / sampleRate_ + kDrainMarginNs;
         const long long remaining = endedAt + drainNs - steadyNowNs();
         if (remaining > 0)
             std::this_thread::sleep_for(std::chrono::nanoseconds(remaining));

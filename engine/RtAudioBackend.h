@@ -11,6 +11,9 @@
 
 class RtAudioBackend : public AudioBackend {
 public:
+    // Periods RtAudio may still run after a callback has asked it to stop.
+    static constexpr unsigned kDrainPeriods = 8;
+
     explicit RtAudioBackend(RtAudio::Api api);
     ~RtAudioBackend() override;
 
@@ -28,6 +31,8 @@ public:
     unsigned period() const override { return period_; }
     unsigned periodChangedTo() const override;
     std::string error() const override { return error_; }
+    // RtAudio drains what it has queued on its own thread after a callback has asked it to stop.
+    unsigned periodsAfterEnd() const override { return kDrainPeriods; }
 
     // One period as RtAudio hands it over, to the client; RtAudio's callback result.
     static int deliver(StreamClient& client, void* output, void* input, unsigned int frames,
