@@ -29,8 +29,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-private:
+public:
+    // What a click does (also assistive technology's toggle action).
     void toggle();
+
+private:
+    // Tells assistive technology when the state drawn has changed since before.
+    void announceState(bool wasCollapsed);
 
     bool collapsed = false;
     QPixmap currentImage;

@@ -148,13 +148,24 @@ void TestAppOptions::formLayout()
     QCOMPARE(ui.audioDeviceOutList->geometry(), QRect(10, 206, 312, 145));
     QCOMPARE(ui.okBtn->geometry(), QRect(541, 408, 80, 25));
     QCOMPARE(ui.label->parentWidget(), static_cast<QWidget*>(dialog_));
-    QCOMPARE(ui.inpSelectedDevice->text(), QString("Selecção"));
+    QCOMPARE(ui.inpSelectedDevice->text(), QString("Selecção:"));
     QCOMPARE(ui.outSelectedDevice->text(), QString("Selecção:"));
     QCOMPARE(ui.audioDeviceInpList->headerItem()->text(0), QString("Dispositivos de gravação"));
     QVERIFY(ui.audioDeviceInpList->isColumnHidden(1));
     QCOMPARE(ui.audioDeviceNfoList->headerItem()->text(0), QString("Informação do dispositivo"));
     QCOMPARE(boxTexts(ui.bufferSizeBox), QStringList({"128", "256", "512", "1024"}));
     QCOMPARE(ui.titleLabel->font().pixelSize(), 18);
+    // What screen readers hear: the dialog by what it is, each field by what it chooses, the labels as
+    // the names of their boxes, Confirm as the default button.
+    QCOMPARE(dialog_->windowTitle(), QString::fromUtf8("Trevalin - Opções"));
+    QCOMPARE(ui.audioDeviceInpEdit->accessibleName(), QString::fromUtf8("Dispositivo de gravação escolhido"));
+    QCOMPARE(ui.audioDeviceOutEdit->accessibleName(), QString::fromUtf8("Dispositivo de reprodução escolhido"));
+    QCOMPARE(ui.audioDeviceInpList->accessibleName(), QString::fromUtf8("Dispositivos de gravação"));
+    QCOMPARE(ui.bufferSizeLabel->buddy(), static_cast<QWidget*>(ui.bufferSizeBox));
+    QCOMPARE(ui.nmrBuffersLabel->buddy(), static_cast<QWidget*>(ui.nmrBuffersBox));
+    QCOMPARE(ui.sampleRateLabel->buddy(), static_cast<QWidget*>(ui.sampleRateBox));
+    QCOMPARE(ui.inpSelectedDevice->buddy(), static_cast<QWidget*>(ui.audioDeviceInpEdit));
+    QVERIFY(ui.okBtn->isDefault());
 
     // Hiding the advanced section leaves its caption and the latency note in view.
     runDialog(false, [&] {
@@ -178,6 +189,7 @@ void TestAppOptions::bufferBoxes()
         QCOMPARE(boxTexts(dialog_->ui.nmrBuffersBox), QStringList({"2", "3", "4"}));
         QCOMPARE(dialog_->ui.nmrBuffersBox->currentText(), QString("4"));
         QVERIFY(!dialog_->ui.okBtn->isEnabled());
+        QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), QString("Nada foi alterado"));
         dialog_->ui.bufferSizeBox->setCurrentIndex(dialog_->ui.bufferSizeBox->findText("512"));
         QCOMPARE(boxTexts(dialog_->ui.nmrBuffersBox), QStringList({"2", "3", "4", "5", "6", "7", "8"}));
         QCOMPARE(dialog_->ui.nmrBuffersBox->currentText(), QString("4"));
@@ -306,7 +318,7 @@ void TestAppOptions::informationList()
         QCOMPARE(info->topLevelItemCount(), 4);
         QCOMPARE(info->topLevelItem(0)->text(0), QString("Nome do dispositivo de áudio:"));
         QVERIFY(info->topLevelItem(0)->font(0).bold());
-        QCOMPARE(info->topLevelItem(1)->text(0), QString("Número de canais de entrada\\saída:"));
+        QCOMPARE(info->topLevelItem(1)->text(0), QString("Número de canais de entrada/saída:"));
         QCOMPARE(childTexts(info->topLevelItem(1)), QStringList({"Entrada: 0", "Saída: 2", "Duplex: 0"}));
         QCOMPARE(info->topLevelItem(2)->text(0), QString("Tipos de dados suportados:"));
         QCOMPARE(childTexts(info->topLevelItem(2)), QStringList({"16-bit signed, 32-bit float"}));
@@ -460,6 +472,14 @@ void TestAppOptions::arrowKeysChooseLikeAPress()
         QCOMPARE(list->currentItem()->text(0), QString("Direct Sound"));
         QCOMPARE(dialog_->ui.audioDeviceNfoList->topLevelItemCount(), 0);
         QVERIFY(!dialog_->ui.okBtn->isEnabled());
+        // Greyed out, Confirm says why, to the pointer and to screen readers.
+        const QString why = QString::fromUtf8("\"Direct Sound\" é o título de uma lista: escolha um dos seus dispositivos");
+        QCOMPARE(dialog_->ui.okBtn->toolTip(), why);
+        QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), why);
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(dialog_->ui.okBtn->isEnabled());
+        QCOMPARE(dialog_->ui.okBtn->toolTip(), QString());
+        QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), QString());
     });
 }
 

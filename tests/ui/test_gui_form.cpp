@@ -1,6 +1,8 @@
 // The main window form: widget tree, geometry, texts, sliders and the effect combo.
 #include "guiAppClass.h"
 
+#include "FocusMark.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -110,10 +112,10 @@ void TestGuiForm::placedWidgets_data()
         {"inputLabel", "QLabel", "paramGroupBox", {9, 20, 121, 20}},
         {"outputLabel", "QLabel", "paramGroupBox", {369, 20, 120, 20}},
         {"frameProgress", "QFrame", "paramGroupBox", {146, 63, 209, 16}},
-        {"frameOrig", "QFrame", "paramGroupBox", {20, 40, 120, 61}},
+        {"frameOrig", "ChoiceGroup", "paramGroupBox", {20, 40, 120, 61}},
         {"rad_orig_card", "QRadioButton", "frameOrig", {10, 2, 101, 18}},
         {"rad_orig_file", "QRadioButton", "frameOrig", {10, 21, 101, 18}},
-        {"frameDest", "QFrame", "paramGroupBox", {360, 40, 120, 61}},
+        {"frameDest", "ChoiceGroup", "paramGroupBox", {360, 40, 120, 61}},
         {"rad_dest_card", "QRadioButton", "frameDest", {27, 2, 84, 18}},
         {"rad_dest_file", "QRadioButton", "frameDest", {27, 21, 90, 18}},
         {"rad_dest_mic", "QRadioButton", "frameDest", {27, 40, 90, 18}},
@@ -261,7 +263,9 @@ void TestGuiForm::sliders()
     QCOMPARE(v->orientation(), Qt::Horizontal);
     QCOMPARE(v->tickPosition(), QSlider::NoTicks);
     QVERIFY(v->styleSheet().startsWith("QSlider::groove:horizontal {\n         border: 1px solid #999999;"));
-    QVERIFY(v->styleSheet().endsWith("border-radius: 3px;\n} "));
+    QVERIFY(v->styleSheet().contains("border-radius: 3px;\n} "));
+    // Focused, the handle changes its look: the style sheet has taken the dotted frame away.
+    QVERIFY(v->styleSheet().endsWith(FocusMark::sliderHandle()));
 
     QSlider* e = ui_.effectSlider;
     QCOMPARE(e->minimum(), -100);
@@ -272,10 +276,18 @@ void TestGuiForm::sliders()
     QCOMPARE(e->tickPosition(), QSlider::TicksBelow);
     QCOMPARE(e->tickInterval(), 0);
     QVERIFY(e->hasTracking());
-    QVERIFY(e->styleSheet().endsWith("border-radius: 4px;\n} "));
+    QVERIFY(e->styleSheet().contains("border-radius: 4px;\n} "));
+    QVERIFY(e->styleSheet().endsWith(FocusMark::sliderHandle()));
     QCOMPARE(e->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(ui_.inputLabel->buddy(), e);
-    QCOMPARE(ui_.bufferLabel->buddy(), e);
+    // The captions name what they stand by; the slider's is its own.
+    QCOMPARE(ui_.volumeLabel_5->buddy(), e);
+    QCOMPARE(ui_.volumeLabel_6->buddy(), ui_.msg_source);
+    QCOMPARE(ui_.volumeLabel_7->buddy(), ui_.msg_dest);
+    QCOMPARE(ui_.bufferLabel->buddy(), ui_.bufferEdit);
+    QCOMPARE(ui_.fsLabel->buddy(), ui_.fsEdit);
+    QVERIFY(!ui_.inputLabel->buddy());
+    QCOMPARE(e->accessibleName(), QString("Força do efeito"));
+    QCOMPARE(v->accessibleName(), QString("Volume"));
 }
 
 void TestGuiForm::effectCombo()

@@ -39,6 +39,9 @@ void collect(QWidget* window, const QString& prefix, Texts* texts)
         if (w->window() != window || w->objectName().isEmpty())
             continue;
         add(w, "tip", w->toolTip());
+        // What screen readers call it and say of it.
+        add(w, "name", w->accessibleName());
+        add(w, "description", w->accessibleDescription());
         if (auto* l = qobject_cast<QLabel*>(w))
             add(w, "text", l->text());
         else if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -62,7 +65,7 @@ bool sameInBothLanguages(const QString& text)
 {
     static const QStringList names = {"Trevalin", "Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder",
                                       "Phase Vocoder", "SBB Modulation", "Cher", " Bypass", "Português",
-                                      "English", "ALSA", "JACK", "system", "test"};
+                                      "English", "ALSA", "JACK", "system", "test", "Volume"};
     static const QRegularExpression symbols(QStringLiteral("^([-+0-9 |%.:,]|Hz)*$"));
     static const QRegularExpression nameAndVersion(QStringLiteral("^Trevalin [0-9]+\\.[0-9]+\\.[0-9]+$"));
     return names.contains(text) || symbols.match(text).hasMatch() || nameAndVersion.match(text).hasMatch() ||
