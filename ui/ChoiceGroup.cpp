@@ -1,5 +1,7 @@
 #include "ChoiceGroup.h"
 
+#include "ChoiceAccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -9,8 +11,12 @@ namespace {
 
 QAccessibleInterface* titledGroups(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("ChoiceGroup") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("ChoiceGroup"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    if (className == QLatin1String("QRadioButton") && qobject_cast<ChoiceGroup*>(object->parent()))
+        return new ChoiceAccessible(static_cast<QRadioButton*>(object));
     return nullptr;
 }
 

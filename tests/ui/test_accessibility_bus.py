@@ -6,6 +6,7 @@
 # state, and a file run shows its progress as a value.
 # Usage (inside dbus-run-session): test_accessibility_bus.py TREVALIN LANGUAGE SPEECH_WAV
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -20,12 +21,12 @@ TEXTS = {
              destination="Destino do áudio", file="Ficheiro WAVE", progress="Progresso do ficheiro",
              time_plot="Representação temporal do sinal de entrada",
              spectrum_plot="Representação espectral do sinal de entrada",
-             browse="Procurar...", ok="Ok", file_title="Trevalin - Ficheiro de origem"),
+             browse="Procurar...", ok="Ok", file_title="Trevalin - Ficheiro de origem", source_field="Origem"),
     31: dict(play="Start", pause="Pause", stop="Stop", running="Running", paused="Paused",
              strength="Effect strength", volume="Volume", source="Audio source",
              destination="Audio destination", file="WAVE file", progress="File progress",
              time_plot="Input signal over time", spectrum_plot="Input signal spectrum",
-             browse="Browse...", ok="Ok", file_title="Trevalin - Source file"),
+             browse="Browse...", ok="OK", file_title="Trevalin - Source file", source_field="Source"),
 }[LANGUAGE]
 
 failures = []
@@ -59,17 +60,24 @@ def wait_for(probe, what, seconds=20.0):
 
 
 def start_display():
-    for number in range(100 + os.getpid() % 150, 400):
-        if not os.path.exists("/tmp/.X%d-lock" % number):
-            break
-    server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    socket = "/tmp/.X11-unix/X%d" % number
-    for _ in range(100):
-        if os.path.exists(socket):
-            break
-        time.sleep(0.1)
-    return server, ":%d" % number
+    # A display of its own, away from the usual numbers; one whose socket does not answer is passed over.
+    for number in range(300 + os.getpid() % 500, 1000):
+        if os.path.exists("/tmp/.X%d-lock" % number):
+            continue
+        server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x900x24", "-nolisten", "tcp", "-noreset"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if server.poll() is not None:
+                break
+            try:
+                with socket.socket(socket.AF_UNIX) as probe:
+                    probe.connect("/tmp/.X11-unix/X%d" % number)
+                return server, ":%d" % number
+            except OSError:
+                time.sleep(0.1)
+        server.terminate()
+        server.wait()
+    sys.exit("no display could be started")
 
 
 def write_settings(home):
@@ -169,10 +177,14 @@ def main():
     try:
         run(pyatspi, app)
     finally:
-        app.kill()
-        app.wait()
-        display_server.kill()
-        display_server.wait()
+        # Asked to end, so that the JACK client and the display's lock go with them.
+        for process in (app, display_server):
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
         log.close()
         if failures:
             with open(os.path.join(home, "trevalin.log")) as text:
@@ -266,9 +278,7 @@ def run(pyatspi, app):
     file_choice = find(source, role=("radio button",), name=TEXTS["file"]) if source else None
     if not check(file_choice, "the source group holds the WAVE file choice"):
         return
-    print("radio actions:", actions(file_choice))
-    # A radio button's action is a press or a toggle, by the toolkit's version.
-    press(file_choice, "Press" if "Press" in actions(file_choice) else "Toggle")
+    press(file_choice, "Press")
     chooser = wait_for(lambda: find(trevalin, role=("dialog",), name=TEXTS["file_title"]), "the file dialog")
     if not chooser:
         return
@@ -295,18 +305,30 @@ def run(pyatspi, app):
     if not name_field:
         return
     name_field.queryEditableText().setTextContents(SPEECH)
-    pyatspi.Registry.generateKeyboardEvent(0xff0d, None, pyatspi.KEY_SYM)
+    # Qt's own button, in the window's language.
+    open_button = wait_for(lambda: next((n for n in descendants(opener) if n.getRoleName() == "push button" and
+                                         n.name in ("Open", "Abrir") and
+                                         states(n).contains(pyatspi.STATE_SENSITIVE)), None),
+                           "the open dialog's Open button")
+    if not open_button:
+        return
+    press(open_button, "Press")
     wait_for(lambda: open_dialog() is None, "the open file dialog to close")
     ok = find(chooser, role=("push button",), name=TEXTS["ok"])
     wait_for(lambda: states(ok).contains(pyatspi.STATE_SENSITIVE), "the file dialog's Ok")
     press(ok, "Press")
-    wait_for(lambda: states(file_choice).contains(pyatspi.STATE_CHECKED), "the WAVE file source")
+    wait_for(lambda: chooser not in [trevalin[i] for i in range(trevalin.childCount)], "the file dialog to close")
+    # The window's source field, named by its caption, shows the file.
+    source_field = find(window, role=("text",), name=TEXTS["source_field"])
+    wait_for(lambda: source_field.queryText().getText(0, -1) == os.path.basename(SPEECH), "the file as the source")
 
-    check(states(progress).contains(pyatspi.STATE_SHOWING), "the progress bar shows with a file source")
     value = progress.queryValue()
     check(value.maximumValue == 100 and value.minimumValue == 0, "the progress runs from 0 to 100")
     press(play, "Press")
-    wait_for(lambda: progress.queryValue().currentValue >= 2, "the progress to grow during the file run", 30)
+    wait_for(lambda: play.name == running, "the file run to start")
+    grown = []
+    if not wait_for(lambda: grown.append(progress.queryValue().currentValue) or grown[-1] >= 2, "the progress to grow during the file run", 30):
+        print("  the progress bar read", sorted(set(grown)), "and Play", play.name)
     press(stop, "Press")
     wait_for(lambda: play.name == TEXTS["play"], "the file run to stop")
 

@@ -1,7 +1,10 @@
 // The main window form: widget tree, geometry, texts, sliders and the effect combo.
 #include "guiAppClass.h"
 
+#include "ChoiceGroup.h"
 #include "FocusMark.h"
+
+#include <QAccessible>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestGuiForm : public QObject {
@@ -33,6 +37,7 @@ private slots:
     void effectCombo();
     void colours();
     void tickLabels();
+    void choiceGroups();
 
 private:
     QMainWindow* window_ = nullptr;
@@ -335,6 +340,57 @@ void TestGuiForm::tickLabels()
         QCOMPARE(ui_.tickLabel(n)->objectName(), QString("label_%1").arg(n));
     QVERIFY(ui_.tickLabel(0) == nullptr);
     QVERIFY(ui_.tickLabel(13) == nullptr);
+}
+
+// The source and destination choices: titled groups to screen readers, whose arrows choose as they
+// move except onto a WAVE file, which waits for Return or Space (its dialog must not open by itself).
+void TestGuiForm::choiceGroups()
+{
+    window_->show();
+    QApplication::setActiveWindow(window_);
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QSignalSpy card(ui_.rad_dest_card, &QRadioButton::clicked);
+    QSignalSpy file(ui_.rad_dest_file, &QRadioButton::clicked);
+    QSignalSpy mic(ui_.rad_dest_mic, &QRadioButton::clicked);
+    ui_.rad_dest_card->setChecked(true);
+    ui_.rad_dest_card->setFocus();
+    QTRY_VERIFY(ui_.rad_dest_card->hasFocus());
+    const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k)); };
+
+    key(Qt::Key_Down);
+    QVERIFY(ui_.rad_dest_file->hasFocus());
+    QCOMPARE(file.count(), 0);
+    QVERIFY(ui_.rad_dest_card->isChecked());
+    key(Qt::Key_Right);
+    QVERIFY(ui_.rad_dest_mic->hasFocus());
+    QCOMPARE(mic.count(), 1);
+    QVERIFY(ui_.rad_dest_mic->isChecked());
+    key(Qt::Key_Up);
+    QVERIFY(ui_.rad_dest_file->hasFocus());
+    QCOMPARE(file.count(), 0);
+    key(Qt::Key_Return);
+    QCOMPARE(file.count(), 1);
+    // A choice that cannot be taken is passed over; the arrows go round.
+    ui_.rad_dest_mic->setEnabled(false);
+    key(Qt::Key_Down);
+    QVERIFY(ui_.rad_dest_card->hasFocus());
+    QCOMPARE(card.count(), 1);
+    key(Qt::Key_Left);
+    QVERIFY(ui_.rad_dest_file->hasFocus());
+    QCOMPARE(file.count(), 1);
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(ui_.frameOrig);
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QCOMPARE(group->text(QAccessible::Name), QString::fromUtf8("Origem do áudio"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ui_.frameDest)->text(QAccessible::Name),
+             QString::fromUtf8("Destino do áudio"));
+    // Pressed by assistive technology, a choice is clicked: the window follows.
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(ui_.rad_dest_card);
+    QCOMPARE(choice->role(), QAccessible::RadioButton);
+    QCOMPARE(choice->text(QAccessible::Name), QString("Placa de som"));
+    choice->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(card.count(), 2);
+    QVERIFY(choice->state().checked);
 }
 
 QTEST_MAIN(TestGuiForm)

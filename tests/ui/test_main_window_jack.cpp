@@ -326,7 +326,9 @@ void TestMainWindowJack::arrowsMoveThroughTheChoicesAndReturnConfirms()
     QTRY_COMPARE(w->currentMode(), int(MainWindow::CardToCard));
 
     // The destinations: the file is skipped over without a dialog; the microphone needs PipeWire.
+    QApplication::setActiveWindow(w);
     ui.rad_dest_card->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), ui.rad_dest_card);
     press(Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), ui.rad_dest_file);
     QCoreApplication::processEvents();
@@ -350,6 +352,7 @@ void TestMainWindowJack::arrowsMoveThroughTheChoicesAndReturnConfirms()
             options->reject();
     });
     ui.optButton->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), ui.optButton);
     press(Qt::Key_Return);
     QTRY_VERIFY(!w->optionsDialog()->isVisible());
     QVERIFY(confirmed);
