@@ -37,10 +37,8 @@ QAccessible::State PictureButtonAccessible::state() const
     QAccessible::State s = QAccessibleWidget::state();
     if (const auto* button = qobject_cast<const ActionButton*>(widget())) {
         // A greyed picture is a disabled button, whatever the widget's own flag says.
-        if (button->state() == ActionButton::Disabled) {
+        if (button->state() == ActionButton::Disabled)
             s.disabled = true;
-            s.focusable = button->focusPolicy() != Qt::NoFocus;
-        }
         s.checkable = button->isToggle;
         s.checked = button->isToggle && button->state() == ActionButton::Active;
     } else if (const auto* toggle = qobject_cast<const ImageExpand*>(widget())) {

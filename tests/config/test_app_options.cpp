@@ -68,6 +68,7 @@ private slots:
     void firstChoiceCannotBeDismissed_data();
     void firstChoiceCannotBeDismissed();
     void arrowKeysChooseLikeAPress();
+    void deviceListsShowTheirFocus();
     void refusedWhileEngineRuns();
 
 private:
@@ -480,6 +481,35 @@ void TestAppOptions::arrowKeysChooseLikeAPress()
         QVERIFY(dialog_->ui.okBtn->isEnabled());
         QCOMPARE(dialog_->ui.okBtn->toolTip(), QString());
         QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), QString());
+    });
+}
+
+// The style draws no focus on a list: a ring in the highlight colour goes round the focused one, and
+// goes when the focus leaves. The pictures are kept for a look by eye (TREVALIN_SHOTS=folder).
+void TestAppOptions::deviceListsShowTheirFocus()
+{
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100})};
+    runDialog(false, [&] {
+        QApplication::setActiveWindow(dialog_);
+        QVERIFY(QTest::qWaitForWindowActive(dialog_));
+        const QColor ring = dialog_->palette().color(QPalette::Highlight);
+        // Two pixels left of each list, halfway down: inside the ring when the list has the focus.
+        const auto ringed = [&](QTreeWidget* list) {
+            const QImage shot = dialog_->grab().toImage();
+            const QPoint p = list->mapTo(dialog_, QPoint(-1, list->height() / 2));
+            return shot.pixelColor(p) == ring;
+        };
+        for (QTreeWidget* list : {dialog_->ui.audioDeviceInpList, dialog_->ui.audioDeviceOutList}) {
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            QTRY_VERIFY2(ringed(list), qPrintable(list->objectName()));
+            const QString shots = qEnvironmentVariable("TREVALIN_SHOTS");
+            if (!shots.isEmpty())
+                dialog_->grab().save(QStringLiteral("%1/focus-%2.png").arg(shots, list->objectName()));
+            dialog_->ui.languageBox->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!list->hasFocus());
+            QTRY_VERIFY(!ringed(list));
+        }
     });
 }
 

@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -301,21 +302,27 @@ void TestMainWindowJack::arrowsMoveThroughTheChoicesAndReturnConfirms()
     QVERIFY(QTest::qWaitForWindowActive(w));
     const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key)); };
 
-    ui.rad_orig_card->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), ui.rad_orig_card);
-    press(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), ui.rad_orig_file);
-    QCoreApplication::processEvents();
-    QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(ui.rad_orig_card->isChecked());
-    QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
-    // Round again to the card, which is chosen (it was already).
-    press(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), ui.rad_orig_card);
-    QVERIFY(ui.rad_orig_card->isChecked());
+    // Down from the card moves onto the file without a dialog and goes round to the card again (the
+    // microphone needs PipeWire), in the sources and in the destinations.
+    const std::array<std::pair<QRadioButton*, QRadioButton*>, 2> groups{
+        {{ui.rad_orig_card, ui.rad_orig_file}, {ui.rad_dest_card, ui.rad_dest_file}}};
+    for (const auto& [card, file] : groups) {
+        QApplication::setActiveWindow(w);
+        card->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), file);
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(card->isChecked());
+        QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), card);
+        QVERIFY(card->isChecked());
+    }
     // Return on the file choice opens its dialog.
     press(Qt::Key_Up);
-    QCOMPARE(QApplication::focusWidget(), ui.rad_orig_file);
+    QCOMPARE(QApplication::focusWidget(), ui.rad_dest_file);
     bool dialogShown = false;
     whenModal("QDialog", [&](QWidget* dialog) {
         dialogShown = true;
@@ -324,18 +331,6 @@ void TestMainWindowJack::arrowsMoveThroughTheChoicesAndReturnConfirms()
     press(Qt::Key_Return);
     QTRY_VERIFY(dialogShown);
     QTRY_COMPARE(w->currentMode(), int(MainWindow::CardToCard));
-
-    // The destinations: the file is skipped over without a dialog; the microphone needs PipeWire.
-    QApplication::setActiveWindow(w);
-    ui.rad_dest_card->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), ui.rad_dest_card);
-    press(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), ui.rad_dest_file);
-    QCoreApplication::processEvents();
-    QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(ui.rad_dest_card->isChecked());
-    press(Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), ui.rad_dest_card);
 
     // Return after a change in the options dialog: the new buffer size is stored.
     const int before = w->appSettings()->BufferSize;
