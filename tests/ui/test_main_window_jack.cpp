@@ -346,6 +346,7 @@ void TestMainWindowJack::arrowsMoveThroughTheChoicesAndReturnConfirms()
         if (options->isVisible())
             options->reject();
     });
+    QApplication::setActiveWindow(w);
     ui.optButton->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), ui.optButton);
     press(Qt::Key_Return);
