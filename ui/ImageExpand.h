@@ -18,6 +18,8 @@ public:
     void fitImages(int width, int height);
     void setCollapsed(bool value);
     bool isCollapsed() const { return collapsed; }
+    // What a click does (also assistive technology's toggle action).
+    void toggle();
 
 signals:
     // 1: show the panel, 0: hide it.
@@ -28,10 +30,6 @@ protected:
     // Space, Enter and Return toggle as a click does.
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-
-public:
-    // What a click does (also assistive technology's toggle action).
-    void toggle();
 
 private:
     // Tells assistive technology when the state drawn has changed since before.
