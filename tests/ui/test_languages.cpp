@@ -186,6 +186,11 @@ void TestLanguages::qtButtonsSpeakTheInterfaceLanguage()
     QTRY_COMPARE_WITH_TIMEOUT(welcome.count, 1, 10000);
     QTRY_VERIFY(!window.optionsDialog()->isVisible());
 
+    // The banner's words are in the window's language too.
+    const QImage banner = window.form().logoframe->palette().brush(QPalette::Window).textureImage();
+    const QString bannerPath = language == MainWindow::English ? ":/image/logotipo_en.png" : ":/image/logotipo.png";
+    QCOMPARE(banner.convertToFormat(QImage::Format_ARGB32), QImage(bannerPath).convertToFormat(QImage::Format_ARGB32));
+
     QStringList seenFile;
     whenModal("QDialog", [&](QWidget* w) {
         whenModal("QFileDialog", [&](QWidget* fd) {
