@@ -1,5 +1,6 @@
 #include "ChoiceAccessible.h"
 
+#include <QApplication>
 #include <QRadioButton>
 
 ChoiceAccessible::ChoiceAccessible(QRadioButton* choice)
@@ -38,8 +39,10 @@ void ChoiceAccessible::doAction(const QString& actionName)
         QAccessibleWidget::doAction(actionName);
         return;
     }
-    // The window listens to clicks: a choice made any other way would leave it behind.
-    if (choice()->isEnabled())
+    // The window listens to clicks: a choice made any other way would leave it behind. Behind a modal
+    // dialog it takes no clicks, as from the mouse.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (choice()->isEnabled() && (!modal || choice()->window() == modal))
         choice()->click();
 }
 

@@ -4,6 +4,7 @@
 #include "ImageExpand.h"
 
 #include <QAccessible>
+#include <QApplication>
 
 namespace {
 
@@ -75,7 +76,9 @@ void PictureButtonAccessible::doAction(const QString& actionName)
         QAccessibleWidget::doAction(actionName);
         return;
     }
-    if (!widget()->isEnabled())
+    // A window behind a modal dialog takes no clicks, from the mouse or from assistive technology.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!widget()->isEnabled() || (modal && widget()->window() != modal))
         return;
     if (auto* button = qobject_cast<ActionButton*>(widget()))
         button->activate();

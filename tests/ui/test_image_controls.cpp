@@ -4,6 +4,7 @@
 #include "poeImagem.h"
 
 #include <QAccessible>
+#include <QDialog>
 #include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
@@ -437,6 +438,17 @@ void TestImageControls::transportButtonsAreButtonsToScreenReaders()
     QCOMPARE(actived.count(), 1);
     button->setEnable();
     QVERIFY(!iface->state().disabled);
+
+    // Behind a modal dialog, as for the mouse, a press does nothing.
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(&modal));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(actived.count(), 1);
+    modal.hide();
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(actived.count(), 2);
 }
 
 void TestImageControls::panelTogglesTellTheirState()
