@@ -746,7 +746,7 @@ void MainWindow::updateTransport()
     const bool stopped = state == AudioOperations::Stopped;
     const bool usable = !settings->devicesInvalid;
     QWidget* const choices[] = {ui.rad_orig_card, ui.rad_orig_file, ui.rad_dest_card, ui.rad_dest_file,
-                                ui.monitorCheckBox, ui.effectCombo};
+                                ui.monitorCheckBox};
 
     if (state == AudioOperations::Running) {
         playButton->setActive();
@@ -771,6 +771,8 @@ void MainWindow::updateTransport()
     for (QWidget* w : choices)
         w->setEnabled(stopped && usable);
     ui.rad_dest_mic->setEnabled(stopped && usable && microphoneAvailable());
+    // A sound-card run changes its voice live; a file render keeps the one it began with.
+    ui.effectCombo->setEnabled(usable && (stopped || engine->usesStream()));
 
     if (!stopped)
         return;
@@ -854,8 +856,12 @@ void MainWindow::update_volume(int value)
 void MainWindow::update_effect(int index)
 {
     effectIndex = index;
-    effectProcessor->setKind(static_cast<unsigned>(index));
-    effectProcessor->configure(settings->BufferSize, rateInUse());
+    const unsigned kind = static_cast<unsigned>(index);
+    // During a sound-card run the voice changes at once, faded over; else the next run builds it.
+    if (!engine->switchEffectLive(kind, EffectCatalogue::entry(kind).scale.initial)) {
+        effectProcessor->setKind(kind);
+        effectProcessor->configure(settings->BufferSize, rateInUse());
+    }
     ui.effectGroupBox->showScale(effectProcessor->kind());
     {
         const QSignalBlocker block(ui.effectCombo);

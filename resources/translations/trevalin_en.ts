@@ -610,6 +610,14 @@ The file may be in use by another application.</translation>
         <source>Causa</source>
         <translation>Cause</translation>
     </message>
+    <message>
+        <source>O processamento de áudio parou: o servidor de som desapareceu.</source>
+        <translation>Audio processing stopped: the sound server went away.</translation>
+    </message>
+    <message>
+        <source>O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.</source>
+        <translation>Audio processing stopped: the chosen audio device went away.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -643,6 +651,17 @@ The file may be in use by another application.</translation>
     <message>
         <source>%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.</source>
         <translation>%1 is left as it is until the settings are saved; a copy is then kept as %2.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioOperations</name>
+    <message>
+        <source>Não chegou áudio durante um segundo: o servidor de som ou o dispositivo desapareceu.</source>
+        <translation>No audio came for a second: the sound server or the device has gone away.</translation>
+    </message>
+    <message>
+        <source>O dispositivo %1 desapareceu.</source>
+        <translation>The device %1 has gone away.</translation>
     </message>
 </context>
 </TS>

@@ -602,6 +602,14 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <source>Causa</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>O processamento de áudio parou: o servidor de som desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -634,6 +642,17 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     </message>
     <message>
         <source>%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AudioOperations</name>
+    <message>
+        <source>Não chegou áudio durante um segundo: o servidor de som ou o dispositivo desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O dispositivo %1 desapareceu.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -623,11 +623,13 @@ void TestMainWindow::errorMessages()
         "Ocorreu um erro durante o processamento do efeito.",
         "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.",
         "Os ficheiros de origem e destino são idênticos",
+        "O processamento de áudio parou: o servidor de som desapareceu.",
+        "O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.",
     };
-    for (int code = 1; code <= 11; ++code)
+    for (int code = 1; code <= 13; ++code)
         QCOMPARE(ErrorMessages::text(code), QString::fromUtf8(expected[code - 1]));
     QVERIFY(ErrorMessages::text(0).isEmpty());
-    QVERIFY(ErrorMessages::text(12).isEmpty());
+    QVERIFY(ErrorMessages::text(14).isEmpty());
 
     // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
     MainWindow* w = openWindow();

@@ -537,7 +537,7 @@ void TestMainWindowJack::deadServerEndsTheRecordingAndTheWindowCloses()
     QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 2000);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(modals_->texts.mid(boxesBefore),
-                 QStringList({ErrorMessages::text(AudioOperations::StreamStartFailed)}));
+                 QStringList({ErrorMessages::text(AudioOperations::ServerLost)}));
     // The recording holds what came before the server went, with sizes to match.
     QVERIFY(TestWave::sizesMatchFile(recording.toStdString()));
     QVERIFY(TestWave::read(recording.toStdString()).size() >= size_t(kRate / 2));
