@@ -122,6 +122,9 @@ public:
     void setBypass(bool on) { session_.setBypass(on); }
 
     int runState() const { return session_.runState(); }
+    // Whether another program records the voice's microphone now: ending the voice would leave it
+    // with the real microphone.
+    bool voiceHasListeners() const { return false; }
     bool usesStream() const { return usesStream_.load(std::memory_order_acquire); }
     int errorCode() const { return errorCode_.load(std::memory_order_acquire); }
     // The audio library's own words for the last failure to open or start a stream.

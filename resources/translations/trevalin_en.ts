@@ -151,6 +151,14 @@
         <source>Ouvir também a voz</source>
         <translation>Hear the voice too</translation>
     </message>
+    <message>
+        <source>Vozes: escolha uma, ou prima 1 a 9 na janela</source>
+        <translation>Voices: choose one, or press 1 to 9 in the window</translation>
+    </message>
+    <message>
+        <source>Guardar o efeito, a força e o bypass actuais como uma voz</source>
+        <translation>Save the current effect, strength and bypass as a voice</translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -569,6 +577,26 @@ The file may be in use by another application.</translation>
     <message>
         <source>Microfone para outros programas: escolha dispositivos PipeWire nas opções</source>
         <translation>Microphone for other programs: choose PipeWire devices in the options</translation>
+    </message>
+    <message>
+        <source>Uma chamada está a usar o microfone &quot;%1&quot;: vai passar a ouvir o seu próprio microfone.</source>
+        <translation>A call is using the microphone &quot;%1&quot;: it will hear your own microphone.</translation>
+    </message>
+    <message>
+        <source>Mudar mesmo assim de destino?</source>
+        <translation>Change the destination all the same?</translation>
+    </message>
+    <message>
+        <source>Nome da voz:</source>
+        <translation>Voice name:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; não serve de nome de uma voz: até %2 caracteres, sem &quot;/&quot; e sem &quot;.&quot; no início.</source>
+        <translation>&quot;%1&quot; cannot name a voice: up to %2 characters, no &quot;/&quot;, no &quot;.&quot; at the start.</translation>
+    </message>
+    <message>
+        <source>Não foi possível guardar a voz.</source>
+        <translation>The voice could not be saved.</translation>
     </message>
 </context>
 <context>
