@@ -33,14 +33,6 @@ void CardControl::tell(const QString& text) const
         std::fprintf(stderr, "trevalin-cli: %s\n", FileName::toBytes(text).constData());
 }
 
-QStringList CardControl::voiceNames() const
-{
-    QStringList names;
-    for (const VoiceStore::Voice& v : voices_.voices())
-        names << v.name;
-    return names;
-}
-
 QString CardControl::voice() const
 {
     return voices_.nameOf(kind_, strength_, bypass());

@@ -22,7 +22,7 @@ public:
     // Announces what changed in the run by itself (its end).
     void publish() { service_.publish(); }
 
-    QStringList voiceNames() const override;
+    QStringList voiceNames() const override { return voices_.names(); }
     QString voice() const override;
     unsigned effect() const override { return kind_; }
     int strength() const override { return strength_; }

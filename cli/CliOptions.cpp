@@ -219,12 +219,16 @@ bool CliOptions::parse(const QStringList& arguments)
         if (!QFileInfo::exists(presetPath) && VoiceStore::isName(presetPath)) {
             voices.load();
             voice = voices.find(presetPath);
-            if (!voice)
+            // A saved voice is read from its file, which also names what is wrong with one.
+            const QString file = VoiceStore::pathOf(voice ? voice->name : presetPath);
+            if (QFileInfo::exists(file)) {
+                presetPath = file;
+                voice = nullptr;
+            } else if (!voice) {
                 return fail(QStringLiteral("--preset: %1 is neither a file nor a voice").arg(presetPath));
-            if (voice->saved)
-                presetPath = VoiceStore::pathOf(voice->name);
+            }
         }
-        if (voice && !voice->saved)
+        if (voice)
             preset = voice->preset();
         else if (!preset.read(presetPath))
             return fail(preset.error());

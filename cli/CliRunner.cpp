@@ -169,7 +169,8 @@ int CliRunner::run()
         return fail(engine_.errorCode());
 
     connect(&engine_, &AudioOperations::audioStop, this, &CliRunner::runEnded, Qt::QueuedConnection);
-    if (options_.source.isEmpty() || options_.destination.isEmpty())
+    // A live voice from the card can change as it goes; a file's run stays as it was started.
+    if (options_.source.isEmpty())
         control_ = std::make_unique<CardControl>(engine_, processor_, effect, options_.quiet);
     if (!options_.source.isEmpty() && !options_.quiet && isatty(STDERR_FILENO))
         connect(&engine_, &AudioOperations::percentageChanged, this, &CliRunner::showProgress,

@@ -43,7 +43,7 @@ private:
     AppSettings settings_;
     EffectProcessor processor_;
     AudioOperations engine_;
-    // The remote control of a run that uses the card.
+    // The remote control of a run from the card.
     std::unique_ptr<CardControl> control_;
     QTimer poll_;  // stop signals and the --seconds limit
     bool settingsLoaded_ = false;

@@ -30,7 +30,7 @@ QString ControlCommand::usage()
 {
     return QStringLiteral(
         "Usage: trevalin-cli control COMMAND\n"
-        "Changes the voice of the Trevalin that runs now (the window, or trevalin-cli with the card)\n"
+        "Changes the voice of the Trevalin that runs now (the window, or trevalin-cli from the card)\n"
         "through its remote control on the session bus, pt.kestrun.Trevalin.\n"
         "\n"
         "Commands:\n"

@@ -15,7 +15,7 @@ namespace {
 
 const QString kSuffix = QStringLiteral(".ini");
 
-// Chosen by ear: a clear step down and up, the one-note robot, a room, the tuned singer.
+// One of each character: a step down and up in pitch, the one-note robot, a room, the tuned singer.
 QVector<VoiceStore::Voice> shippedVoices()
 {
     return {
@@ -82,6 +82,14 @@ void VoiceStore::load()
         else
             voices_ << voice;
     }
+}
+
+QStringList VoiceStore::names() const
+{
+    QStringList names;
+    for (const Voice& v : voices_)
+        names << v.name;
+    return names;
 }
 
 const VoiceStore::Voice* VoiceStore::find(const QString& name) const

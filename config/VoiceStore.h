@@ -5,6 +5,7 @@
 #include "VoicePreset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class VoiceStore {
@@ -32,6 +33,7 @@ public:
     // the effect's range) is left out.
     void load();
     const QVector<Voice>& voices() const { return voices_; }
+    QStringList names() const;
     // The voice of this name in any letter case; null when there is none.
     const Voice* find(const QString& name) const;
     // The name of the first voice with these settings; empty when none has them.

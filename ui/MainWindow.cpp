@@ -792,6 +792,7 @@ void MainWindow::updateTransport()
     for (QWidget* w : choices)
         w->setEnabled(stopped && usable);
     ui.rad_dest_mic->setEnabled(stopped && usable && microphoneAvailable());
+    ui.effectCombo->setEnabled(stopped ? usable : effectChangeable());
     voiceChanged();
 
     if (!stopped)
@@ -951,14 +952,6 @@ void MainWindow::save_voice()
     listVoices();
 }
 
-QStringList MainWindow::voiceNames() const
-{
-    QStringList names;
-    for (const VoiceStore::Voice& v : voices.voices())
-        names << v.name;
-    return names;
-}
-
 QString MainWindow::voice() const
 {
     return voices.nameOf(static_cast<unsigned>(effectIndex), factorValue, bypassOn);
@@ -969,10 +962,15 @@ VoiceControl::State MainWindow::state() const
     return static_cast<State>(engine->runState());
 }
 
+bool MainWindow::effectChangeable() const
+{
+    return engine->runState() == AudioOperations::Stopped || !fileSource;
+}
+
 bool MainWindow::chooseVoice(const QString& name)
 {
     const VoiceStore::Voice* found = voices.find(name);
-    if (!found)
+    if (!found || (static_cast<int>(found->effect) != effectIndex && !effectChangeable()))
         return false;
     const VoiceStore::Voice v = *found;
     if (static_cast<int>(v.effect) != effectIndex)
@@ -984,7 +982,7 @@ bool MainWindow::chooseVoice(const QString& name)
 
 bool MainWindow::chooseEffect(unsigned kind)
 {
-    if (!EffectCatalogue::contains(kind))
+    if (!EffectCatalogue::contains(kind) || !effectChangeable())
         return false;
     update_effect(static_cast<int>(kind));
     return true;

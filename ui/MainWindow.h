@@ -73,7 +73,7 @@ public:
     std::function<bool()> voiceHasListeners;
 
     // The remote control's view of the window.
-    QStringList voiceNames() const override;
+    QStringList voiceNames() const override { return voices.names(); }
     QString voice() const override;
     unsigned effect() const override { return static_cast<unsigned>(effectIndex); }
     int strength() const override { return factorValue; }
@@ -166,6 +166,9 @@ private:
     void settingsChanged();
 
     void startRun();
+    // Another effect can be chosen: while stopped, or during a run from the card (a run from a file
+    // would start the file again).
+    bool effectChangeable() const;
     // The processor takes the chosen kind and strength (only while no run uses it).
     void applyEffectKind();
     void chooseInputFile();

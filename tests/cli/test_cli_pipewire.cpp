@@ -393,7 +393,8 @@ void TestCliPipeWire::remoteControlChangesTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
     CliProcess control;
     QTRY_COMPARE_WITH_TIMEOUT(control.run({"control", "status"}), 0, 5000);
-    QCOMPARE(control.out, QString("voice: \neffect: Time Pitch Shift\nstrength: 50\nbypass: off\nstate: running\n"));
+    // +50 with Time Pitch Shift is the shipped voice "high".
+    QCOMPARE(control.out, QString("voice: high\neffect: Time Pitch Shift\nstrength: 50\nbypass: off\nstate: running\n"));
 
     // -50 moves the strength down by 50.
     QCOMPARE(control.run({"control", "strength", "-50"}), 0);
