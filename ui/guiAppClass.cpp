@@ -514,6 +514,8 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     voiceCombo->setToolTip(tr("Vozes: escolha uma, ou prima 1 a 9 na janela"));
     saveVoiceButton->setToolTip(tr("Guardar o efeito, a força e o bypass actuais como uma voz"));
     saveVoiceButton->setText(QStringLiteral("+"));
+    voiceCombo->setAccessibleName(tr("Vozes"));
+    saveVoiceButton->setAccessibleName(tr("Guardar voz"));
     effectSlider->setToolTip(tr("Ajuste do efeito"));
     effectSlider->setStyleSheet(QString::fromLatin1(kEffectSliderStyle));
     volumeLabel_5->setStyleSheet(transparent);

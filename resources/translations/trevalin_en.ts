@@ -159,6 +159,14 @@
         <source>Guardar o efeito, a força e o bypass actuais como uma voz</source>
         <translation>Save the current effect, strength and bypass as a voice</translation>
     </message>
+    <message>
+        <source>Vozes</source>
+        <translation>Voices</translation>
+    </message>
+    <message>
+        <source>Guardar voz</source>
+        <translation>Save voice</translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>

@@ -159,6 +159,14 @@
         <source>Guardar o efeito, a força e o bypass actuais como uma voz</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Vozes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Guardar voz</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
