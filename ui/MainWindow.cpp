@@ -869,7 +869,7 @@ void MainWindow::update_effect(int index)
     factorValue = initial;
     if (engine->runState() == AudioOperations::Stopped) {
         applyEffectKind();
-    } else if (!restartForEffect) {
+    } else if (!restartForEffect && effectProcessor->kind() != static_cast<unsigned>(index)) {
         // The processor rebuilds its effect only between runs: the run ends and starts again with
         // the new one.
         restartForEffect = true;

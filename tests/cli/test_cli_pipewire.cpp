@@ -431,6 +431,13 @@ void TestCliPipeWire::remoteControlChangesTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 5000);
     QVERIFY2(control.out.contains("effect: Schroeder\n"), qPrintable(control.out));
     QCOMPARE(run.process.state(), QProcess::Running);
+    // The next voice in the list, and an effect by name at its starting strength.
+    QCOMPARE(control.run({"control", "voice", "next"}), 0);
+    QCOMPARE(control.out, QString("voice: tuned\neffect: Cher\nstrength: 12\n"));
+    QCOMPARE(control.run({"control", "effect", "warp"}), 0);
+    QCOMPARE(control.out, QString("effect: Warp\nstrength: 0\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 5000);
+    QCOMPARE(run.process.state(), QProcess::Running);
 
     QCOMPARE(control.run({"control", "stop"}), 0);
     QCOMPARE(run.finish(), 0);
