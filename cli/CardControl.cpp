@@ -23,7 +23,7 @@ CardControl::CardControl(AudioOperations& engine, EffectProcessor& processor, co
 void CardControl::start()
 {
     // Without a session bus there is nothing to tell: the run goes on without the control.
-    if (!service_.start() && service_.error().contains(QLatin1String(ControlService::kServiceName)))
+    if (!service_.start() && service_.nameTaken())
         tell(QStringLiteral("no remote control: %1").arg(service_.error()));
 }
 
@@ -113,6 +113,7 @@ void CardControl::pause()
 
 void CardControl::stop()
 {
+    restartPending_ = false;
     engine_.stop();
 }
 

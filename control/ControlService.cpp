@@ -49,6 +49,7 @@ bool ControlService::start()
     const auto reply = bus.interface()->registerService(QLatin1String(kServiceName), QDBusConnectionInterface::DontQueueService,
                                                         QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        nameTaken_ = reply.isValid();
         error_ = reply.isValid() ? QStringLiteral("%1 is taken by another program").arg(QLatin1String(kServiceName))
                                  : reply.error().message();
         return false;

@@ -27,6 +27,8 @@ public:
     bool start();
     QString error() const { return error_; }
     bool started() const { return started_; }
+    // start() failed because another program answers to the name.
+    bool nameTaken() const { return nameTaken_; }
 
     // Announces the properties that changed since the last call (callers call it after any change).
     void publish();
@@ -42,5 +44,6 @@ private:
     VoiceControl& control_;
     QVariantMap published_;
     bool started_ = false;
+    bool nameTaken_ = false;
     QString error_;
 };

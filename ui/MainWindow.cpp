@@ -126,9 +126,9 @@ MainWindow::MainWindow(int language)
     initInterface();
     connectSignals();
     // Shortcuts and scripts reach the window from anywhere; without a session bus, or with another
-    // Trevalin holding the name, the window works without them.
+    // Trevalin holding the name (said on standard error), the window works without them.
     service = new ControlService(*this, this);
-    if (!service->start())
+    if (!service->start() && service->nameTaken())
         std::fprintf(stderr, "Trevalin: no remote control: %s\n", qPrintable(service->error()));
     plots->applySampleRate();
     move(200, 200);
@@ -505,6 +505,8 @@ void MainWindow::open_option_dialog()
 
 void MainWindow::stop_audio()
 {
+    // Stop means stop, also while the run is ending for another effect.
+    restartForEffect = false;
     if (engine->runState() != AudioOperations::Stopped)
         engine->stop();
 }
@@ -1075,6 +1077,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    restartForEffect = false;
     if (engine->runState() != AudioOperations::Stopped) {
         engine->stop();
         // The stopped state rebuilds the effect, which the run uses until its current block is done.
