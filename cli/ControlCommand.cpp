@@ -4,6 +4,7 @@
 
 #include "ControlService.h"
 #include "FileName.h"
+#include "VoiceControl.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -113,6 +114,12 @@ int ControlCommand::run(const QStringList& arguments)
         result = NothingRuns;
     if (result != Done)
         return result == NothingRuns ? fail(NothingRuns, QStringLiteral("Trevalin stopped answering")) : result;
+    // A trevalin-cli run ends with its stop, and may be gone before it could be asked.
+    QVariant state;
+    if (command == QLatin1String("stop") && !get("State", state)) {
+        std::printf("state: %s\n", qPrintable(ControlService::stateName(VoiceControl::Stopped)));
+        return Done;
+    }
     // What the voice is now, as the program took it.
     return status(command == QLatin1String("voice") ? kAllProperties.mid(0, 3)
                   : command == QLatin1String("effect") ? QStringList{"Effect", "Strength"}
