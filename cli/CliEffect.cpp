@@ -22,7 +22,7 @@ CliEffect::CliEffect(const CliOptions& options, int settingsBuffer)
                      .arg(strength_)
                      .arg(scale.min)
                      .arg(scale.max)
-                     .arg(QLatin1String(CliOptions::effectName(kind_)));
+                     .arg(QLatin1String(VoicePreset::effectName(kind_)));
 }
 
 void CliEffect::apply(EffectProcessor& processor) const
@@ -40,9 +40,9 @@ void CliEffect::apply(AudioOperations& engine) const
     engine.setBypass(bypass_);
 }
 
-CliPreset CliEffect::preset() const
+VoicePreset CliEffect::preset() const
 {
-    CliPreset preset;
+    VoicePreset preset;
     preset.effect = kind_;
     preset.strength = strength_;
     preset.bypass = bypass_;

@@ -2,7 +2,7 @@
 // every engine and effect processor it runs.
 #pragma once
 
-#include "CliPreset.h"
+#include "VoicePreset.h"
 
 #include <QString>
 
@@ -22,10 +22,12 @@ public:
     void apply(EffectProcessor& processor) const;
     void apply(AudioOperations& engine) const;
 
+    unsigned kind() const { return kind_; }
+    int strength() const { return strength_; }
     int buffer() const { return buffer_; }
     bool bypass() const { return bypass_; }
     // The settings as a preset file that gives them back exactly.
-    CliPreset preset() const;
+    VoicePreset preset() const;
 
 private:
     unsigned kind_;

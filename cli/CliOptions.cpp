@@ -2,8 +2,11 @@
 
 #include "AppSettings.h"
 #include "AudioApi.h"
-#include "CliPreset.h"
 #include "EffectCatalogue.h"
+#include "VoicePreset.h"
+#include "VoiceStore.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -19,45 +22,19 @@ const QString kMonitorNeedsMicrophone = QStringLiteral("--monitor applies to the
 
 }  // namespace
 
-bool CliOptions::effectIndex(const QString& text, unsigned& kind)
-{
-    bool isIndex = false;
-    const int index = text.toInt(&isIndex);
-    if (isIndex && index >= 0 && EffectCatalogue::contains(static_cast<unsigned>(index))) {
-        kind = static_cast<unsigned>(index);
-        return true;
-    }
-    for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k)
-        if (text.compare(QLatin1String(effectName(k)), Qt::CaseInsensitive) == 0) {
-            kind = k;
-            return true;
-        }
-    return false;
-}
-
-const char* CliOptions::effectName(unsigned kind)
-{
-    return EffectCatalogue::entry(kind).name;
-}
-
-bool CliOptions::isOfferedBuffer(int size)
-{
-    const auto& sizes = AppSettings::kBufferSizes;
-    return std::find(std::begin(sizes), std::end(sizes), size) != std::end(sizes);
-}
-
 QString CliOptions::usage()
 {
     // Each effect with its strength range.
     QString names;
     for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k) {
         const SliderScale& scale = EffectCatalogue::entry(k).scale;
-        const QString named = QStringLiteral("%1 \"%2\"").arg(k).arg(QLatin1String(effectName(k)));
+        const QString named = QStringLiteral("%1 \"%2\"").arg(k).arg(QLatin1String(VoicePreset::effectName(k)));
         names += QStringLiteral("                         %1 %2..%3\n").arg(named, -22).arg(scale.min).arg(scale.max);
     }
     return QStringLiteral(
                "Usage: trevalin-cli [options] SOURCE DESTINATION\n"
                "  or:  trevalin-cli [options] SOURCE... --output-dir DIR\n"
+               "  or:  trevalin-cli control COMMAND (see trevalin-cli control --help)\n"
                "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,\n"
                "the word \"card\" (the sound card of the settings file) or \"-\" (a WAVE stream on\n"
                "standard input or output). DESTINATION \"mic\" (with --api pipewire) makes the voice a\n"
@@ -82,8 +59,10 @@ QString CliOptions::usage()
                "                         device, chosen as for \"card\", to hear yourself\n"
                "  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting\n"
                "                         when the devices run at it, else the rate they prefer)\n"
-               "  --preset FILE          effect, strength, bypass and buffer from the [Preset] group\n"
-               "                         of an INI file; options on the command line win over it\n"
+               "  --preset FILE|VOICE    effect, strength, bypass and buffer from the [Preset] group\n"
+               "                         of an INI file, or a voice by name (see --list-voices);\n"
+               "                         options on the command line win over it\n"
+               "  --list-voices          list the voices and exit\n"
                "  --print-preset         write the effect options as a preset and exit\n"
                "  --output-dir DIR       process every SOURCE into DIR (created when missing)\n"
                "  --jobs N               files processed at once (default: one per core)\n"
@@ -161,6 +140,8 @@ bool CliOptions::parse(const QStringList& arguments)
             return true;
         } else if (a == QLatin1String("--list-devices")) {
             listDevices = true;
+        } else if (a == QLatin1String("--list-voices")) {
+            listVoices = true;
         } else if (a == QLatin1String("--quiet")) {
             quiet = true;
         } else if (a == QLatin1String("--bypass")) {
@@ -185,7 +166,7 @@ bool CliOptions::parse(const QStringList& arguments)
         } else if (a == QLatin1String("--effect")) {
             if (!takeValue(arguments, i, text))
                 return false;
-            if (!effectIndex(text, effect))
+            if (!VoicePreset::effectIndex(text, effect))
                 return fail(QStringLiteral("--effect: unknown effect \"%1\"").arg(text));
             effectGiven = true;
         } else if (a == QLatin1String("--strength")) {
@@ -195,7 +176,7 @@ bool CliOptions::parse(const QStringList& arguments)
         } else if (a == QLatin1String("--buffer")) {
             if (!takeInt(arguments, i, INT_MIN, INT_MAX, buffer))
                 return false;
-            if (!isOfferedBuffer(*buffer))
+            if (!AppSettings::isOfferedBuffer(*buffer))
                 return fail(QStringLiteral("--buffer: %1 is not 128, 256, 512 or 1024").arg(*buffer));
         } else if (a == QLatin1String("--volume")) {
             if (!takeInt(arguments, i, 0, AppSettings::kMaxVolume, volume))
@@ -231,20 +212,37 @@ bool CliOptions::parse(const QStringList& arguments)
         }
     }
     if (!presetPath.isEmpty()) {
-        CliPreset preset;
-        if (!preset.read(presetPath))
+        VoicePreset preset;
+        // A name that is no file is a voice of the window's: a shipped one, or a file of the store.
+        VoiceStore voices;
+        const VoiceStore::Voice* voice = nullptr;
+        if (!QFileInfo::exists(presetPath) && VoiceStore::isName(presetPath)) {
+            voices.load();
+            voice = voices.find(presetPath);
+            // A saved voice is read from its file, which also names what is wrong with one.
+            const QString file = VoiceStore::pathOf(voice ? voice->name : presetPath);
+            if (QFileInfo::exists(file)) {
+                presetPath = file;
+                voice = nullptr;
+            } else if (!voice) {
+                return fail(QStringLiteral("--preset: %1 is neither a file nor a voice").arg(presetPath));
+            }
+        }
+        if (voice)
+            preset = voice->preset();
+        else if (!preset.read(presetPath))
             return fail(preset.error());
         if (!effectGiven && preset.effect)
             effect = *preset.effect;
         if (!strength && preset.strength) {
             strength = preset.strength;
-            strengthSource = QStringLiteral("--preset: %1: %2").arg(presetPath, QLatin1String(CliPreset::kStrengthKey));
+            strengthSource = QStringLiteral("--preset: %1: %2").arg(presetPath, QLatin1String(VoicePreset::kStrengthKey));
         }
         bypass = bypass || preset.bypass.value_or(false);
         if (!buffer)
             buffer = preset.buffer;
     }
-    if (help || listDevices || printPreset)
+    if (help || listDevices || listVoices || printPreset)
         return true;
     return takePaths(positional);
 }

@@ -21,6 +21,7 @@ public:
     bool help = false;
     bool version = false;
     bool listDevices = false;
+    bool listVoices = false;
     bool quiet = false;
     bool bypass = false;
     bool printPreset = false;
@@ -52,11 +53,6 @@ public:
     bool isBatch() const { return !outputDir.isEmpty(); }
     bool isPipe() const { return source == kStream || destination == kStream; }
 
-    // The name of a kind the catalogue contains.
-    static const char* effectName(unsigned kind);
-    // The effect of a name (any letter case) or an index; false when there is none.
-    static bool effectIndex(const QString& text, unsigned& kind);
-    static bool isOfferedBuffer(int size);
     // The audio APIs --api names, in the order --list-devices shows them.
     struct ApiName {
         const char* word;

@@ -9,6 +9,7 @@
 #include "ErrorMessages.h"
 #include "FileName.h"
 #include "PipeRunner.h"
+#include "PipeWireBackend.h"
 
 #include <QCoreApplication>
 
@@ -167,8 +168,10 @@ int CliRunner::run()
     if (!options_.destination.isEmpty() && !engine_.setOutputFile(options_.destination))
         return fail(engine_.errorCode());
 
-    connect(&engine_, &AudioOperations::audioStop, QCoreApplication::instance(), &QCoreApplication::quit,
-            Qt::QueuedConnection);
+    connect(&engine_, &AudioOperations::audioStop, this, &CliRunner::runEnded, Qt::QueuedConnection);
+    // A live voice from the card can change as it goes; a file's run stays as it was started.
+    if (options_.source.isEmpty())
+        control_ = std::make_unique<CardControl>(engine_, processor_, effect, options_.quiet);
     if (!options_.source.isEmpty() && !options_.quiet && isatty(STDERR_FILENO))
         connect(&engine_, &AudioOperations::percentageChanged, this, &CliRunner::showProgress,
                 Qt::QueuedConnection);
@@ -180,6 +183,8 @@ int CliRunner::run()
 
     if (!engine_.start())
         return fail(engine_.errorCode());
+    if (control_)
+        control_->start();
     if (engine_.inputTruncated())
         printLine(QStringLiteral("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                       .arg(options_.source));
@@ -191,9 +196,20 @@ int CliRunner::run()
     if (const unsigned xruns = engine_.usesStream() ? engine_.xruns() : 0)
         printLine(QStringLiteral("trevalin-cli: %1 %2").arg(xruns).arg(xruns == 1 ? "xrun" : "xruns"));
 
-    if (engine_.errorCode() != AudioOperations::NoError)
-        return fail(engine_.errorCode());
-    return interrupted_ ? CliInterrupt::exitStatus() : Done;
+    const int status = engine_.errorCode() != AudioOperations::NoError ? fail(engine_.errorCode())
+                       : interrupted_                                   ? CliInterrupt::exitStatus()
+                                                                        : Done;
+    if (options_.toMicrophone && engine_.voiceHasListeners())
+        printLine(QStringLiteral("trevalin-cli: %1")
+                      .arg(VoiceControl::listenersWarning(QString::fromLatin1(PipeWireBackend::kVoiceDescription))));
+    return status;
+}
+
+void CliRunner::runEnded()
+{
+    if (control_)
+        control_->publish();
+    QCoreApplication::quit();
 }
 
 void CliRunner::poll()

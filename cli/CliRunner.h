@@ -3,12 +3,14 @@
 
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "CardControl.h"
 #include "CliOptions.h"
 #include "EffectProcessor.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class CliRunner : public QObject {
@@ -34,11 +36,15 @@ private:
     int fail(int code);
     void showProgress(float fraction);
     void poll();
+    // The engine has ended the run: the program ends, unless the run starts again with a new effect.
+    void runEnded();
 
     const CliOptions& options_;
     AppSettings settings_;
     EffectProcessor processor_;
     AudioOperations engine_;
+    // The remote control of a run from the card.
+    std::unique_ptr<CardControl> control_;
     QTimer poll_;  // stop signals and the --seconds limit
     bool settingsLoaded_ = false;
     bool interrupted_ = false;

@@ -2,7 +2,9 @@
 #include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "ControlCommand.h"
 #include "TrevalinVersion.h"
+#include "VoiceStore.h"
 
 #include "FileName.h"
 
@@ -36,11 +38,13 @@ int main(int argc, char* argv[])
     QTranslator english;
     if (!portugueseMessages() && english.load(QStringLiteral(":translations/translations/trevalin_en")))
         QCoreApplication::installTranslator(&english);
-    CliOptions options;
     // File names are the system's bytes, whatever the locale makes of them.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << FileName::fromBytes(QByteArray(argv[i]));
+    if (arguments.value(0) == QLatin1String("control"))
+        return ControlCommand().run(arguments.mid(1));
+    CliOptions options;
     if (!options.parse(arguments)) {
         std::fprintf(stderr, "trevalin-cli: %s\n\n%s", FileName::toBytes(options.error()).constData(),
                      qPrintable(CliOptions::usage()));
@@ -48,6 +52,15 @@ int main(int argc, char* argv[])
     }
     if (options.help) {
         std::printf("%s", qPrintable(CliOptions::usage()));
+        return CliRunner::Done;
+    }
+    if (options.listVoices) {
+        VoiceStore voices;
+        voices.load();
+        for (const VoiceStore::Voice& v : voices.voices())
+            std::printf("%-16s %s, strength %d%s%s\n", FileName::toBytes(v.name).constData(),
+                        VoicePreset::effectName(v.effect), v.strength, v.bypass ? ", bypass" : "",
+                        v.saved ? "" : " (shipped)");
         return CliRunner::Done;
     }
     if (options.version) {

@@ -61,6 +61,11 @@ QString tr(const char* text)
 
 }  // namespace
 
+bool AppSettings::isOfferedBuffer(int size)
+{
+    return std::find(std::begin(kBufferSizes), std::end(kBufferSizes), size) != std::end(kBufferSizes);
+}
+
 QString AppSettings::apiNameFor(int number)
 {
     if (number < 0 || number >= kApiCount)
@@ -167,8 +172,7 @@ void AppSettings::checkValues()
             invalid_ << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(value);
     };
     rule(SampleRate < kMinSampleRate || SampleRate > kMaxSampleRate, "SampleRate", SampleRate);
-    rule(std::find(std::begin(kBufferSizes), std::end(kBufferSizes), BufferSize) == std::end(kBufferSizes),
-         "BufferSize", BufferSize);
+    rule(!isOfferedBuffer(BufferSize), "BufferSize", BufferSize);
     rule(NmrBuffers < kMinBuffers || NmrBuffers > kMaxBuffers, "NmrBuffers", NmrBuffers);
     // Only meaningful once both factors are known to be in range.
     if (invalid_.isEmpty() && BufferSize * NmrBuffers > kMaxQueuedSamples)

@@ -30,6 +30,7 @@ public:
     static constexpr int kMinSampleRate = 8000;
     static constexpr int kMaxSampleRate = 48000;
     static constexpr int kBufferSizes[] = {128, 256, 512, 1024};
+    static bool isOfferedBuffer(int size);
     static constexpr int kMinBuffers = 2;
     static constexpr int kMaxBuffers = 8;
     static constexpr int kMaxQueuedSamples = 4096;  // BufferSize x NmrBuffers

@@ -4,6 +4,7 @@
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "ControlService.h"
 #include "DrawPlots.h"
 #include "EffectCatalogue.h"
 #include "EffectPanel.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -119,9 +121,16 @@ MainWindow::MainWindow(int language)
     plots = new DrawPlots(ui.timePlotBox, ui.specPlotBox, engine);
     engine->setPlots(plots);
     selector = new WaveFileSelector(this);
+    voiceHasListeners = [this] { return engine->voiceHasListeners(); };
+    voices.load();
     qApp->installEventFilter(this);
     initInterface();
     connectSignals();
+    // Shortcuts and scripts reach the window from anywhere; without a session bus, or with another
+    // Trevalin holding the name (said on standard error), the window works without them.
+    service = new ControlService(*this, this);
+    if (!service->start() && service->nameTaken())
+        std::fprintf(stderr, "Trevalin: no remote control: %s\n", qPrintable(service->error()));
     plots->applySampleRate();
     move(200, 200);
     show();
@@ -132,6 +141,8 @@ MainWindow::MainWindow(int language)
 
 MainWindow::~MainWindow()
 {
+    // The bus reaches the window no more.
+    delete service;
     qApp->removeEventFilter(this);
     delete playButton;
     delete pauseButton;
@@ -282,6 +293,7 @@ void MainWindow::initInterface()
     updateVolumeIcon(false);
     ui.volumeSlider->setValue(volumeValue);
 
+    listVoices();
     update_effect(settings->currentEffect);
     const SliderScale& scale = EffectCatalogue::entry(effectProcessor->kind()).scale;
     if (settings->currentStrength >= scale.min && settings->currentStrength <= scale.max) {
@@ -324,7 +336,7 @@ void MainWindow::setKeyboardOrder()
     // the two plot toggles and the buttons at the bottom.
     QWidget* const order[] = {ui.rad_orig_card, ui.rad_orig_file, playButton, pauseButton, stopButton,
                               ui.volumeSlider, ui.rad_dest_card, ui.rad_dest_file, ui.rad_dest_mic,
-                              ui.monitorCheckBox, ui.bypassCheckBox,
+                              ui.monitorCheckBox, ui.voiceCombo, ui.saveVoiceButton, ui.bypassCheckBox,
                               ui.effectCombo, ui.effectSlider, timeExpand, specExpand, ui.optButton,
                               ui.closeButton};
     for (QWidget* w : order)
@@ -383,6 +395,8 @@ void MainWindow::connectSignals()
     connect(ui.volumeSlider, &QSlider::valueChanged, this, &MainWindow::update_volume);
     connect(engine, &AudioOperations::percentageChanged, progress, &ProgressGraph::setValue);
     connect(ui.closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.voiceCombo, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::voice_selected);
+    connect(ui.saveVoiceButton, &QPushButton::clicked, this, &MainWindow::save_voice);
 }
 
 void MainWindow::postEvento(int type)
@@ -401,7 +415,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         return handleEvento(type);
     }
-    if (type == QEvent::KeyPress && transportKey(watched, static_cast<QKeyEvent*>(event)))
+    if (type == QEvent::KeyPress && (transportKey(watched, static_cast<QKeyEvent*>(event)) ||
+                                     voiceKey(watched, static_cast<QKeyEvent*>(event))))
         return true;
     if ((type == QEvent::Enter || type == QEvent::Leave) &&
         (watched == ui.volImage || watched == ui.volSliderFrame)) {
@@ -418,10 +433,12 @@ bool MainWindow::handleEvento(int type)
     case Evento::Factor:
         ui.effectGroupBox->showStrength(factorValue);
         effectProcessor->setFactorFromSlider(factorValue);
+        voiceChanged();
         return true;
     case Evento::Bypass:
         ui.bypassCheckBox->setChecked(bypassOn);
         engine->setBypass(bypassOn);
+        voiceChanged();
         return true;
     case Evento::Volume:
         engine->setTargetGain(static_cast<float>(volumeValue) / 100.0f);
@@ -620,6 +637,10 @@ void MainWindow::orig_file_selected()
 
 void MainWindow::dest_card_selected()
 {
+    if (!confirmLeavingVoice()) {
+        setMode(mode);
+        return;
+    }
     engine->clearOutputFile();
     outputFileName.clear();
     setMode(modeOf(!ui.rad_orig_card->isChecked(), ToCard));
@@ -627,6 +648,10 @@ void MainWindow::dest_card_selected()
 
 void MainWindow::dest_file_selected()
 {
+    if (!confirmLeavingVoice()) {
+        setMode(mode);
+        return;
+    }
     postEvento(Evento::OutputFile);
 }
 
@@ -771,8 +796,8 @@ void MainWindow::updateTransport()
     for (QWidget* w : choices)
         w->setEnabled(stopped && usable);
     ui.rad_dest_mic->setEnabled(stopped && usable && microphoneAvailable());
-    // A sound-card run changes its voice live; a file render keeps the one it began with.
-    ui.effectCombo->setEnabled(usable && (stopped || engine->usesStream()));
+    ui.effectCombo->setEnabled(stopped ? usable : effectChangeable());
+    voiceChanged();
 
     if (!stopped)
         return;
@@ -855,19 +880,180 @@ void MainWindow::update_volume(int value)
 
 void MainWindow::update_effect(int index)
 {
+    if (!EffectCatalogue::contains(static_cast<unsigned>(index)))
+        return;
     effectIndex = index;
-    const unsigned kind = static_cast<unsigned>(index);
-    // During a sound-card run the voice changes at once, faded over; else the next run builds it.
-    if (!engine->switchEffectLive(kind, EffectCatalogue::entry(kind).scale.initial)) {
-        effectProcessor->setKind(kind);
-        effectProcessor->configure(settings->BufferSize, rateInUse());
-    }
-    ui.effectGroupBox->showScale(effectProcessor->kind());
+    ui.effectGroupBox->showScale(static_cast<unsigned>(index));
     {
         const QSignalBlocker block(ui.effectCombo);
         ui.effectCombo->setCurrentIndex(effectIndex);
     }
-    update_dynamic_factor(effectProcessor->sliderInitial());
+    const int initial = EffectCatalogue::entry(static_cast<unsigned>(index)).scale.initial;
+    factorValue = initial;
+    // During a sound-card run the voice changes at once, faded over; else the next run builds it.
+    if (!engine->switchEffectLive(static_cast<unsigned>(index), initial) &&
+        engine->runState() == AudioOperations::Stopped)
+        applyEffectKind();
+    update_dynamic_factor(initial);
+}
+
+void MainWindow::applyEffectKind()
+{
+    effectProcessor->setKind(static_cast<unsigned>(effectIndex));
+    effectProcessor->configure(settings->BufferSize, rateInUse());
+    effectProcessor->setFactorFromSlider(factorValue);
+}
+
+bool MainWindow::voiceKey(QObject* target, QKeyEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(target);
+    const int key = event->key();
+    // The keypad's digits too; a text field keeps its digits.
+    if (!w || w->window() != this || event->isAutoRepeat() || key < Qt::Key_1 || key > Qt::Key_9 ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || qobject_cast<QLineEdit*>(w))
+        return false;
+    const int index = key - Qt::Key_1;
+    return index < voices.voices().size() && chooseVoice(voices.voices()[index].name);
+}
+
+void MainWindow::listVoices()
+{
+    const QSignalBlocker block(ui.voiceCombo);
+    ui.voiceCombo->clear();
+    const auto& list = voices.voices();
+    // The first nine show the number key that recalls them.
+    for (int i = 0; i < list.size(); ++i)
+        ui.voiceCombo->addItem(i < 9 ? QStringLiteral("%1 %2").arg(i + 1).arg(list[i].name) : list[i].name);
+    voiceChanged();
+}
+
+void MainWindow::voiceChanged()
+{
+    const QString name = voice();
+    const auto& list = voices.voices();
+    int index = -1;
+    for (int i = 0; i < list.size() && index < 0; ++i)
+        if (list[i].name == name)
+            index = i;
+    {
+        const QSignalBlocker block(ui.voiceCombo);
+        ui.voiceCombo->setCurrentIndex(index);
+    }
+    if (service)
+        service->publish();
+}
+
+void MainWindow::voice_selected(int index)
+{
+    if (index >= 0 && index < voices.voices().size())
+        chooseVoice(voices.voices()[index].name);
+}
+
+void MainWindow::save_voice()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QString::fromLatin1(kProgramName), tr("Nome da voz:"),
+                                               QLineEdit::Normal, voice(), &ok)
+                             .trimmed();
+    if (!ok)
+        return;
+    if (!VoiceStore::isName(name)) {
+        showWarning(tr("\"%1\" não serve de nome de uma voz: até %2 caracteres, sem \"/\" e sem \".\" no início.")
+                        .arg(name)
+                        .arg(VoiceStore::kMaxNameLength),
+                    QString());
+        return;
+    }
+    if (!voices.save({name, static_cast<unsigned>(effectIndex), factorValue, bypassOn, true})) {
+        showWarning(tr("Não foi possível guardar a voz."), voices.error());
+        return;
+    }
+    listVoices();
+}
+
+QString MainWindow::voice() const
+{
+    return voices.nameOf(static_cast<unsigned>(effectIndex), factorValue, bypassOn);
+}
+
+VoiceControl::State MainWindow::state() const
+{
+    return static_cast<State>(engine->runState());
+}
+
+bool MainWindow::effectChangeable() const
+{
+    // A sound-card run changes its effect live; a file render keeps the one it began with.
+    return engine->runState() == AudioOperations::Stopped || engine->usesStream();
+}
+
+bool MainWindow::chooseVoice(const QString& name)
+{
+    const VoiceStore::Voice* found = voices.find(name);
+    if (!found || (static_cast<int>(found->effect) != effectIndex && !effectChangeable()))
+        return false;
+    const VoiceStore::Voice v = *found;
+    if (static_cast<int>(v.effect) != effectIndex)
+        update_effect(static_cast<int>(v.effect));
+    chooseStrength(v.strength);
+    chooseBypass(v.bypass);
+    return true;
+}
+
+bool MainWindow::chooseEffect(unsigned kind)
+{
+    if (!EffectCatalogue::contains(kind) || !effectChangeable())
+        return false;
+    update_effect(static_cast<int>(kind));
+    return true;
+}
+
+bool MainWindow::chooseStrength(int value)
+{
+    const SliderScale& scale = EffectCatalogue::entry(static_cast<unsigned>(effectIndex)).scale;
+    if (value < scale.min || value > scale.max)
+        return false;
+    ui.effectGroupBox->setStrength(value);
+    update_dynamic_factor(value);
+    return true;
+}
+
+void MainWindow::chooseBypass(bool on)
+{
+    ui.bypassCheckBox->setChecked(on);
+}
+
+void MainWindow::play()
+{
+    if (engine->runState() != AudioOperations::Running)
+        playButton->activate();
+}
+
+void MainWindow::pause()
+{
+    if (engine->runState() == AudioOperations::Running)
+        pauseButton->activate();
+}
+
+void MainWindow::stop()
+{
+    if (engine->runState() != AudioOperations::Stopped)
+        stopButton->activate();
+}
+
+bool MainWindow::confirmLeavingVoice()
+{
+    if ((mode != CardToMicrophone && mode != FileToMicrophone) || !voiceHasListeners())
+        return true;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kProgramName),
+                    VoiceControl::listenersWarning(QString::fromLatin1(PipeWireBackend::kVoiceDescription)),
+                    QMessageBox::NoButton, this);
+    box.setInformativeText(tr("Mudar mesmo assim de destino?"));
+    QPushButton* yes = box.addButton(tr("Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(tr("Não"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void MainWindow::decode_error_message()
@@ -901,8 +1087,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
                         tr("Escolheu terminar o ") + program + tr(". Tem a certeza?         "), QMessageBox::NoButton,
                         this);
         QPushButton* yes = box.addButton(tr("Sim"), QMessageBox::YesRole);
-        box.addButton(tr("Não"), QMessageBox::NoRole);
+        QPushButton* no = box.addButton(tr("Não"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
+        // Closing takes the voice from a call that records it: the call would hear the real microphone.
+        if ((mode == CardToMicrophone || mode == FileToMicrophone) && voiceHasListeners()) {
+            box.setInformativeText(
+                VoiceControl::listenersWarning(QString::fromLatin1(PipeWireBackend::kVoiceDescription)));
+            box.setDefaultButton(no);
+        }
         box.exec();
         if (box.clickedButton() != yes) {
             event->ignore();

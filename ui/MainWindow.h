@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Evento.h"
+#include "VoiceControl.h"
+#include "VoiceStore.h"
 #include "guiAppClass.h"
 
 #include <QMainWindow>
@@ -11,11 +13,13 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 
 class ActionButton;
 class AppOptions;
 class AppSettings;
 class AudioOperations;
+class ControlService;
 class DrawPlots;
 class EffectProcessor;
 class ImageExpand;
@@ -23,7 +27,7 @@ class ProgressGraph;
 class QKeyEvent;
 class WaveFileSelector;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public VoiceControl {
     Q_OBJECT
 
 public:
@@ -63,6 +67,26 @@ public:
     QString inputFile() const { return inputFileName; }
     QString outputFile() const { return outputFileName; }
 
+    const VoiceStore& voiceStore() const { return voices; }
+    ControlService* remoteControl() const { return service; }
+    // Whether a call records the voice now: the engine's answer (tests give their own).
+    std::function<bool()> voiceHasListeners;
+
+    // The remote control's view of the window.
+    QStringList voiceNames() const override { return voices.names(); }
+    QString voice() const override;
+    unsigned effect() const override { return static_cast<unsigned>(effectIndex); }
+    int strength() const override { return factorValue; }
+    bool bypass() const override { return bypassOn; }
+    State state() const override;
+    bool chooseVoice(const QString& name) override;
+    bool chooseEffect(unsigned kind) override;
+    bool chooseStrength(int value) override;
+    void chooseBypass(bool on) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+
     // Bring up a WAVE file dialog in the window: see WaveFileSelector.
     bool selectWaveFiles(QString* inputName, QString* outputName, const QString& title);
 
@@ -89,6 +113,9 @@ public slots:
     void open_output_file(QString* s = nullptr, void* ui_ = nullptr, void* dlg_ = nullptr);
     void call_select_language_english();
     void call_select_language_portuguese();
+    // Saves the current effect, strength and bypass as a voice, under a name the user gives.
+    void save_voice();
+    void voice_selected(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,6 +131,14 @@ private:
     // Media-player keys anywhere in the window: Space starts, pauses and resumes; S stops. True when
     // the key press was one of them and has been carried out.
     bool transportKey(QObject* target, QKeyEvent* event);
+    // Number keys 1 to 9 anywhere in the window recall the first nine voices; true when carried out.
+    bool voiceKey(QObject* target, QKeyEvent* event);
+    // The voice list shows the voice the settings are, and the remote control announces them.
+    void voiceChanged();
+    void listVoices();
+    // True when the voice may go: no call records it, or the user agrees to leave the call with the
+    // real microphone.
+    bool confirmLeavingVoice();
     void connectSignals();
     void postEvento(int type);
     bool handleEvento(int type);
@@ -133,6 +168,11 @@ private:
     void settingsChanged();
 
     void startRun();
+    // Another effect can be chosen: while stopped, or during a run from the card (a run from a file
+    // would start the file again).
+    bool effectChangeable() const;
+    // The processor takes the chosen kind and strength (only while no run uses it).
+    void applyEffectKind();
     void chooseInputFile();
     void chooseOutputFile();
     void showStartupMessage();
@@ -160,6 +200,8 @@ private:
     int factorValue = 0;
     int volumeValue = 0;
     int effectIndex = 0;
+    VoiceStore voices;
+    ControlService* service = nullptr;
     QTimer settingsSaver;
     // Set once the window shows what the settings hold: changes from then on are the user's.
     bool settingsShown = false;

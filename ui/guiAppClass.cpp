@@ -341,9 +341,13 @@ void guiAppClass::setupUi(QMainWindow* window)
     bypassCheckBox = place<QCheckBox>(effectGroupBox, "bypassCheckBox", 280, 15, 61, 20);
     bypassCheckBox->setCursor(Qt::PointingHandCursor);
     setTextColour(bypassCheckBox, kDarkGrey, kDisabledGrey);
-    monitorCheckBox = place<QCheckBox>(effectGroupBox, "monitorCheckBox", 30, 15, 231, 20);
+    monitorCheckBox = place<QCheckBox>(effectGroupBox, "monitorCheckBox", 30, 15, 131, 20);
     monitorCheckBox->setCursor(Qt::PointingHandCursor);
     setTextColour(monitorCheckBox, kDarkGrey, kDisabledGrey);
+    voiceCombo = place<QComboBox>(effectGroupBox, "voiceCombo", 163, 15, 90, 20);
+    voiceCombo->setCursor(Qt::PointingHandCursor);
+    saveVoiceButton = place<QPushButton>(effectGroupBox, "saveVoiceButton", 255, 15, 20, 20);
+    saveVoiceButton->setCursor(Qt::PointingHandCursor);
     effectSlider = place<QSlider>(effectGroupBox, "effectSlider", 100, 40, 281, 31);
     effectSlider->setCursor(Qt::PointingHandCursor);
     effectSlider->setAutoFillBackground(false);
@@ -531,6 +535,11 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     monitorCheckBox->setToolTip(tr("Tocar também no dispositivo de saída a voz enviada aos outros programas"));
     monitorCheckBox->setStyleSheet(transparent);
     monitorCheckBox->setText(tr("Ouvir também a voz"));
+    voiceCombo->setToolTip(tr("Vozes: escolha uma, ou prima 1 a 9 na janela"));
+    saveVoiceButton->setToolTip(tr("Guardar o efeito, a força e o bypass actuais como uma voz"));
+    saveVoiceButton->setText(QStringLiteral("+"));
+    voiceCombo->setAccessibleName(tr("Vozes"));
+    saveVoiceButton->setAccessibleName(tr("Guardar voz"));
     effectSlider->setToolTip(tr("Ajuste do efeito"));
     effectSlider->setAccessibleName(tr("Força do efeito"));
     effectSlider->setStyleSheet(QString::fromLatin1(kEffectSliderStyle) + FocusMark::sliderHandle());

@@ -52,6 +52,9 @@ public:
     QLineEdit* msg_source = nullptr;
     QComboBox* effectCombo = nullptr;
     QCheckBox* bypassCheckBox = nullptr;
+    // The voices by name, and the button that saves the current settings as one.
+    QComboBox* voiceCombo = nullptr;
+    QPushButton* saveVoiceButton = nullptr;
     // With the microphone for other programs: the voice also plays on the output device.
     QCheckBox* monitorCheckBox = nullptr;
     QSlider* effectSlider = nullptr;

@@ -159,6 +159,22 @@
         <source>Força do efeito</source>
         <translation>Effect strength</translation>
     </message>
+    <message>
+        <source>Vozes: escolha uma, ou prima 1 a 9 na janela</source>
+        <translation>Voices: choose one, or press 1 to 9 in the window</translation>
+    </message>
+    <message>
+        <source>Guardar o efeito, a força e o bypass actuais como uma voz</source>
+        <translation>Save the current effect, strength and bypass as a voice</translation>
+    </message>
+    <message>
+        <source>Vozes</source>
+        <translation>Voices</translation>
+    </message>
+    <message>
+        <source>Guardar voz</source>
+        <translation>Save voice</translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -617,6 +633,26 @@ The file may be in use by another application.</translation>
     <message>
         <source>O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.</source>
         <translation>Audio processing stopped: the chosen audio device went away.</translation>
+    </message>
+    <message>
+        <source>Uma chamada está a usar o microfone &quot;%1&quot;: vai passar a ouvir o seu próprio microfone.</source>
+        <translation>A call is using the microphone &quot;%1&quot;: it will hear your own microphone.</translation>
+    </message>
+    <message>
+        <source>Mudar mesmo assim de destino?</source>
+        <translation>Change the destination all the same?</translation>
+    </message>
+    <message>
+        <source>Nome da voz:</source>
+        <translation>Voice name:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; não serve de nome de uma voz: até %2 caracteres, sem &quot;/&quot; e sem &quot;.&quot; no início.</source>
+        <translation>&quot;%1&quot; cannot name a voice: up to %2 characters, no &quot;/&quot;, no &quot;.&quot; at the start.</translation>
+    </message>
+    <message>
+        <source>Não foi possível guardar a voz.</source>
+        <translation>The voice could not be saved.</translation>
     </message>
 </context>
 <context>

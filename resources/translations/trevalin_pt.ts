@@ -159,6 +159,22 @@
         <source>Força do efeito</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Vozes: escolha uma, ou prima 1 a 9 na janela</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Guardar o efeito, a força e o bypass actuais como uma voz</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vozes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Guardar voz</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -608,6 +624,26 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     </message>
     <message>
         <source>O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uma chamada está a usar o microfone &quot;%1&quot;: vai passar a ouvir o seu próprio microfone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mudar mesmo assim de destino?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nome da voz:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; não serve de nome de uma voz: até %2 caracteres, sem &quot;/&quot; e sem &quot;.&quot; no início.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Não foi possível guardar a voz.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -54,6 +54,8 @@ private slots:
     void stopSignalsStopAndRemoveTheOutput();
     void shortFileIsReadToItsEndWithAWarning();
     void listDevicesWithoutDevicesSaysSo();
+    void controlWithNothingRunning_data();
+    void controlWithNothingRunning();
     void messagesFollowTheLanguage_data();
     void messagesFollowTheLanguage();
 
@@ -282,6 +284,52 @@ void TestCli::listDevicesWithoutDevicesSaysSo()
     } else {
         QCOMPARE(status, 0);
         QVERIFY2(cli.out.contains("ALSA (--api alsa):\n  0: "), qPrintable(cli.out));
+    }
+}
+
+void TestCli::controlWithNothingRunning_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("bus");  // a session bus that nobody else is on, else none at all
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString nobody = "trevalin-cli: control: no Trevalin is running (nothing answers on the session bus as "
+                           "pt.kestrun.Trevalin)\n";
+    QTest::newRow("status, no bus") << QStringList{"control", "status"} << false << 1 << nobody;
+    QTest::newRow("status, nobody on the bus") << QStringList{"control", "status"} << true << 1 << nobody;
+    QTest::newRow("a change, nobody on the bus") << QStringList{"control", "bypass", "toggle"} << true << 1 << nobody;
+    QTest::newRow("no command") << QStringList{"control"} << true << 2 << "Usage: trevalin-cli control COMMAND";
+    QTest::newRow("unknown command") << QStringList{"control", "volume", "3"} << true << 2
+                                     << "unknown command \"volume 3\"";
+    QTest::newRow("a value too many") << QStringList{"control", "pause", "now"} << true << 2
+                                      << "unknown command \"pause now\"";
+}
+
+// trevalin-cli control with no Trevalin to talk to: a clear message and a status a script can test.
+void TestCli::controlWithNothingRunning()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, bus);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    CliProcess cli;
+    QProcessEnvironment env = cli.process.processEnvironment();
+    const QString socket = path("bus");
+    QProcess daemon;
+    if (bus) {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--address=unix:path=" + socket});
+        QVERIFY(daemon.waitForStarted());
+        QTRY_VERIFY(QFileInfo::exists(socket));
+    }
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+    cli.process.setProcessEnvironment(env);
+    QCOMPARE(cli.run(arguments), status);
+    QVERIFY2(cli.err.contains(message), qPrintable(cli.err));
+    QCOMPARE(cli.out, QString());
+    if (bus) {
+        daemon.terminate();
+        QVERIFY(daemon.waitForFinished());
+        QFile::remove(socket);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "SpeechFeed.h"
 #include "TestWave.h"
 
+#include <QDBusConnection>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +116,15 @@ void writeSettings(const CliProcess& cli, const QString& audio)
 class TestCliPipeWire : public QObject {
     Q_OBJECT
 
+public slots:
+    // The remote control's announcements, latest value of each property.
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+    {
+        if (interface == QLatin1String("pt.kestrun.Trevalin"))
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+                announced_.insert(it.key(), it.value());
+    }
+
 private slots:
     void alsaDefaultRecordsTheMicrophone();
     void readmeJackExampleRecordsTheMicrophone();
@@ -130,6 +140,10 @@ private slots:
     void listDevicesShowsThePipeWireNodes();
     void withoutAnApiPipeWireIsTheDefault();
     void pinnedMicrophoneThatGoesEndsTheRun();
+    void remoteControlChangesTheRun();
+
+private:
+    QVariantMap announced_;
 };
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
@@ -372,7 +386,6 @@ void TestCliPipeWire::withoutAnApiPipeWireIsTheDefault()
     recordSpeechFromTheCard(cli, {});
 }
 
-
 // A microphone the user named that goes away during a recording ends the run with a word, instead of
 // the recording going on from another microphone; what was recorded stays.
 void TestCliPipeWire::pinnedMicrophoneThatGoesEndsTheRun()
@@ -400,6 +413,73 @@ void TestCliPipeWire::pinnedMicrophoneThatGoesEndsTheRun()
     QVERIFY2(cli.err.contains("Headset"), qPrintable(cli.err));
     QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
     QVERIFY(!TestWave::read(out.toStdString()).empty());
+}
+
+// trevalin-cli control during a `card mic` run: the run takes each change, the bus announces it,
+// a pause lasts until play, and stop ends the run; then nothing answers.
+void TestCliPipeWire::remoteControlChangesTheRun()
+{
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), "/pt/kestrun/Trevalin", "org.freedesktop.DBus.Properties",
+                                                  "PropertiesChanged", this,
+                                                  SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    CliProcess run;
+    run.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    CliProcess control;
+    QTRY_COMPARE_WITH_TIMEOUT(control.run({"control", "status"}), 0, 5000);
+    // +50 with Time Pitch Shift is the shipped voice "high".
+    QCOMPARE(control.out, QString("voice: high\neffect: Time Pitch Shift\nstrength: 50\nbypass: off\nstate: running\n"));
+
+    // -50 moves the strength down by 50.
+    QCOMPARE(control.run({"control", "strength", "-50"}), 0);
+    QCOMPARE(control.out, QString("strength: 0\n"));
+    QTRY_COMPARE(announced_.value("Strength"), QVariant(0));
+    QCOMPARE(control.run({"control", "strength", "=-40"}), 0);
+    QCOMPARE(control.out, QString("strength: -40\n"));
+    // -40 with Time Pitch Shift is the shipped voice "deep".
+    QTRY_COMPARE(announced_.value("Voice"), QVariant("deep"));
+    QCOMPARE(control.run({"control", "strength", "+500"}), 0);
+    QCOMPARE(control.out, QString("strength: 100\n"));
+    QCOMPARE(control.run({"control", "strength", "500"}), 2);
+    QVERIFY2(control.err.contains("outside -100..100"), qPrintable(control.err));
+    QCOMPARE(control.run({"control", "bypass", "toggle"}), 0);
+    QCOMPARE(control.out, QString("bypass: on\n"));
+    QTRY_COMPARE(announced_.value("Bypass"), QVariant(true));
+    QCOMPARE(control.run({"control", "voice", "nobody"}), 2);
+    QVERIFY2(control.err.contains("deep, high"), qPrintable(control.err));
+
+    QCOMPARE(control.run({"control", "pause"}), 0);
+    QCOMPARE(control.out, QString("state: paused\n"));
+    QTRY_COMPARE(announced_.value("State"), QVariant("paused"));
+    // Paused it stays, the microphone with it, until play.
+    QTest::qWait(1000);
+    QCOMPARE(control.run({"control", "status"}), 0);
+    QVERIFY2(control.out.contains("state: paused\n"), qPrintable(control.out));
+    QVERIFY(nodeListed(kVoiceNode));
+    QCOMPARE(control.run({"control", "play"}), 0);
+    QTRY_COMPARE(announced_.value("State"), QVariant("running"));
+
+    // A voice of another effect: the run goes on with it.
+    QCOMPARE(control.run({"control", "voice", "hall"}), 0);
+    QCOMPARE(control.out, QString("voice: hall\neffect: Schroeder\nstrength: 60\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 5000);
+    QVERIFY2(control.out.contains("effect: Schroeder\n"), qPrintable(control.out));
+    QCOMPARE(run.process.state(), QProcess::Running);
+    // The next voice in the list, and an effect by name at its starting strength.
+    QCOMPARE(control.run({"control", "voice", "next"}), 0);
+    QCOMPARE(control.out, QString("voice: tuned\neffect: Cher\nstrength: 12\n"));
+    QCOMPARE(control.run({"control", "effect", "warp"}), 0);
+    QCOMPARE(control.out, QString("effect: Warp\nstrength: 0\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 5000);
+    QCOMPARE(run.process.state(), QProcess::Running);
+
+    QCOMPARE(control.run({"control", "stop"}), 0);
+    QCOMPARE(run.finish(), 0);
+    for (const char* told : {"trevalin-cli: strength 0", "trevalin-cli: bypass on", "trevalin-cli: paused",
+                             "trevalin-cli: voice hall: Schroeder, strength 60"})
+        QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    QCOMPARE(control.run({"control", "status"}), 1);
+    QVERIFY2(control.err.contains("no Trevalin is running"), qPrintable(control.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)

@@ -4,6 +4,7 @@
 #include "CliProcess.h"
 #include "TestWave.h"
 
+#include <QDir>
 #include <QtTest>
 
 class TestCliPreset : public QObject {
@@ -17,6 +18,8 @@ private slots:
     void badPresetIsRefused_data();
     void badPresetIsRefused();
     void faultySettingsAreNamedOnceAndNotUsed_data();
+    void voicesAreNamedPresets_data();
+    void voicesAreNamedPresets();
     void faultySettingsAreNamedOnceAndNotUsed();
 
 private:
@@ -173,6 +176,58 @@ void TestCliPreset::faultySettingsAreNamedOnceAndNotUsed()
     // The defaults ran, and the user's file is as it was.
     QCOMPARE(CliFiles::bytes(path("faulty.wav")), CliFiles::bytes(path("plain.wav")));
     QCOMPARE(CliFiles::bytes(cli.settingsFile()), text);
+}
+
+void TestCliPreset::voicesAreNamedPresets_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");  // standard output, or a part of standard error
+    QTest::newRow("a shipped voice") << QStringList{"--preset", "deep", "--print-preset"} << 0
+                                     << "[Preset]\neffect=Time Pitch Shift\nstrength=-40\nbypass=false\nbuffer=512\n";
+    QTest::newRow("a saved voice, any letter case") << QStringList{"--preset", "Meu Robo", "--print-preset"} << 0
+                                                    << "[Preset]\neffect=Cher\nstrength=4\nbypass=true\nbuffer=512\n";
+    QTest::newRow("a saved voice in place of a shipped one") << QStringList{"--preset", "high", "--print-preset"} << 0
+                                                             << "[Preset]\neffect=Warp\nstrength=30\nbypass=false\nbuffer=256\n";
+    QTest::newRow("the command line wins") << QStringList{"--preset", "deep", "--strength", "10", "--print-preset"} << 0
+                                           << "[Preset]\neffect=Time Pitch Shift\nstrength=10\nbypass=false\nbuffer=512\n";
+    QTest::newRow("no such voice") << QStringList{"--preset", "nobody", "--print-preset"} << 2
+                                   << "--preset: nobody is neither a file nor a voice";
+    QTest::newRow("a saved voice that is no preset") << QStringList{"--preset", "broken", "--print-preset"} << 2
+                                                     << "broken.ini: line 2: not a [group] or key=value line";
+    QTest::newRow("the list") << QStringList{"--list-voices"} << 0
+                              << "deep             Time Pitch Shift, strength -40 (shipped)\n"
+                                 "high             Warp, strength 30\n"
+                                 "robot            Cher, strength 1 (shipped)\n"
+                                 "hall             Schroeder, strength 60 (shipped)\n"
+                                 "tuned            Cher, strength 12 (shipped)\n"
+                                 "Meu Robo         Cher, strength 4, bypass\n";
+}
+
+// The window's voices are preset files in the settings folder, and the shipped voices go by name too.
+void TestCliPreset::voicesAreNamedPresets()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+    CliProcess cli;
+    const QString voices = QFileInfo(cli.settingsFile()).path() + "/voices";
+    QVERIFY(QDir().mkpath(voices));
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(voices + '/' + name);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    QVERIFY(write("Meu Robo.ini", "[Preset]\neffect=Cher\nstrength=4\nbypass=true\n"));
+    QVERIFY(write("high.ini", "[Preset]\neffect=Warp\nstrength=30\nbuffer=256\n"));
+    QVERIFY(write("broken.ini", "[Preset]\noops\n"));
+    // Not a voice: no name before the suffix, or another suffix.
+    QVERIFY(write(".ini", "[Preset]\neffect=Warp\n"));
+    QVERIFY(write("notes.txt", "[Preset]\neffect=Warp\n"));
+    QCOMPARE(cli.run(arguments), status);
+    if (status == 0)
+        QCOMPARE(cli.out, printed);
+    else
+        QVERIFY2(cli.err.contains(printed), qPrintable(cli.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliPreset)

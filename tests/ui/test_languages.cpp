@@ -68,7 +68,10 @@ bool sameInBothLanguages(const QString& text)
                                       "English", "ALSA", "JACK", "system", "test", "Volume"};
     static const QRegularExpression symbols(QStringLiteral("^([-+0-9 |%.:,]|Hz)*$"));
     static const QRegularExpression nameAndVersion(QStringLiteral("^Trevalin [0-9]+\\.[0-9]+\\.[0-9]+$"));
+    // The shipped voices by their names, as the command line and the remote control know them.
+    static const QRegularExpression voice(QStringLiteral("^[1-9] (deep|high|robot|hall|tuned)$"));
     return names.contains(text) || symbols.match(text).hasMatch() || nameAndVersion.match(text).hasMatch() ||
+           voice.match(text).hasMatch() ||
            text.startsWith("Duplex: ") ||
            text.startsWith("Trevalin - ") || text.contains("(hw:") || text.contains("bit ");
 }

@@ -6,6 +6,8 @@
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "ControlService.h"
+#include "EffectProcessor.h"
 #include "MainWindow.h"
 #include "ModalAnswer.h"
 #include "PipeWireNodes.h"
@@ -13,9 +15,14 @@
 #include "SpeechFeed.h"
 #include "TestWave.h"
 #include "ToneProbe.h"
+#include "VoiceStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDBusInterface>
+#include <QFile>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -70,6 +77,8 @@ private slots:
     void firstStartTakesTheDesktopDevices();
     void voiceAsMicrophoneInACall();
     void monitorPlaysTheVoiceOnTheSpeakers();
+    void voicesChangeDuringACall();
+    void leavingAVoiceACallRecordsIsAsked();
     void nextStartKeepsTheMicrophone();
     void callNeverHearsTheRealVoice();
     void otherApiCannotChooseTheMicrophone();
@@ -209,6 +218,106 @@ void TestMainWindowPipeWire::monitorPlaysTheVoiceOnTheSpeakers()
     // The speakers play what the call hears.
     QVERIFY2(rms(speakers) > rms(voice) / 2, qPrintable(QStringLiteral("%1 / %2").arg(rms(speakers)).arg(rms(voice))));
     verifyShiftedSpeech(speakers, rate);
+}
+
+// During a run the effect box and the slider stay usable and the run follows them; a voice saved from
+// the settings comes back by its number key, and the remote control on the session bus reaches the
+// same settings.
+void TestMainWindowPipeWire::voicesChangeDuringACall()
+{
+    QVERIFY2(window_ && window_->form().rad_dest_mic->isChecked(), "the voice is not going to the microphone");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    ui.effectCombo->setCurrentIndex(TimePitch);
+    w->transportButton(0)->activate();
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Running), 5000);
+    QVERIFY(ui.effectCombo->isEnabled());
+    QVERIFY(ui.effectSlider->isEnabled());
+    QVERIFY(ui.voiceCombo->isEnabled());
+
+    ui.effectSlider->setValue(-30);
+    QTRY_VERIFY(std::abs(w->effects()->factor() - std::pow(2.0, -0.3)) < 1e-6);
+    QCOMPARE(w->audioEngine()->runState(), int(AudioOperations::Running));
+    // Another effect: the run goes on with it.
+    ui.effectCombo->setCurrentIndex(Schroeder);
+    QTRY_COMPARE_WITH_TIMEOUT(w->effects()->kind(), unsigned(Schroeder), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Running), 5000);
+    ui.effectSlider->setValue(80);
+    QTRY_COMPARE(w->strength(), 80);
+
+    whenModal("QInputDialog", [](QWidget* dialog) {
+        static_cast<QInputDialog*>(dialog)->setTextValue(QStringLiteral("sala grande"));
+        static_cast<QInputDialog*>(dialog)->accept();
+    });
+    ui.saveVoiceButton->click();
+    const VoiceStore::Voice* saved = w->voiceStore().find("sala grande");
+    QVERIFY(saved);
+    QVERIFY(QFile::exists(VoiceStore::pathOf("sala grande")));
+    const int number = w->voiceNames().indexOf("sala grande") + 1;
+    QVERIFY(number >= 1 && number <= 9);
+    QCOMPARE(ui.voiceCombo->currentText(), QStringLiteral("%1 sala grande").arg(number));
+
+    // Other settings, then the voice again by its number key, from wherever the focus is.
+    ui.effectCombo->setCurrentIndex(TimePitch);
+    QTRY_COMPARE_WITH_TIMEOUT(w->effects()->kind(), unsigned(TimePitch), 5000);
+    QCOMPARE(w->voice(), QString());
+    QTest::keyClick(ui.effectSlider, static_cast<Qt::Key>(Qt::Key_0 + number));
+    QCOMPARE(w->effect(), unsigned(Schroeder));
+    QCOMPARE(w->strength(), 80);
+    QCOMPARE(w->voice(), QStringLiteral("sala grande"));
+    QTRY_COMPARE_WITH_TIMEOUT(w->effects()->kind(), unsigned(Schroeder), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Running), 5000);
+    QCOMPARE(ui.effectSlider->value(), 80);
+    QCOMPARE(ui.voiceCombo->currentText(), QStringLiteral("%1 sala grande").arg(number));
+
+    // The remote control: the window answers on the session bus with the same settings.
+    QVERIFY2(w->remoteControl()->started(), qPrintable(w->remoteControl()->error()));
+    QDBusInterface remote(ControlService::kServiceName, ControlService::kObjectPath, ControlService::kInterface);
+    QCOMPARE(remote.property("Voice").toString(), QStringLiteral("sala grande"));
+    QCOMPARE(remote.property("State").toString(), QStringLiteral("running"));
+    QVERIFY(remote.setProperty("Strength", 20));
+    QCOMPARE(w->strength(), 20);
+    QTRY_COMPARE(ui.effectSlider->value(), 20);
+    QCOMPARE(remote.property("Voice").toString(), QString());
+    QVERIFY(remote.call("Pause").type() == QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(w->audioEngine()->runState(), int(AudioOperations::Paused));
+    QCOMPARE(remote.property("State").toString(), QStringLiteral("paused"));
+    QVERIFY(remote.call("Stop").type() == QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Stopped), 5000);
+    QTRY_VERIFY(w->form().rad_dest_mic->isEnabled());
+}
+
+// While a call records the voice, quitting or another destination is asked first, and "no" keeps
+// the voice going to the call.
+void TestMainWindowPipeWire::leavingAVoiceACallRecordsIsAsked()
+{
+    QVERIFY2(window_ && window_->form().rad_dest_mic->isChecked(), "the voice is not going to the microphone");
+    MainWindow* w = window_;
+    w->voiceHasListeners = [] { return true; };
+    SeenMessage seen;
+    answerMessageBox(&seen);
+    QVERIFY(!w->close());
+    QCOMPARE(seen.count, 1);
+    QVERIFY2(seen.informative.contains("\"Trevalin voice\"") && seen.informative.contains("microfone"),
+             qPrintable(seen.informative));
+    QVERIFY(w->isVisible());
+
+    SeenMessage asked;
+    answerMessageBox(&asked);
+    QTest::mouseClick(w->form().rad_dest_card, Qt::LeftButton);
+    QCOMPARE(asked.count, 1);
+    QVERIFY2(asked.text.contains("\"Trevalin voice\""), qPrintable(asked.text));
+    QVERIFY(w->form().rad_dest_mic->isChecked());
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToMicrophone));
+
+    // Nobody records: the destination changes without a question.
+    w->voiceHasListeners = [] { return false; };
+    SeenMessage none;
+    QTest::mouseClick(w->form().rad_dest_card, Qt::LeftButton);
+    QCOMPARE(none.count, 0);
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+    QTest::mouseClick(w->form().rad_dest_mic, Qt::LeftButton);
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToMicrophone));
 }
 
 void TestMainWindowPipeWire::nextStartKeepsTheMicrophone()

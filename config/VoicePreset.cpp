@@ -1,16 +1,18 @@
-// CliPreset: the effect settings of a trevalin-cli run as a small INI file, read and written.
-#include "CliPreset.h"
+// VoicePreset: a voice's effect settings as a small INI file, read and written: the files of
+// trevalin-cli --preset and the voices of the window alike.
+#include "VoicePreset.h"
 
-#include "CliOptions.h"
+#include "AppSettings.h"
+#include "EffectCatalogue.h"
 #include "IniFile.h"
 
-const char* const CliPreset::kGroup = "Preset";
-const char* const CliPreset::kStrengthKey = "strength";
+const char* const VoicePreset::kGroup = "Preset";
+const char* const VoicePreset::kStrengthKey = "strength";
 
 namespace {
 
 const QString kEffect = QStringLiteral("effect");
-const QString kStrength = QLatin1String(CliPreset::kStrengthKey);
+const QString kStrength = QLatin1String(VoicePreset::kStrengthKey);
 const QString kBypass = QStringLiteral("bypass");
 const QString kBuffer = QStringLiteral("buffer");
 
@@ -27,13 +29,34 @@ QString faultText(IniFile::Fault fault)
 
 }  // namespace
 
-bool CliPreset::fail(const QString& message)
+bool VoicePreset::effectIndex(const QString& text, unsigned& kind)
+{
+    bool isIndex = false;
+    const int index = text.toInt(&isIndex);
+    if (isIndex && index >= 0 && EffectCatalogue::contains(static_cast<unsigned>(index))) {
+        kind = static_cast<unsigned>(index);
+        return true;
+    }
+    for (unsigned k = 0; k < EffectCatalogue::kindCount; ++k)
+        if (text.compare(QLatin1String(effectName(k)), Qt::CaseInsensitive) == 0) {
+            kind = k;
+            return true;
+        }
+    return false;
+}
+
+const char* VoicePreset::effectName(unsigned kind)
+{
+    return EffectCatalogue::entry(kind).name;
+}
+
+bool VoicePreset::fail(const QString& message)
 {
     error_ = message;
     return false;
 }
 
-bool CliPreset::read(const QString& path)
+bool VoicePreset::read(const QString& path)
 {
     IniFile file;
     if (file.read(path) != IniFile::Status::Read)
@@ -57,7 +80,7 @@ bool CliPreset::read(const QString& path)
             return fail(QStringLiteral("%1: an encoded value, not read").arg(where));
         if (key == kEffect) {
             unsigned kind = 0;
-            if (!CliOptions::effectIndex(value, kind))
+            if (!effectIndex(value, kind))
                 return fail(QStringLiteral("%1: unknown effect").arg(where));
             effect = kind;
         } else if (key == kStrength) {
@@ -72,7 +95,7 @@ bool CliPreset::read(const QString& path)
             bypass = v;
         } else if (key == kBuffer) {
             int v = 0;
-            if (!IniFile::toInt(value, v) || !CliOptions::isOfferedBuffer(v))
+            if (!IniFile::toInt(value, v) || !AppSettings::isOfferedBuffer(v))
                 return fail(QStringLiteral("%1: not 128, 256, 512 or 1024").arg(where));
             buffer = v;
         } else {
@@ -82,11 +105,16 @@ bool CliPreset::read(const QString& path)
     return true;
 }
 
-QString CliPreset::text() const
+QString VoicePreset::text() const
 {
-    return QStringLiteral("[%1]\n%2=%3\n%4=%5\n%6=%7\n%8=%9\n")
-        .arg(QLatin1String(kGroup), kEffect, QLatin1String(CliOptions::effectName(effect.value_or(0))), kStrength)
-        .arg(strength.value_or(0))
-        .arg(kBypass, bypass.value_or(false) ? QStringLiteral("true") : QStringLiteral("false"), kBuffer)
-        .arg(buffer.value_or(0));
+    QString text = QStringLiteral("[%1]\n").arg(QLatin1String(kGroup));
+    if (effect)
+        text += QStringLiteral("%1=%2\n").arg(kEffect, QLatin1String(effectName(*effect)));
+    if (strength)
+        text += QStringLiteral("%1=%2\n").arg(kStrength).arg(*strength);
+    if (bypass)
+        text += QStringLiteral("%1=%2\n").arg(kBypass, *bypass ? QStringLiteral("true") : QStringLiteral("false"));
+    if (buffer)
+        text += QStringLiteral("%1=%2\n").arg(kBuffer).arg(*buffer);
+    return text;
 }

@@ -1,20 +1,26 @@
-// CliPreset: the effect settings of a trevalin-cli run as a small INI file, read and written.
+// VoicePreset: a voice's effect settings as a small INI file, read and written: the files of
+// trevalin-cli --preset and the voices of the window alike.
 #pragma once
 
 #include <QString>
 
 #include <optional>
 
-class CliPreset {
+class VoicePreset {
 public:
     static const char* const kGroup;
     static const char* const kStrengthKey;
+
+    // The name of a kind the catalogue contains.
+    static const char* effectName(unsigned kind);
+    // The effect of a name (any letter case) or an index; false when there is none.
+    static bool effectIndex(const QString& text, unsigned& kind);
 
     // Reads the file's group; false with error() set when the file or one of its values is not
     // understood. Keys the file leaves out stay unset.
     bool read(const QString& path);
     QString error() const { return error_; }
-    // The file's text, every key set.
+    // The file's text: the keys that are set.
     QString text() const;
 
     std::optional<unsigned> effect;
