@@ -1,11 +1,14 @@
 // CliPreset: the effect settings of a trevalin-cli run as a small INI file, read and written.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
 
 class CliPreset {
+    Q_DECLARE_TR_FUNCTIONS(CliPreset)
+
 public:
     static const char* const kGroup;
     static const char* const kStrengthKey;

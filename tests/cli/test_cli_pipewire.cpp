@@ -126,6 +126,7 @@ private slots:
     void listDevicesShowsThePipeWireNodes_data();
     void listDevicesShowsThePipeWireNodes();
     void withoutAnApiPipeWireIsTheDefault();
+    void withoutAnApiAFilePlaysOnTheSpeakers();
 };
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
@@ -365,6 +366,23 @@ void TestCliPipeWire::withoutAnApiPipeWireIsTheDefault()
     CliProcess cli;
     QVERIFY(!QFile::exists(cli.settingsFile()));
     recordSpeechFromTheCard(cli, {});
+}
+
+// `trevalin-cli speech.wav card` on a fresh account: the speech reaches the desktop's speakers.
+void TestCliPipeWire::withoutAnApiAFilePlaysOnTheSpeakers()
+{
+    QTemporaryDir dir;
+    const QString heard = dir.filePath("speakers.wav");
+    PulseRecorder speakers;
+    QVERIFY2(speakers.start("Speakers.monitor", heard), qPrintable(speakers.errors()));
+    CliProcess cli;
+    QCOMPARE(cli.run({"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), SpeechFeed::speechFile(),
+                      "card"}),
+             0);
+    QVERIFY(speakers.stop());
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(heard.toStdString(), &rate);
+    verifyPitchMoved(recorded, rate, kPitchTolerance, "speakers");
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)
