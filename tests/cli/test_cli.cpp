@@ -62,6 +62,9 @@ private slots:
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
+    // No PipeWire session, no JACK server of the name asked for, and an ALSA set-up without a
+    // default device; false when that could not be arranged.
+    bool withoutSoundServers(CliProcess& cli);
     QTemporaryDir dir_;
 };
 
@@ -259,20 +262,29 @@ void TestCli::shortFileIsReadToItsEndWithAWarning()
     QVERIFY2(lines.first().contains("warning") && lines.first().contains(in), qPrintable(cli.err));
 }
 
-// No JACK server under this name and an ALSA set-up without a default device: only sound cards the
-// kernel shows can still appear.
-void TestCli::listDevicesWithoutDevicesSaysSo()
+bool TestCli::withoutSoundServers(CliProcess& cli)
 {
     const QString emptyConfig = path("asound.conf");
     QFile config(emptyConfig);
-    QVERIFY(config.open(QIODevice::WriteOnly));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
     config.close();
-    CliProcess cli;
     QProcessEnvironment env = cli.process.processEnvironment();
     env.insert("JACK_DEFAULT_SERVER", "trevalin-no-such-server");
     env.insert("JACK_NO_START_SERVER", "1");
     env.insert("ALSA_CONFIG_PATH", emptyConfig);
+    env.remove("PIPEWIRE_RUNTIME_DIR");
+    env.insert("XDG_RUNTIME_DIR", path("no-session"));
     cli.process.setProcessEnvironment(env);
+    return true;
+}
+
+// No sound server and an ALSA set-up without a default device: only sound cards the kernel shows can
+// still appear.
+void TestCli::listDevicesWithoutDevicesSaysSo()
+{
+    CliProcess cli;
+    QVERIFY(withoutSoundServers(cli));
     const int status = cli.run({"--list-devices"});
     QVERIFY2(cli.out.contains("Jack (--api jack):\n  no devices\n"), qPrintable(cli.out));
     QVERIFY2(cli.out.contains("ALSA (--api alsa):\n"), qPrintable(cli.out));
@@ -291,18 +303,8 @@ void TestCli::listDevicesWithoutDevicesSaysSo()
 // answers stands in for it (no server here: ALSA), and one line says so before anything else.
 void TestCli::storedApiNotBuiltInIsReplaced()
 {
-    const QString emptyConfig = path("asound.conf");
-    QFile config(emptyConfig);
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.close();
     CliProcess cli;
-    QProcessEnvironment env = cli.process.processEnvironment();
-    env.insert("JACK_DEFAULT_SERVER", "trevalin-no-such-server");
-    env.insert("JACK_NO_START_SERVER", "1");
-    env.insert("ALSA_CONFIG_PATH", emptyConfig);
-    env.remove("PIPEWIRE_RUNTIME_DIR");
-    env.insert("XDG_RUNTIME_DIR", path("no-session"));
-    cli.process.setProcessEnvironment(env);
+    QVERIFY(withoutSoundServers(cli));
     QVERIFY(QDir().mkpath(QFileInfo(cli.settingsFile()).path()));
     QFile file(cli.settingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly));
