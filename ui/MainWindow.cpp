@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryFile>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -242,13 +243,18 @@ void MainWindow::initInterface()
     playButton = makeTransportButton(ui.frame_goButton, "play", tr("Iniciar") + playPauseKey, true, true);
     pauseButton = makeTransportButton(ui.frame_pauseButton, "pause", tr("Pausar") + playPauseKey, true, false);
     stopButton = makeTransportButton(ui.frame_stopButton, "stop", tr("Parar") + stopKey, false, false);
+    pauseButton->setAccessibleName(tr("Pausar"));
+    stopButton->setAccessibleName(tr("Parar"));
 
     timeExpand = plotToggle(ui.timeExpandBtnFrame);
     specExpand = plotToggle(ui.spectralExpandBtnFrame);
+    timeExpand->setAccessibleName(ui.timePlotLabel->text());
+    specExpand->setAccessibleName(ui.spectralPlotLabel->text());
     ui.timePlotBox->hide();
     ui.specPlotBox->hide();
 
     progress = new ProgressGraph(ui.frameProgress);
+    progress->setAccessibleName(tr("Progresso do ficheiro"));
 
     baseHeight = height();
     // As wide as the form, so that the layout keeps its right margin.
@@ -260,7 +266,7 @@ void MainWindow::initInterface()
     setBackground(ui.copyright, ":/image/kestruncopyright.png");
     setBackground(ui.timePlotBox, ":/image/plots/timeplot.png");
     setBackground(ui.specPlotBox, ":/image/plots/specplot.png");
-    setBackground(ui.logoframe, ":/image/logotipo.png");
+    setBackground(ui.logoframe, language == English ? ":/image/logotipo_en.png" : ":/image/logotipo.png");
     ui.logoframe->setToolTip(program + QLatin1Char(' ') + QString::fromLatin1(kTrevalinVersion));
     // Ties the window to its menu entry and icon once installed.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kTrevalinAppId));
@@ -466,8 +472,11 @@ void MainWindow::showStartupMessage()
     if (chooseDevices)
         box.setInformativeText(warning);
     box.exec();
-    if (chooseDevices)
+    if (chooseDevices) {
         open_option_dialog();
+        // Space starts at once, as in a player.
+        playButton->setFocus();
+    }
 }
 
 int MainWindow::rateInUse() const
@@ -743,6 +752,7 @@ void MainWindow::setMode(int value)
 
 void MainWindow::updateTransport()
 {
+    showRunState();
     const int state = engine->runState();
     const bool stopped = state == AudioOperations::Stopped;
     const bool usable = !settings->devicesInvalid;
@@ -794,10 +804,29 @@ void MainWindow::showRateAndBuffer(int bufferSize, int rate)
 
 void MainWindow::showXruns(unsigned count)
 {
-    const QString program = QString::fromLatin1(kProgramName);
+    xrunCount = count;
+    showRunState();
+}
+
+void MainWindow::showRunState()
+{
+    const int state = engine->runState();
+    QString shown;
+    if (state == AudioOperations::Running)
+        shown = tr("A processar");
+    else if (state == AudioOperations::Paused)
+        shown = tr("Em pausa");
+    QString title = QString::fromLatin1(kProgramName);
+    if (!shown.isEmpty())
+        title += QStringLiteral(" - ") + shown;
     // "xrun" is the audio people's word in either language.
-    setWindowTitle(count == 0 ? program
-                              : QStringLiteral("%1 - %2 %3").arg(program).arg(count).arg(count == 1 ? "xrun" : "xruns"));
+    if (xrunCount > 0)
+        title += QStringLiteral(" - %1 %2").arg(xrunCount).arg(xrunCount == 1 ? "xrun" : "xruns");
+    setWindowTitle(title);
+    // A new name is what screen readers announce of a focused button (setAccessibleName tells them).
+    const QString name = shown.isEmpty() ? tr("Iniciar") : QStringLiteral("%1 (%2)").arg(tr("Iniciar"), shown);
+    if (playButton->accessibleName() != name)
+        playButton->setAccessibleName(name);
 }
 
 void MainWindow::updateVolumeIcon(bool hover)
@@ -860,6 +889,12 @@ void MainWindow::showWarning(const QString& message, const QString& cause)
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName), message, QMessageBox::Ok, this);
     // Without a cause the box has no details button.
     box.setDetailedText(cause);
+    // Shown, the cause can be reached with Tab and read out like any text.
+    if (auto* details = box.findChild<QTextEdit*>()) {
+        details->setFocusPolicy(Qt::StrongFocus);
+        details->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        details->setAccessibleName(tr("Causa"));
+    }
     box.exec();
 }
 

@@ -151,6 +151,14 @@
         <source>Ouvir também a voz</source>
         <translation>Hear the voice too</translation>
     </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Força do efeito</source>
+        <translation>Effect strength</translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -184,10 +192,6 @@
     <message>
         <source>  Dispositivos de áudio  </source>
         <translation>  Audio devices  </translation>
-    </message>
-    <message>
-        <source>Selecção</source>
-        <translation>Choice</translation>
     </message>
     <message>
         <source>Dispositivo de entrada actualmente seleccionado</source>
@@ -342,10 +346,6 @@
         <translation>There is no information about the chosen device...</translation>
     </message>
     <message>
-        <source>Número de canais de entrada\saída:</source>
-        <translation>Input\output channels:</translation>
-    </message>
-    <message>
         <source>Entrada: </source>
         <translation>Input: </translation>
     </message>
@@ -392,6 +392,30 @@ Please choose another device.</translation>
     <message>
         <source>Idioma do Trevalin; muda quando o Trevalin recomeça</source>
         <translation>Trevalin&apos;s language; it changes when Trevalin restarts</translation>
+    </message>
+    <message>
+        <source>Dispositivo de gravação escolhido</source>
+        <translation>Chosen recording device</translation>
+    </message>
+    <message>
+        <source>Dispositivo de reprodução escolhido</source>
+        <translation>Chosen playback device</translation>
+    </message>
+    <message>
+        <source>Número de canais de entrada/saída:</source>
+        <translation>Input/output channels:</translation>
+    </message>
+    <message>
+        <source>Nada foi alterado</source>
+        <translation>Nothing has changed</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; é o título de uma lista: escolha um dos seus dispositivos</source>
+        <translation>&quot;%1&quot; is the title of a list: choose one of its devices</translation>
+    </message>
+    <message>
+        <source>Não existe informação acerca do dispositivo seleccionado: escolha outro</source>
+        <translation>There is no information about the chosen device: choose another one</translation>
     </message>
 </context>
 <context>
@@ -575,6 +599,22 @@ The file may be in use by another application.</translation>
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation>The settings use the audio API %1, which this build does not have; %2 is used.
 Please choose a compatible device in the application's options.</translation>
+    </message>
+    <message>
+        <source>Progresso do ficheiro</source>
+        <translation>File progress</translation>
+    </message>
+    <message>
+        <source>A processar</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Em pausa</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Causa</source>
+        <translation>Cause</translation>
     </message>
 </context>
 <context>

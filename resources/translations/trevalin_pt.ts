@@ -151,6 +151,14 @@
         <source>Ouvir também a voz</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Força do efeito</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -183,10 +191,6 @@
     </message>
     <message>
         <source>  Dispositivos de áudio  </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Selecção</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -342,10 +346,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Número de canais de entrada\saída:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Entrada: </source>
         <translation type="unfinished"></translation>
     </message>
@@ -389,6 +389,30 @@ Por favor seleccione um outro dispositivo.</source>
     </message>
     <message>
         <source>Idioma do Trevalin; muda quando o Trevalin recomeça</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dispositivo de gravação escolhido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dispositivo de reprodução escolhido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Número de canais de entrada/saída:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nada foi alterado</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; é o título de uma lista: escolha um dos seus dispositivos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Não existe informação acerca do dispositivo seleccionado: escolha outro</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -565,6 +589,22 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     <message>
         <source>As definições usam a interface de áudio %1, que esta versão não tem; é usada a %2.
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Progresso do ficheiro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A processar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Em pausa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Causa</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
