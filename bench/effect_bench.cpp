@@ -7,22 +7,30 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// TREVALIN_LEVEL=base|avx2 times the kernels that processors without AVX-512 run.
-void capLevelFromEnvironment()
+// TREVALIN_LEVEL=base|avx2|avx512 times the kernels that processors of that level run (avx512: the
+// widest this processor has, as without it). False, said, for any other value: a typing error would
+// otherwise time the widest kernels under the name of another level.
+bool capLevelFromEnvironment()
 {
     const char* level = std::getenv("TREVALIN_LEVEL");
-    if (!level)
-        return;
+    if (!level || std::strcmp(level, "avx512") == 0)
+        return true;
     if (std::strcmp(level, "base") == 0)
         cpufeatures::capLevel(cpufeatures::Level::Base);
     else if (std::strcmp(level, "avx2") == 0)
         cpufeatures::capLevel(cpufeatures::Level::Avx2);
+    else {
+        std::fprintf(stderr, "trevalin-bench: TREVALIN_LEVEL=%s is not base, avx2 or avx512\n", level);
+        return false;
+    }
+    return true;
 }
 
 void run(benchmark::State& state, int slider)
@@ -31,7 +39,6 @@ void run(benchmark::State& state, int slider)
     const int fs = static_cast<int>(state.range(1));
     const int r = static_cast<int>(state.range(2));
 
-    capLevelFromEnvironment();
     EffectProcessor processor;
     processor.setKind(kind);
     processor.configure(r, fs);
@@ -78,3 +85,14 @@ BENCHMARK(effect)
     ->ArgsProduct({everyKind(), {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {128, 256, 512, 1024}});
 // The Phase Vocoder synthesises every channel at factors up to 1 and fewer above: the slider's ends.
 BENCHMARK(slider)->ArgsProduct({{EffectKind::Vocoder}, {48000}, {1024}, {-100, 0, 100}});
+
+int main(int argc, char** argv)
+{
+    if (!capLevelFromEnvironment())
+        return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -51,9 +51,9 @@ void BatchRunner::planJobs()
         job.target = dir.filePath(name);
         const QString canonical = QFileInfo(source).canonicalFilePath();
         if (!canonical.isEmpty() && canonical == QFileInfo(job.target).canonicalFilePath())
-            job.error = QStringLiteral("its output would replace it");
+            job.error = tr("its output would replace it");
         else if (names.contains(name))
-            job.error = QStringLiteral("an earlier source has the same name %1").arg(name);
+            job.error = tr("an earlier source has the same name %1").arg(name);
         names.insert(name);
         jobs_.push_back(job);
     }
@@ -63,8 +63,10 @@ int BatchRunner::run()
 {
     if (!QDir().mkpath(options_.outputDir)) {
         const int error = errno;
-        std::fprintf(stderr, "trevalin-cli: cannot create the folder %s: %s\n", qPrintable(options_.outputDir),
-                     std::strerror(error));
+        std::fprintf(stderr, "%s\n",
+                     FileName::toBytes(tr("trevalin-cli: cannot create the folder %1: %2")
+                                           .arg(options_.outputDir, QString::fromLocal8Bit(std::strerror(error))))
+                         .constData());
         return CliRunner::EngineError;
     }
     planJobs();
@@ -97,19 +99,20 @@ int BatchRunner::workerCount() const
         return cores;
     // More workers than this only share the same cores, each with its own effect's memory.
     int most = cores * kWorkersPerCore;
-    QString why = QStringLiteral("%1 per core").arg(kWorkersPerCore);
+    QString why = tr("%1 per core").arg(kWorkersPerCore);
     struct rlimit files {};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         const long fit = (static_cast<long>(files.rlim_cur) - kReservedDescriptors) / kDescriptorsPerWorker;
         if (fit < most) {
             most = static_cast<int>(std::max(1L, fit));
-            why = QStringLiteral("the limit of %1 open files").arg(files.rlim_cur);
+            why = tr("the limit of %1 open files").arg(files.rlim_cur);
         }
     }
     if (options_.jobs <= most)
         return options_.jobs;
     if (!options_.quiet)
-        std::fprintf(stderr, "trevalin-cli: --jobs %d lowered to %d (%s)\n", options_.jobs, most, qPrintable(why));
+        std::fprintf(stderr, "%s\n",
+                     tr("trevalin-cli: --jobs %1 lowered to %2 (%3)").arg(options_.jobs).arg(most).arg(why).toLocal8Bit().constData());
     return most;
 }
 
@@ -151,13 +154,13 @@ void BatchRunner::report(const BatchWorker::Result& result)
     if (result.done) {
         ++done_;
         audioSeconds_ += result.audioSeconds;
-        printResult(QStringLiteral("%1: %2 s in %3 s")
+        printResult(tr("%1: %2 s in %3 s")
                         .arg(result.name)
                         .arg(result.audioSeconds, 0, 'f', 2)
                         .arg(result.seconds, 0, 'f', 2));
     } else if (result.stopped) {
         ++stopped_;
-        printResult(QStringLiteral("%1: stopped").arg(result.name));
+        printResult(tr("%1: stopped").arg(result.name));
     } else {
         ++failed_;
         std::fprintf(stderr, "%s: %s\n", name.constData(), qPrintable(result.error));
@@ -180,12 +183,12 @@ void BatchRunner::summarise()
 {
     const double seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
     const int notStarted = static_cast<int>(jobs_.size() - next_);
-    QString counts = QStringLiteral("%1 files: %2 done, %3 failed").arg(jobs_.size()).arg(done_).arg(failed_);
+    QString counts = tr("%1 files: %2 done, %3 failed").arg(jobs_.size()).arg(done_).arg(failed_);
     if (stopped_ > 0)
-        counts += QStringLiteral(", %1 stopped").arg(stopped_);
+        counts += tr(", %1 stopped").arg(stopped_);
     if (notStarted > 0)
-        counts += QStringLiteral(", %1 not started").arg(notStarted);
-    printResult(QStringLiteral("%1; %2 s of audio in %3 s, %4 s of audio per second")
+        counts += tr(", %1 not started").arg(notStarted);
+    printResult(tr("%1; %2 s of audio in %3 s, %4 s of audio per second")
                     .arg(counts)
                     .arg(audioSeconds_, 0, 'f', 2)
                     .arg(seconds, 0, 'f', 2)

@@ -95,7 +95,7 @@ QString BatchWorker::engineError() const
 
 QString BatchWorker::existsError() const
 {
-    return QStringLiteral("%1 exists (--force replaces it)").arg(target_);
+    return tr("%1 exists (--force replaces it)").arg(target_);
 }
 
 void BatchWorker::onStopped()

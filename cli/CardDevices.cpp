@@ -26,11 +26,6 @@ const char* apiWord(int number)
     return nullptr;
 }
 
-const char* sideWord(DeviceDirectory::Side side)
-{
-    return side == DeviceDirectory::Input ? "input" : "output";
-}
-
 // Lists one API's devices, each name once; how many it has.
 int listApi(int number, std::FILE* out)
 {
@@ -51,22 +46,24 @@ int listApi(int number, std::FILE* out)
     const char* word = apiWord(number);
     std::fprintf(out, "%s%s%s%s:\n", apiName.c_str(), word ? " (--api " : "", word ? word : "", word ? ")" : "");
     if (devices.empty())
-        std::fprintf(out, "  no devices\n");
+        std::fprintf(out, "  %s\n", CardDevices::tr("no devices").toLocal8Bit().constData());
     for (const DeviceDirectory::Device& device : devices) {
         const RtAudio::DeviceInfo& info = device.info;
-        std::string marks;
+        QStringList marks;
         if (info.isDefaultInput)
-            marks = "default input";
+            marks << CardDevices::tr("default input");
         if (info.isDefaultOutput)
-            marks += marks.empty() ? "default output" : ", default output";
-        // The name is what --input-device and --output-device take; a description only helps to choose.
+            marks << CardDevices::tr("default output");
+        // --input-device and --output-device take the name, the description or the number.
         const std::string described =
             device.description.isEmpty() || device.description == device.name()
                 ? std::string()
                 : " \"" + device.description.toStdString() + "\"";
-        std::fprintf(out, "  %u: %s%s (in %u, out %u)%s%s%s\n", device.index, info.name.c_str(), described.c_str(),
-                     info.inputChannels, info.outputChannels, marks.empty() ? "" : " [", marks.c_str(),
-                     marks.empty() ? "" : "]");
+        const QString channels =
+            CardDevices::tr("(in %1, out %2)").arg(info.inputChannels).arg(info.outputChannels);
+        const QString marked = marks.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(marks.join(QStringLiteral(", ")));
+        std::fprintf(out, "  %u: %s%s %s%s\n", device.index, info.name.c_str(), described.c_str(),
+                     channels.toLocal8Bit().constData(), marked.toLocal8Bit().constData());
     }
     return static_cast<int>(devices.size());
 }
@@ -120,26 +117,32 @@ CardDevices::Chosen CardDevices::choose(const DeviceDirectory& devices, DeviceDi
     if (typed) {
         device = devices.lookup(*typed, side);
         if (!device)
-            chosen.error = QStringLiteral("--%1-device: no %1 device \"%2\" (--list-devices lists them)")
-                               .arg(sideWord(side), *typed);
+            chosen.error = (side == DeviceDirectory::Input
+                                ? tr("--input-device: no input device \"%1\" (--list-devices lists them)")
+                                : tr("--output-device: no output device \"%1\" (--list-devices lists them)"))
+                               .arg(*typed);
     } else if (stored) {
         device = devices.resolve(stored->first, stored->second, side);
-        if (!device)
-            chosen.error = DeviceDirectory::isName(stored->first)
-                               ? QStringLiteral("the %1 device of the settings file, \"%2\", is gone; choose one "
-                                                "with --%1-device (--list-devices lists them)")
-                                     .arg(sideWord(side), stored->first)
-                               : QStringLiteral("the %1 device of the settings file, number %2, is gone; choose one "
-                                                "with --%1-device (--list-devices lists them)")
-                                     .arg(sideWord(side))
-                                     .arg(stored->second);
+        const bool input = side == DeviceDirectory::Input;
+        if (!device && DeviceDirectory::isName(stored->first))
+            chosen.error = (input ? tr("the input device of the settings file, \"%1\", is gone; choose one with "
+                                       "--input-device (--list-devices lists them)")
+                                  : tr("the output device of the settings file, \"%1\", is gone; choose one with "
+                                       "--output-device (--list-devices lists them)"))
+                               .arg(stored->first);
+        else if (!device)
+            chosen.error = (input ? tr("the input device of the settings file, number %1, is gone; choose one with "
+                                       "--input-device (--list-devices lists them)")
+                                  : tr("the output device of the settings file, number %1, is gone; choose one with "
+                                       "--output-device (--list-devices lists them)"))
+                               .arg(stored->second);
     } else {
         device = devices.preferred(side);
         for (const DeviceDirectory::Device& d : devices.devices())
             if (!device && d.channels(side) > 0)
                 device = &d;
         if (!device)
-            chosen.error = QStringLiteral("the API has no %1 device").arg(sideWord(side));
+            chosen.error = side == DeviceDirectory::Input ? tr("the API has no input device") : tr("the API has no output device");
     }
     if (device) {
         chosen.index = device->index;

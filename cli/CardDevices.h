@@ -4,12 +4,15 @@
 
 #include "DeviceDirectory.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
 #include <optional>
 
 class CardDevices {
+    Q_DECLARE_TR_FUNCTIONS(CardDevices)
+
 public:
     struct RateChoice {
         int rate = 0;           // 0: the devices told nothing usable

@@ -17,7 +17,7 @@ CliEffect::CliEffect(const CliOptions& options, int settingsBuffer)
     const SliderScale& scale = EffectCatalogue::entry(kind_).scale;
     strength_ = options.strength.value_or(scale.initial);
     if (strength_ < scale.min || strength_ > scale.max)
-        error_ = QStringLiteral("%1: %2 is outside %3..%4 for %5")
+        error_ = tr("%1: %2 is outside %3..%4 for %5")
                      .arg(options.strengthSource)
                      .arg(strength_)
                      .arg(scale.min)

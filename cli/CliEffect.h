@@ -4,6 +4,7 @@
 
 #include "VoicePreset.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class AudioOperations;
@@ -11,6 +12,8 @@ class CliOptions;
 class EffectProcessor;
 
 class CliEffect {
+    Q_DECLARE_TR_FUNCTIONS(CliEffect)
+
 public:
     // settingsBuffer: the BufferSize setting, used when the options name no buffer.
     CliEffect(const CliOptions& options, int settingsBuffer);

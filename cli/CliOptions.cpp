@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 
@@ -18,7 +20,6 @@ namespace {
 const QString kCard = QStringLiteral("card");
 const QString kMicrophone = QStringLiteral("mic");
 constexpr int kMaxJobs = 1024;
-const QString kMonitorNeedsMicrophone = QStringLiteral("--monitor applies to the DESTINATION \"mic\" only");
 
 }  // namespace
 
@@ -31,14 +32,16 @@ QString CliOptions::usage()
         const QString named = QStringLiteral("%1 \"%2\"").arg(k).arg(QLatin1String(VoicePreset::effectName(k)));
         names += QStringLiteral("                         %1 %2..%3\n").arg(named, -22).arg(scale.min).arg(scale.max);
     }
-    return QStringLiteral(
+    return tr(
                "Usage: trevalin-cli [options] SOURCE DESTINATION\n"
                "  or:  trevalin-cli [options] SOURCE... --output-dir DIR\n"
                "  or:  trevalin-cli control COMMAND (see trevalin-cli control --help)\n"
                "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,\n"
-               "the word \"card\" (the sound card of the settings file) or \"-\" (a WAVE stream on\n"
-               "standard input or output). DESTINATION \"mic\" (with --api pipewire) makes the voice a\n"
-               "microphone that other programs record from, the PipeWire source \"trevalin-voice\".\n"
+               "the word \"card\" (the sound card) or \"-\" (a WAVE stream on standard input or output).\n"
+               "The card is the settings file's API and devices; with no --api and no API in the settings,\n"
+               "the first API that answers: PipeWire, else a running JACK server, else ALSA, with its\n"
+               "default devices. DESTINATION \"mic\" (under PipeWire) makes the voice a microphone that\n"
+               "other programs record from, the PipeWire source \"trevalin-voice\".\n"
                "With --monitor you also hear that voice on the output device.\n"
                "With --output-dir every SOURCE file is processed into DIR under its own name.\n"
                "\n"
@@ -51,9 +54,9 @@ QString CliOptions::usage()
                "  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)\n"
                "  --volume V             card output volume 0-100 (default 100)\n"
                "  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)\n"
-               "  --api NAME             audio API: pipewire, jack or alsa (default: APINumber setting)\n"
-               "  --input-device NAME|N  capture device, by its name or number as --list-devices\n"
-               "                         shows it (default: settings file, else the API's default)\n"
+               "  --api NAME             audio API: pipewire, jack or alsa (default: as for \"card\" above)\n"
+               "  --input-device NAME|N  capture device: its name, description or number as --list-devices\n"
+               "                         shows them (default: settings file, else the API's default)\n"
                "  --output-device NAME|N playback device, the same way\n"
                "  --monitor              with DESTINATION \"mic\": also play the voice on the output\n"
                "                         device, chosen as for \"card\", to hear yourself\n"
@@ -73,6 +76,7 @@ QString CliOptions::usage()
                "  --version              show the version\n"
                "\n"
                "Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.\n"
+               "Messages follow LC_ALL, LC_MESSAGES, LANG and LANGUAGE (Portuguese or English).\n"
                "Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,\n"
                "128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n")
         .arg(names);
@@ -80,7 +84,8 @@ QString CliOptions::usage()
 
 QString CliOptions::microphoneNeedsPipeWire()
 {
-    return QStringLiteral("the destination \"mic\" is a PipeWire source: it needs --api pipewire");
+    return tr("the destination \"mic\" is a PipeWire source: it needs PipeWire (--api pipewire, or no --api "
+                          "where a PipeWire session runs)");
 }
 
 bool CliOptions::fail(const QString& message)
@@ -92,7 +97,7 @@ bool CliOptions::fail(const QString& message)
 bool CliOptions::takeValue(const QStringList& arguments, int& i, QString& value)
 {
     if (i + 1 >= arguments.size())
-        return fail(QStringLiteral("%1 needs a value").arg(arguments[i]));
+        return fail(tr("%1 needs a value").arg(arguments[i]));
     value = arguments[++i];
     return true;
 }
@@ -106,7 +111,7 @@ bool CliOptions::takeInt(const QStringList& arguments, int& i, int low, int high
     bool ok = false;
     const int v = text.toInt(&ok);
     if (!ok || v < low || v > high)
-        return fail(QStringLiteral("%1: %2 is not a number from %3 to %4").arg(option, text).arg(low).arg(high));
+        return fail(tr("%1: %2 is not a number from %3 to %4").arg(option, text).arg(low).arg(high));
     value = v;
     return true;
 }
@@ -159,7 +164,7 @@ bool CliOptions::parse(const QStringList& arguments)
             if (!takeValue(arguments, i, outputDir))
                 return false;
             if (outputDir.isEmpty())
-                return fail(QStringLiteral("--output-dir needs a folder"));
+                return fail(tr("--output-dir needs a folder"));
         } else if (a == QLatin1String("--jobs")) {
             if (!takeInt(arguments, i, 1, kMaxJobs, jobs))
                 return false;
@@ -167,7 +172,7 @@ bool CliOptions::parse(const QStringList& arguments)
             if (!takeValue(arguments, i, text))
                 return false;
             if (!VoicePreset::effectIndex(text, effect))
-                return fail(QStringLiteral("--effect: unknown effect \"%1\"").arg(text));
+                return fail(tr("--effect: unknown effect \"%1\"").arg(text));
             effectGiven = true;
         } else if (a == QLatin1String("--strength")) {
             // Checked against the effect's own range once the effect is known.
@@ -177,7 +182,7 @@ bool CliOptions::parse(const QStringList& arguments)
             if (!takeInt(arguments, i, INT_MIN, INT_MAX, buffer))
                 return false;
             if (!AppSettings::isOfferedBuffer(*buffer))
-                return fail(QStringLiteral("--buffer: %1 is not 128, 256, 512 or 1024").arg(*buffer));
+                return fail(tr("--buffer: %1 is not 128, 256, 512 or 1024").arg(*buffer));
         } else if (a == QLatin1String("--volume")) {
             if (!takeInt(arguments, i, 0, AppSettings::kMaxVolume, volume))
                 return false;
@@ -187,26 +192,26 @@ bool CliOptions::parse(const QStringList& arguments)
             bool ok = false;
             seconds = text.toDouble(&ok);
             if (!ok || !(seconds > 0.0) || seconds > 1e6)
-                return fail(QStringLiteral("--seconds: %1 is not a positive number of seconds").arg(text));
+                return fail(tr("--seconds: %1 is not a positive number of seconds").arg(text));
         } else if (a == QLatin1String("--api")) {
             if (!takeValue(arguments, i, text))
                 return false;
             const auto* named = std::find_if(std::begin(kApiNames), std::end(kApiNames),
                                              [&](const ApiName& n) { return text == QLatin1String(n.word); });
             if (named == std::end(kApiNames))
-                return fail(QStringLiteral("--api: %1 is not pipewire, jack or alsa").arg(text));
+                return fail(tr("--api: %1 is not pipewire, jack or alsa").arg(text));
             api = named->number;
         } else if (a == QLatin1String("--input-device") || a == QLatin1String("--output-device")) {
             if (!takeValue(arguments, i, text))
                 return false;
             if (text.isEmpty())
-                return fail(QStringLiteral("%1: a device name or number is needed").arg(a));
+                return fail(tr("%1: a device name or number is needed").arg(a));
             (a == QLatin1String("--input-device") ? inputDevice : outputDevice) = text;
         } else if (a == QLatin1String("--rate")) {
             if (!takeInt(arguments, i, AppSettings::kMinSampleRate, AppSettings::kMaxSampleRate, rate))
                 return false;
         } else if (a.startsWith(QLatin1String("--"))) {
-            return fail(QStringLiteral("unknown option %1").arg(a));
+            return fail(tr("unknown option %1").arg(a));
         } else {
             positional << a;
         }
@@ -251,34 +256,34 @@ bool CliOptions::takePaths(const QStringList& positional)
 {
     if (isBatch()) {
         if (positional.isEmpty())
-            return fail(QStringLiteral("give the SOURCE files that go into --output-dir"));
+            return fail(tr("give the SOURCE files that go into --output-dir"));
         for (const QString& p : positional) {
             if (p == kCard || p == kStream || p == kMicrophone)
-                return fail(QStringLiteral("--output-dir takes WAVE files, not \"%1\"").arg(p));
+                return fail(tr("--output-dir takes WAVE files, not \"%1\"").arg(p));
         }
         if (seconds > 0.0)
-            return fail(QStringLiteral("--seconds applies to a card source only"));
+            return fail(tr("--seconds applies to a card source only"));
         if (monitor)
-            return fail(kMonitorNeedsMicrophone);
+            return fail(tr("--monitor applies to the DESTINATION \"mic\" only"));
         sources = positional;
         return true;
     }
     if (jobs > 0)
-        return fail(QStringLiteral("--jobs applies to a batch with --output-dir"));
+        return fail(tr("--jobs applies to a batch with --output-dir"));
     if (positional.size() != 2)
-        return fail(QStringLiteral("give a SOURCE and a DESTINATION"));
+        return fail(tr("give a SOURCE and a DESTINATION"));
     if (positional[0] == kMicrophone)
-        return fail(QStringLiteral("\"mic\" is a DESTINATION: other programs record from it"));
+        return fail(tr("\"mic\" is a DESTINATION: other programs record from it"));
     source = positional[0] == kCard ? QString() : positional[0];
     toMicrophone = positional[1] == kMicrophone;
     destination = positional[1] == kCard || toMicrophone ? QString() : positional[1];
     if (toMicrophone && api && *api != AppSettings::ApiPipeWire)
         return fail(microphoneNeedsPipeWire());
     if (monitor && !toMicrophone)
-        return fail(kMonitorNeedsMicrophone);
+        return fail(tr("--monitor applies to the DESTINATION \"mic\" only"));
     if (isPipe() && (source.isEmpty() || destination.isEmpty()))
-        return fail(QStringLiteral("\"-\" streams WAVE between files and pipes, not the card"));
+        return fail(tr("\"-\" streams WAVE between files and pipes, not the card"));
     if (seconds > 0.0 && !source.isEmpty())
-        return fail(QStringLiteral("--seconds applies to a card source only"));
+        return fail(tr("--seconds applies to a card source only"));
     return true;
 }

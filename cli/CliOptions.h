@@ -3,12 +3,15 @@
 
 #include "AppSettings.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 class CliOptions {
+    Q_DECLARE_TR_FUNCTIONS(CliOptions)
+
 public:
     // Fills the options from the arguments (without the program name); false with error() set
     // when an option or value is not understood.

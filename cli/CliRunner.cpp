@@ -42,19 +42,28 @@ CliRunner::CliRunner(const CliOptions& options)
     engine_.applySettings(settings_);
     if (options_.api)
         engine_.setApiNumber(static_cast<unsigned>(*options_.api));
-    else if (!settingsLoaded_ || settings_.firstExecution)
-        chooseDesktopApi();
 }
 
-// No API chosen anywhere: where a PipeWire server runs, it is the desktop's sound system.
-void CliRunner::chooseDesktopApi()
+bool CliRunner::apiStored() const
 {
-    try {
-        DeviceCatalog::forApi(AppSettings::ApiPipeWire);
-    } catch (const RtAudioError&) {
+    return settingsLoaded_ && !settings_.firstExecution;
+}
+
+// Only a run that uses the card asks the sound servers which one answers.
+void CliRunner::chooseCardApi()
+{
+    if (options_.api)
         return;
-    }
-    engine_.setApiNumber(AppSettings::ApiPipeWire);
+    const bool usable = !AudioApi::displayName(static_cast<unsigned>(settings_.APINumber)).empty();
+    if (apiStored() && usable)
+        return;
+    const unsigned api = DeviceCatalog::desktopApi();
+    if (apiStored())
+        printLine(tr("trevalin-cli: the settings file's audio API %1 (APINumber=%2) is not in this build; using %3")
+                      .arg(settings_.apiName)
+                      .arg(settings_.APINumber)
+                      .arg(QString::fromStdString(AudioApi::displayName(api))));
+    engine_.setApiNumber(api);
 }
 
 bool CliRunner::configure()
@@ -73,8 +82,7 @@ bool CliRunner::configure()
     }
     const DeviceDirectory devices(*catalog);
     // The settings file names devices once the options dialog has confirmed some.
-    const bool stored = settingsLoaded_ && !settings_.firstExecution &&
-                        (!options_.api || *options_.api == settings_.APINumber);
+    const bool stored = apiStored() && engine_.apiNumber() == static_cast<unsigned>(settings_.APINumber);
     const auto storedInput = stored ? std::optional<std::pair<QString, int>>({settings_.PlayBackDeviceName, settings_.PlayBackDeviceId})
                                     : std::nullopt;
     const auto storedOutput = stored ? std::optional<std::pair<QString, int>>({settings_.RecordDeviceName, settings_.RecordDeviceId})
@@ -112,7 +120,7 @@ void CliRunner::chooseCardRate(unsigned output, std::optional<unsigned> input)
 {
     // A settings file gives a rate once the options dialog has confirmed one.
     std::optional<int> wanted = options_.rate;
-    if (!wanted && settingsLoaded_ && !settings_.firstExecution)
+    if (!wanted && apiStored())
         wanted = settings_.SampleRate;
     const CardDevices::RateChoice choice = CardDevices::chooseRate(engine_.apiNumber(), output, input, wanted);
     if (choice.rate > 0)
@@ -122,11 +130,11 @@ void CliRunner::chooseCardRate(unsigned output, std::optional<unsigned> input)
     if (!choice.fallback || options_.quiet)
         return;
     if (wanted)
-        printLine(QStringLiteral("trevalin-cli: the devices do not run at %1 Hz; using their preferred rate, %2 Hz")
+        printLine(tr("trevalin-cli: the devices do not run at %1 Hz; using their preferred rate, %2 Hz")
                       .arg(*wanted)
                       .arg(choice.rate));
     else
-        printLine(QStringLiteral("trevalin-cli: using the devices' preferred rate, %1 Hz").arg(choice.rate));
+        printLine(tr("trevalin-cli: using the devices' preferred rate, %1 Hz").arg(choice.rate));
 }
 
 int CliRunner::fail(int code)
@@ -154,6 +162,8 @@ int CliRunner::run()
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
         return PipeRunner(options_, effect, engine_.apiNumber()).run();
+    if (options_.source.isEmpty() || options_.destination.isEmpty())
+        chooseCardApi();
     if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
         printLine(QStringLiteral("trevalin-cli: %1").arg(CliOptions::microphoneNeedsPipeWire()));
         return BadUsage;
@@ -186,7 +196,7 @@ int CliRunner::run()
     if (control_)
         control_->start();
     if (engine_.inputTruncated())
-        printLine(QStringLiteral("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
+        printLine(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                       .arg(options_.source));
     QCoreApplication::exec();
     CliInterrupt::uninstall();
@@ -194,7 +204,7 @@ int CliRunner::run()
         std::fputc('\n', stderr);
     // A glitch the run went through is told, though the run succeeded.
     if (const unsigned xruns = engine_.usesStream() ? engine_.xruns() : 0)
-        printLine(QStringLiteral("trevalin-cli: %1 %2").arg(xruns).arg(xruns == 1 ? "xrun" : "xruns"));
+        printLine(xruns == 1 ? tr("trevalin-cli: 1 xrun") : tr("trevalin-cli: %1 xruns").arg(xruns));
 
     const int status = engine_.errorCode() != AudioOperations::NoError ? fail(engine_.errorCode())
                        : interrupted_                                   ? CliInterrupt::exitStatus()
@@ -244,7 +254,7 @@ int CliRunner::listDevices()
 {
     if (CardDevices::list(options_.api, stdout) > 0)
         return Done;
-    printLine(QStringLiteral("trevalin-cli: no audio devices found. Start a JACK server (for example "
-                             "\"jackd -d alsa\") or check that ALSA sees a sound card (\"aplay -l\")."));
+    printLine(tr("trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example "
+                 "\"jackd -d alsa\"), or check that ALSA sees a sound card (\"aplay -l\")."));
     return EngineError;
 }

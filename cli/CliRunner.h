@@ -30,7 +30,11 @@ private:
     // The devices of a run that uses the card, by name, and its rate; false (said) when a device is
     // not there.
     bool configure();
-    void chooseDesktopApi();
+    // The settings file names the API and devices: the options dialog has confirmed some.
+    bool apiStored() const;
+    // The API of a run that uses the card: --api, else the settings file's when this build has it,
+    // else the desktop's (said when it replaces the file's).
+    void chooseCardApi();
     // The card rate of a run that uses the card: asked for, from the settings, or the devices' own.
     void chooseCardRate(unsigned output, std::optional<unsigned> input);
     int fail(int code);

@@ -94,9 +94,9 @@ int PipeRunner::run()
     const bool toStdout = options_.destination == CliOptions::kStream;
     // Sound as bytes on a terminal helps nobody; a terminal as the source would wait for a typed WAVE.
     if (toStdout && isatty(STDOUT_FILENO))
-        return fail(AudioOperations::OutputUnwritable, QStringLiteral("standard output is a terminal"));
+        return fail(AudioOperations::OutputUnwritable, tr("standard output is a terminal"));
     if (fromStdin && isatty(STDIN_FILENO))
-        return fail(AudioOperations::InputUnreadable, QStringLiteral("standard input is a terminal"));
+        return fail(AudioOperations::InputUnreadable, tr("standard input is a terminal"));
     if (!fromStdin && !AudioOperations::isWavePath(options_.source))
         return fail(AudioOperations::InputNotWave);
     if (!toStdout && !AudioOperations::isWavePath(options_.destination))
@@ -131,8 +131,10 @@ int PipeRunner::run()
     const bool interrupted = CliInterrupt::requested();
     CliInterrupt::uninstall();
     if (reader_.dataTruncated() && !interrupted)
-        std::fprintf(stderr, "trevalin-cli: warning: %s ends before its data chunk says; it is read to its end\n",
-                     fromStdin ? "standard input" : FileName::toBytes(options_.source).constData());
+        std::fprintf(stderr, "%s\n",
+                     FileName::toBytes(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
+                                           .arg(fromStdin ? tr("standard input") : options_.source))
+                         .constData());
     reader_.closeRead();
     const bool closed = writer_.closeWrite();
     if (interrupted) {

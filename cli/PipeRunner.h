@@ -6,12 +6,15 @@
 #include "OutputFile.h"
 #include "WaveStream.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class CliEffect;
 class CliOptions;
 
 class PipeRunner {
+    Q_DECLARE_TR_FUNCTIONS(PipeRunner)
+
 public:
     PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber);
 

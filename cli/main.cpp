@@ -7,37 +7,23 @@
 #include "VoiceStore.h"
 
 #include "FileName.h"
+#include "MessageLanguage.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// The language of messages as the C library chooses it: the first of LC_ALL, LC_MESSAGES and LANG
-// that is set.
-bool portugueseMessages()
-{
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value)
-            return QByteArray(value).startsWith("pt");
-    }
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
     CliInterrupt::reportWriteErrors();
     QCoreApplication app(argc, argv);
-    // The messages shared with the window are written in Portuguese; everyone else reads English.
-    QTranslator english;
-    if (!portugueseMessages() && english.load(QStringLiteral(":translations/translations/trevalin_en")))
-        QCoreApplication::installTranslator(&english);
+    // Portuguese for a Portuguese environment, English for every other.
+    const QLocale::Language language =
+        MessageLanguage::fromEnvironment() == QLocale::Portuguese ? QLocale::Portuguese : QLocale::English;
+    QTranslator catalogue;
+    if (catalogue.load(MessageLanguage::catalogue(language)))
+        QCoreApplication::installTranslator(&catalogue);
     // File names are the system's bytes, whatever the locale makes of them.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

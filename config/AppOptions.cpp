@@ -78,11 +78,12 @@ AppOptions::AppOptions(QWidget* mainWindow, AudioOperations* engine, AppSettings
     , mainWindow(mainWindow)
     , engine(engine)
     , settings(settings)
-    // PipeWire first: where its server runs it is the desktop's own sound system (its tree is shown
-    // only then), and its default devices become the proposal of a first start.
+    // In the order of DeviceCatalog::desktopApi(): an API is listed only where it answers, and the
+    // first one's default devices are a first start's proposal. PipeWire, where its server runs, is
+    // the desktop's own sound system; else a running JACK server holds the cards ALSA would offer.
     , listedApis_({{AppSettings::ApiPipeWire, QStringLiteral("PipeWire")},
-                   {AppSettings::ApiLinuxAlsa, QStringLiteral("ALSA")},
-                   {AppSettings::ApiUnixJack, QStringLiteral("JACK")}})
+                   {AppSettings::ApiUnixJack, QStringLiteral("JACK")},
+                   {AppSettings::ApiLinuxAlsa, QStringLiteral("ALSA")}})
     , catalogFactory_(&DeviceCatalog::forApi)
 {
     ui.setupUi(this);

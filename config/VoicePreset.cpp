@@ -19,10 +19,10 @@ const QString kBuffer = QStringLiteral("buffer");
 QString faultText(IniFile::Fault fault)
 {
     switch (fault) {
-    case IniFile::Fault::NotKeyValue: return QStringLiteral("not a [group] or key=value line");
-    case IniFile::Fault::OutsideGroup: return QStringLiteral("a key before any [group]");
-    case IniFile::Fault::DuplicateKey: return QStringLiteral("a key given twice");
-    case IniFile::Fault::EmptyKey: return QStringLiteral("a value without a key");
+    case IniFile::Fault::NotKeyValue: return VoicePreset::tr("not a [group] or key=value line");
+    case IniFile::Fault::OutsideGroup: return VoicePreset::tr("a key before any [group]");
+    case IniFile::Fault::DuplicateKey: return VoicePreset::tr("a key given twice");
+    case IniFile::Fault::EmptyKey: return VoicePreset::tr("a value without a key");
     }
     return QString();
 }
@@ -60,46 +60,46 @@ bool VoicePreset::read(const QString& path)
 {
     IniFile file;
     if (file.read(path) != IniFile::Status::Read)
-        return fail(QStringLiteral("--preset: cannot read %1").arg(path));
+        return fail(tr("--preset: cannot read %1").arg(path));
     // A preset says exactly what a run does: a line that cannot be read, or two values for one
     // key, leave that in doubt.
     if (!file.problems().isEmpty()) {
         const IniFile::Problem& p = file.problems().first();
-        return fail(QStringLiteral("--preset: %1: line %2: %3: \"%4\"").arg(path).arg(p.line).arg(faultText(p.fault), p.text));
+        return fail(tr("--preset: %1: line %2: %3: \"%4\"").arg(path).arg(p.line).arg(faultText(p.fault), p.text));
     }
     const QString group = QLatin1String(kGroup);
     if (!file.groups().contains(group))
-        return fail(QStringLiteral("--preset: %1 has no [%2] group").arg(path, group));
+        return fail(tr("--preset: %1 has no [%2] group").arg(path, group));
     for (const QString& key : file.keys(group)) {
         const QString value = file.value(group, key);
-        const QString where = QStringLiteral("--preset: %1: line %2: %3=%4")
+        const QString where = tr("--preset: %1: line %2: %3=%4")
                                   .arg(path)
                                   .arg(file.line(group, key))
                                   .arg(IniFile::quoted(key), IniFile::quoted(value));
         if (IniFile::isEncoded(value))
-            return fail(QStringLiteral("%1: an encoded value, not read").arg(where));
+            return fail(tr("%1: an encoded value, not read").arg(where));
         if (key == kEffect) {
             unsigned kind = 0;
             if (!effectIndex(value, kind))
-                return fail(QStringLiteral("%1: unknown effect").arg(where));
+                return fail(tr("%1: unknown effect").arg(where));
             effect = kind;
         } else if (key == kStrength) {
             int v = 0;
             if (!IniFile::toInt(value, v))
-                return fail(QStringLiteral("%1: not a number").arg(where));
+                return fail(tr("%1: not a number").arg(where));
             strength = v;
         } else if (key == kBypass) {
             bool v = false;
             if (!IniFile::toBool(value, v))
-                return fail(QStringLiteral("%1: not true or false").arg(where));
+                return fail(tr("%1: not true or false").arg(where));
             bypass = v;
         } else if (key == kBuffer) {
             int v = 0;
             if (!IniFile::toInt(value, v) || !AppSettings::isOfferedBuffer(v))
-                return fail(QStringLiteral("%1: not 128, 256, 512 or 1024").arg(where));
+                return fail(tr("%1: not 128, 256, 512 or 1024").arg(where));
             buffer = v;
         } else {
-            return fail(QStringLiteral("%1: unknown key").arg(where));
+            return fail(tr("%1: unknown key").arg(where));
         }
     }
     return true;

@@ -2,11 +2,14 @@
 // trevalin-cli --preset and the voices of the window alike.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
 
 class VoicePreset {
+    Q_DECLARE_TR_FUNCTIONS(VoicePreset)
+
 public:
     static const char* const kGroup;
     static const char* const kStrengthKey;

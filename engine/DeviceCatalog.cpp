@@ -73,3 +73,26 @@ std::unique_ptr<DeviceCatalog> DeviceCatalog::forApi(unsigned api)
         return std::make_unique<JackCatalog>();
     return std::make_unique<RtAudioCatalog>(rtApi);
 }
+
+unsigned DeviceCatalog::desktopApi()
+{
+    try {
+        PipeWireCatalog session;
+        return AppSettings::ApiPipeWire;
+    } catch (const RtAudioError&) {
+        // No PipeWire session: a JACK server, if one runs, is the studio's sound system.
+    }
+    RtAudio::Api jack;
+    if (AudioApi::toRtAudio(AppSettings::ApiUnixJack, jack)) {
+        // The library's complaints about a server that is not there are no news here (RtAudio
+        // silences them the same way).
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+        jack_status_t status;
+        if (jack_client_t* client = jack_client_open("Trevalin-probe", JackNoStartServer, &status)) {
+            jack_client_close(client);
+            return AppSettings::ApiUnixJack;
+        }
+    }
+    return AppSettings::ApiLinuxAlsa;
+}

@@ -20,4 +20,8 @@ public:
     // The catalogue for a stored API number; throws RtAudioError when this build of the library
     // lacks the API, or (PipeWire) when no session answers.
     static std::unique_ptr<DeviceCatalog> forApi(unsigned api);
+    // The API a setup with none chosen uses, the desktop's sound system: PipeWire when a session
+    // answers, else JACK when a server runs, else ALSA. Asks the servers, so only when a device is
+    // about to be used.
+    static unsigned desktopApi();
 };

@@ -51,6 +51,10 @@ const DeviceDirectory::Device* DeviceDirectory::lookup(const QString& text, Side
 {
     if (const Device* named = find(text, side))
         return named;
+    // What the desktop shows (PipeWire's descriptions), as --list-devices prints it in quotes.
+    for (const Device& d : devices_)
+        if (!d.description.isEmpty() && d.description == text && d.channels(side) > 0)
+            return &d;
     bool number = false;
     const unsigned index = text.toUInt(&number);
     return number ? atIndex(index, side) : nullptr;

@@ -35,7 +35,7 @@ public:
     // A stored choice: by its name when a name is stored, else (a file written before names were
     // kept) by its number. Null when the device is gone.
     const Device* resolve(const QString& storedName, int storedId, Side side) const;
-    // A choice typed by the user: a device's name, else its number.
+    // A choice typed by the user: a device's name, else its description, else its number.
     const Device* lookup(const QString& text, Side side) const;
     // The system's default device of the side; null when none is marked.
     const Device* preferred(Side side) const;

@@ -2,6 +2,8 @@
 // fixed-size forms are drawn for, and the translation catalogues of one interface language.
 #pragma once
 
+#include "MessageLanguage.h"
+
 #include <QLocale>
 #include <QTranslator>
 
@@ -27,9 +29,9 @@ public:
     static void scaleWithTheScreen();
 
     static QFont interfaceFont();
-    // The language a start uses: the one the settings keep, else the system's when it is English or
-    // Portuguese, else Portuguese.
-    static int startLanguage(int stored, const QLocale& system = QLocale::system());
+    // The language a start uses: the one the settings keep, else the system's (the environment's
+    // message language) when it is English or Portuguese, else Portuguese.
+    static int startLanguage(int stored, const QLocale& system = QLocale(MessageLanguage::fromEnvironment()));
 
 private:
     // Qt's own texts: the complete Brazilian catalogue, overridden by the European one where it

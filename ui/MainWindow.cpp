@@ -3,6 +3,7 @@
 #include "ActionButton.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "ControlService.h"
 #include "DrawPlots.h"
@@ -177,6 +178,16 @@ void MainWindow::checkDevices()
         startupMessage = tr("Bem vindo ao ") + program +
                          tr(".\nNeste momento não existem quaisquer dispositivos de áudio pré-definidos.\nPor favor "
                             "seleccione um dispositivo compatível do menu de opções da aplicação.");
+    } else if (loaded && AudioApi::displayName(static_cast<unsigned>(settings->APINumber)).empty()) {
+        // A file written by a build for another system: its devices belong to an API this one lacks.
+        const QString stored = settings->apiName;
+        const unsigned api = DeviceCatalog::desktopApi();
+        settings->setApiNumber(static_cast<int>(api));
+        settings->devicesInvalid = true;
+        copyConfigurationToEngine();
+        startupMessage = tr("As definições usam a interface de áudio %1, que esta versão não tem; é usada a %2.\nPor "
+                            "favor seleccione um dispositivo compatível do menu de opções da aplicação.")
+                             .arg(stored, QString::fromStdString(AudioApi::displayName(api)));
     } else if (const QString gone = loaded ? findStoredDevices() : QString(); !gone.isEmpty()) {
         settings->devicesInvalid = true;
         copyConfigurationToEngine();

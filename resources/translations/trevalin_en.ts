@@ -654,6 +654,12 @@ The file may be in use by another application.</translation>
         <source>Não foi possível guardar a voz.</source>
         <translation>The voice could not be saved.</translation>
     </message>
+    <message>
+        <source>As definições usam a interface de áudio %1, que esta versão não tem; é usada a %2.
+Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
+        <translation>The settings use the audio API %1, which this build does not have; %2 is used.
+Please choose a compatible device in the application's options.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -698,6 +704,424 @@ The file may be in use by another application.</translation>
     <message>
         <source>O dispositivo %1 desapareceu.</source>
         <translation>The device %1 has gone away.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Utilização: trevalin [--help] [--version] [opções do Qt]
+Abre a janela do Trevalin, que põe efeitos de voz na fala, ao vivo da placa de som ou em
+ficheiros WAVE. O trevalin-cli faz o mesmo na linha de comandos (trevalin-cli --help).
+
+  --help     mostra este texto
+  --version  mostra a versão
+</source>
+        <translation>Usage: trevalin [--help] [--version] [Qt options]
+Opens the Trevalin window, which puts voice effects on speech, live from the sound card or on
+WAVE files. trevalin-cli does the same on the command line (trevalin-cli --help).
+
+  --help     show this text
+  --version  show the version
+</translation>
+    </message>
+</context>
+<context>
+    <name>CliOptions</name>
+    <message>
+        <source>Usage: trevalin-cli [options] SOURCE DESTINATION
+  or:  trevalin-cli [options] SOURCE... --output-dir DIR
+Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
+the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
+The card is the settings file's API and devices; with no --api and no API in the settings,
+the first API that answers: PipeWire, else a running JACK server, else ALSA, with its
+default devices. DESTINATION &quot;mic&quot; (under PipeWire) makes the voice a microphone that
+other programs record from, the PipeWire source &quot;trevalin-voice&quot;.
+With --monitor you also hear that voice on the output device.
+With --output-dir every SOURCE file is processed into DIR under its own name.
+
+Options:
+  --effect NAME|INDEX    the effect (default 0), with the range of its strength:
+%1  --strength V           the effect slider's value, in the effect's own range;
+                         default its start value
+  --bypass               pass the input through (the effect keeps running)
+  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)
+  --volume V             card output volume 0-100 (default 100)
+  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)
+  --api NAME             audio API: pipewire, jack or alsa (default: as for &quot;card&quot; above)
+  --input-device NAME|N  capture device: its name, description or number as --list-devices
+                         shows them (default: settings file, else the API's default)
+  --output-device NAME|N playback device, the same way
+  --monitor              with DESTINATION &quot;mic&quot;: also play the voice on the output
+                         device, chosen as for &quot;card&quot;, to hear yourself
+  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
+                         when the devices run at it, else the rate they prefer)
+  --preset FILE          effect, strength, bypass and buffer from the [Preset] group
+                         of an INI file; options on the command line win over it
+  --print-preset         write the effect options as a preset and exit
+  --output-dir DIR       process every SOURCE into DIR (created when missing)
+  --jobs N               files processed at once (default: one per core)
+  --force                replace files that already exist in DIR
+  --list-devices         list the devices of the API (without --api: of every API) and exit
+  --quiet                no progress bar
+  --help                 show this text
+  --version              show the version
+
+Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.
+Messages follow LC_ALL, LC_MESSAGES, LANG and LANGUAGE (Portuguese or English).
+Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,
+128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
+</source>
+        <translation>Usage: trevalin-cli [options] SOURCE DESTINATION
+  or:  trevalin-cli [options] SOURCE... --output-dir DIR
+Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
+the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
+The card is the settings file's API and devices; with no --api and no API in the settings,
+the first API that answers: PipeWire, else a running JACK server, else ALSA, with its
+default devices. DESTINATION &quot;mic&quot; (under PipeWire) makes the voice a microphone that
+other programs record from, the PipeWire source &quot;trevalin-voice&quot;.
+With --monitor you also hear that voice on the output device.
+With --output-dir every SOURCE file is processed into DIR under its own name.
+
+Options:
+  --effect NAME|INDEX    the effect (default 0), with the range of its strength:
+%1  --strength V           the effect slider's value, in the effect's own range;
+                         default its start value
+  --bypass               pass the input through (the effect keeps running)
+  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)
+  --volume V             card output volume 0-100 (default 100)
+  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)
+  --api NAME             audio API: pipewire, jack or alsa (default: as for &quot;card&quot; above)
+  --input-device NAME|N  capture device: its name, description or number as --list-devices
+                         shows them (default: settings file, else the API's default)
+  --output-device NAME|N playback device, the same way
+  --monitor              with DESTINATION &quot;mic&quot;: also play the voice on the output
+                         device, chosen as for &quot;card&quot;, to hear yourself
+  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
+                         when the devices run at it, else the rate they prefer)
+  --preset FILE          effect, strength, bypass and buffer from the [Preset] group
+                         of an INI file; options on the command line win over it
+  --print-preset         write the effect options as a preset and exit
+  --output-dir DIR       process every SOURCE into DIR (created when missing)
+  --jobs N               files processed at once (default: one per core)
+  --force                replace files that already exist in DIR
+  --list-devices         list the devices of the API (without --api: of every API) and exit
+  --quiet                no progress bar
+  --help                 show this text
+  --version              show the version
+
+Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.
+Messages follow LC_ALL, LC_MESSAGES, LANG and LANGUAGE (Portuguese or English).
+Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,
+128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
+</translation>
+    </message>
+    <message>
+        <source>--monitor applies to the DESTINATION &quot;mic&quot; only</source>
+        <translation>--monitor applies to the DESTINATION &quot;mic&quot; only</translation>
+    </message>
+    <message>
+        <source>the destination &quot;mic&quot; is a PipeWire source: it needs PipeWire (--api pipewire, or no --api where a PipeWire session runs)</source>
+        <translation>the destination &quot;mic&quot; is a PipeWire source: it needs PipeWire (--api pipewire, or no --api where a PipeWire session runs)</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a number from %3 to %4</source>
+        <translation>%1: %2 is not a number from %3 to %4</translation>
+    </message>
+    <message>
+        <source>--output-dir needs a folder</source>
+        <translation>--output-dir needs a folder</translation>
+    </message>
+    <message>
+        <source>--effect: unknown effect &quot;%1&quot;</source>
+        <translation>--effect: unknown effect &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--buffer: %1 is not 128, 256, 512 or 1024</source>
+        <translation>--buffer: %1 is not 128, 256, 512 or 1024</translation>
+    </message>
+    <message>
+        <source>--seconds: %1 is not a positive number of seconds</source>
+        <translation>--seconds: %1 is not a positive number of seconds</translation>
+    </message>
+    <message>
+        <source>--api: %1 is not pipewire, jack or alsa</source>
+        <translation>--api: %1 is not pipewire, jack or alsa</translation>
+    </message>
+    <message>
+        <source>%1: a device name or number is needed</source>
+        <translation>%1: a device name or number is needed</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>give the SOURCE files that go into --output-dir</source>
+        <translation>give the SOURCE files that go into --output-dir</translation>
+    </message>
+    <message>
+        <source>--output-dir takes WAVE files, not &quot;%1&quot;</source>
+        <translation>--output-dir takes WAVE files, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--seconds applies to a card source only</source>
+        <translation>--seconds applies to a card source only</translation>
+    </message>
+    <message>
+        <source>--jobs applies to a batch with --output-dir</source>
+        <translation>--jobs applies to a batch with --output-dir</translation>
+    </message>
+    <message>
+        <source>give a SOURCE and a DESTINATION</source>
+        <translation>give a SOURCE and a DESTINATION</translation>
+    </message>
+    <message>
+        <source>&quot;mic&quot; is a DESTINATION: other programs record from it</source>
+        <translation>&quot;mic&quot; is a DESTINATION: other programs record from it</translation>
+    </message>
+    <message>
+        <source>&quot;-&quot; streams WAVE between files and pipes, not the card</source>
+        <translation>&quot;-&quot; streams WAVE between files and pipes, not the card</translation>
+    </message>
+</context>
+<context>
+    <name>CliRunner</name>
+    <message>
+        <source>trevalin-cli: the settings file's audio API %1 (APINumber=%2) is not in this build; using %3</source>
+        <translation>trevalin-cli: the settings file's audio API %1 (APINumber=%2) is not in this build; using %3</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: the devices do not run at %1 Hz; using their preferred rate, %2 Hz</source>
+        <translation>trevalin-cli: the devices do not run at %1 Hz; using their preferred rate, %2 Hz</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: using the devices' preferred rate, %1 Hz</source>
+        <translation>trevalin-cli: using the devices' preferred rate, %1 Hz</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end</source>
+        <translation>trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: 1 xrun</source>
+        <translation>trevalin-cli: 1 xrun</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: %1 xruns</source>
+        <translation>trevalin-cli: %1 xruns</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example &quot;jackd -d alsa&quot;), or check that ALSA sees a sound card (&quot;aplay -l&quot;).</source>
+        <translation>trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example &quot;jackd -d alsa&quot;), or check that ALSA sees a sound card (&quot;aplay -l&quot;).</translation>
+    </message>
+</context>
+<context>
+    <name>CardDevices</name>
+    <message>
+        <source>no devices</source>
+        <translation>no devices</translation>
+    </message>
+    <message>
+        <source>default input</source>
+        <translation>default input</translation>
+    </message>
+    <message>
+        <source>default output</source>
+        <translation>default output</translation>
+    </message>
+    <message>
+        <source>(in %1, out %2)</source>
+        <translation>(in %1, out %2)</translation>
+    </message>
+    <message>
+        <source>--input-device: no input device &quot;%1&quot; (--list-devices lists them)</source>
+        <translation>--input-device: no input device &quot;%1&quot; (--list-devices lists them)</translation>
+    </message>
+    <message>
+        <source>--output-device: no output device &quot;%1&quot; (--list-devices lists them)</source>
+        <translation>--output-device: no output device &quot;%1&quot; (--list-devices lists them)</translation>
+    </message>
+    <message>
+        <source>the input device of the settings file, &quot;%1&quot;, is gone; choose one with --input-device (--list-devices lists them)</source>
+        <translation>the input device of the settings file, &quot;%1&quot;, is gone; choose one with --input-device (--list-devices lists them)</translation>
+    </message>
+    <message>
+        <source>the input device of the settings file, number %1, is gone; choose one with --input-device (--list-devices lists them)</source>
+        <translation>the input device of the settings file, number %1, is gone; choose one with --input-device (--list-devices lists them)</translation>
+    </message>
+    <message>
+        <source>the output device of the settings file, &quot;%1&quot;, is gone; choose one with --output-device (--list-devices lists them)</source>
+        <translation>the output device of the settings file, &quot;%1&quot;, is gone; choose one with --output-device (--list-devices lists them)</translation>
+    </message>
+    <message>
+        <source>the output device of the settings file, number %1, is gone; choose one with --output-device (--list-devices lists them)</source>
+        <translation>the output device of the settings file, number %1, is gone; choose one with --output-device (--list-devices lists them)</translation>
+    </message>
+    <message>
+        <source>the API has no input device</source>
+        <translation>the API has no input device</translation>
+    </message>
+    <message>
+        <source>the API has no output device</source>
+        <translation>the API has no output device</translation>
+    </message>
+</context>
+<context>
+    <name>VoicePreset</name>
+    <message>
+        <source>not a [group] or key=value line</source>
+        <translation>not a [group] or key=value line</translation>
+    </message>
+    <message>
+        <source>a key before any [group]</source>
+        <translation>a key before any [group]</translation>
+    </message>
+    <message>
+        <source>a key given twice</source>
+        <translation>a key given twice</translation>
+    </message>
+    <message>
+        <source>a value without a key</source>
+        <translation>a value without a key</translation>
+    </message>
+    <message>
+        <source>--preset: cannot read %1</source>
+        <translation>--preset: cannot read %1</translation>
+    </message>
+    <message>
+        <source>--preset: %1: line %2: %3: &quot;%4&quot;</source>
+        <translation>--preset: %1: line %2: %3: &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>--preset: %1 has no [%2] group</source>
+        <translation>--preset: %1 has no [%2] group</translation>
+    </message>
+    <message>
+        <source>--preset: %1: line %2: %3=%4</source>
+        <translation>--preset: %1: line %2: %3=%4</translation>
+    </message>
+    <message>
+        <source>%1: an encoded value, not read</source>
+        <translation>%1: an encoded value, not read</translation>
+    </message>
+    <message>
+        <source>%1: unknown effect</source>
+        <translation>%1: unknown effect</translation>
+    </message>
+    <message>
+        <source>%1: not a number</source>
+        <translation>%1: not a number</translation>
+    </message>
+    <message>
+        <source>%1: not true or false</source>
+        <translation>%1: not true or false</translation>
+    </message>
+    <message>
+        <source>%1: not 128, 256, 512 or 1024</source>
+        <translation>%1: not 128, 256, 512 or 1024</translation>
+    </message>
+    <message>
+        <source>%1: unknown key</source>
+        <translation>%1: unknown key</translation>
+    </message>
+</context>
+<context>
+    <name>CliEffect</name>
+    <message>
+        <source>%1: %2 is outside %3..%4 for %5</source>
+        <translation>%1: %2 is outside %3..%4 for %5</translation>
+    </message>
+</context>
+<context>
+    <name>BatchRunner</name>
+    <message>
+        <source>its output would replace it</source>
+        <translation>its output would replace it</translation>
+    </message>
+    <message>
+        <source>an earlier source has the same name %1</source>
+        <translation>an earlier source has the same name %1</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: cannot create the folder %1: %2</source>
+        <translation>trevalin-cli: cannot create the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 per core</source>
+        <translation>%1 per core</translation>
+    </message>
+    <message>
+        <source>the limit of %1 open files</source>
+        <translation>the limit of %1 open files</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: --jobs %1 lowered to %2 (%3)</source>
+        <translation>trevalin-cli: --jobs %1 lowered to %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1: %2 s in %3 s</source>
+        <translation>%1: %2 s in %3 s</translation>
+    </message>
+    <message>
+        <source>%1: stopped</source>
+        <translation>%1: stopped</translation>
+    </message>
+    <message>
+        <source>%1 files: %2 done, %3 failed</source>
+        <translation>%1 files: %2 done, %3 failed</translation>
+    </message>
+    <message>
+        <source>, %1 stopped</source>
+        <translation>, %1 stopped</translation>
+    </message>
+    <message>
+        <source>, %1 not started</source>
+        <translation>, %1 not started</translation>
+    </message>
+    <message>
+        <source>%1; %2 s of audio in %3 s, %4 s of audio per second</source>
+        <translation>%1; %2 s of audio in %3 s, %4 s of audio per second</translation>
+    </message>
+</context>
+<context>
+    <name>BatchWorker</name>
+    <message>
+        <source>%1 exists (--force replaces it)</source>
+        <translation>%1 exists (--force replaces it)</translation>
+    </message>
+</context>
+<context>
+    <name>PipeRunner</name>
+    <message>
+        <source>standard output is a terminal</source>
+        <translation>standard output is a terminal</translation>
+    </message>
+    <message>
+        <source>standard input is a terminal</source>
+        <translation>standard input is a terminal</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end</source>
+        <translation>trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>standard input</translation>
+    </message>
+</context>
+<context>
+    <name>JackRouting</name>
+    <message>
+        <source>A ligação JACK da última execução não tinha portas; foram ligados os dispositivos escolhidos.</source>
+        <translation>The JACK connections of the last run had no ports; the chosen devices were connected.</translation>
+    </message>
+    <message>
+        <source>As portas JACK %1 já não existem; foram ligados os dispositivos escolhidos.</source>
+        <translation>The JACK ports %1 no longer exist; the chosen devices were connected.</translation>
     </message>
 </context>
 </TS>

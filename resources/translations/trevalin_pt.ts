@@ -646,6 +646,11 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <source>Não foi possível guardar a voz.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>As definições usam a interface de áudio %1, que esta versão não tem; é usada a %2.
+Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -689,6 +694,418 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     </message>
     <message>
         <source>O dispositivo %1 desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Utilização: trevalin [--help] [--version] [opções do Qt]
+Abre a janela do Trevalin, que põe efeitos de voz na fala, ao vivo da placa de som ou em
+ficheiros WAVE. O trevalin-cli faz o mesmo na linha de comandos (trevalin-cli --help).
+
+  --help     mostra este texto
+  --version  mostra a versão
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CliOptions</name>
+    <message>
+        <source>Usage: trevalin-cli [options] SOURCE DESTINATION
+  or:  trevalin-cli [options] SOURCE... --output-dir DIR
+Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
+the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
+The card is the settings file's API and devices; with no --api and no API in the settings,
+the first API that answers: PipeWire, else a running JACK server, else ALSA, with its
+default devices. DESTINATION &quot;mic&quot; (under PipeWire) makes the voice a microphone that
+other programs record from, the PipeWire source &quot;trevalin-voice&quot;.
+With --monitor you also hear that voice on the output device.
+With --output-dir every SOURCE file is processed into DIR under its own name.
+
+Options:
+  --effect NAME|INDEX    the effect (default 0), with the range of its strength:
+%1  --strength V           the effect slider's value, in the effect's own range;
+                         default its start value
+  --bypass               pass the input through (the effect keeps running)
+  --buffer R             block size 128, 256, 512 or 1024 (default: BufferSize setting)
+  --volume V             card output volume 0-100 (default 100)
+  --seconds S            stop a run from the card after S seconds (else Ctrl-C stops it)
+  --api NAME             audio API: pipewire, jack or alsa (default: as for &quot;card&quot; above)
+  --input-device NAME|N  capture device: its name, description or number as --list-devices
+                         shows them (default: settings file, else the API's default)
+  --output-device NAME|N playback device, the same way
+  --monitor              with DESTINATION &quot;mic&quot;: also play the voice on the output
+                         device, chosen as for &quot;card&quot;, to hear yourself
+  --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
+                         when the devices run at it, else the rate they prefer)
+  --preset FILE          effect, strength, bypass and buffer from the [Preset] group
+                         of an INI file; options on the command line win over it
+  --print-preset         write the effect options as a preset and exit
+  --output-dir DIR       process every SOURCE into DIR (created when missing)
+  --jobs N               files processed at once (default: one per core)
+  --force                replace files that already exist in DIR
+  --list-devices         list the devices of the API (without --api: of every API) and exit
+  --quiet                no progress bar
+  --help                 show this text
+  --version              show the version
+
+Ctrl-C, SIGTERM and SIGHUP stop a run: a recording is kept, a file-to-file output removed.
+Messages follow LC_ALL, LC_MESSAGES, LANG and LANGUAGE (Portuguese or English).
+Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage,
+128+N stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
+</source>
+        <translation>Utilização: trevalin-cli [opções] ORIGEM DESTINO
+       ou:  trevalin-cli [opções] ORIGEM... --output-dir PASTA
+Põe um efeito de voz do Trevalin em áudio. ORIGEM e DESTINO são cada um um ficheiro .wav,
+a palavra &quot;card&quot; (a placa de som) ou &quot;-&quot; (um fluxo WAVE na entrada ou na saída padrão).
+A placa de som é a interface de áudio e os dispositivos do ficheiro de definições; sem --api e
+sem interface nas definições, a primeira interface que responde: PipeWire, senão um servidor
+JACK a correr, senão ALSA, com os seus dispositivos predefinidos. O DESTINO &quot;mic&quot; (com PipeWire)
+faz da voz um microfone que outros programas gravam, a fonte PipeWire &quot;trevalin-voice&quot;.
+Com --monitor também ouve essa voz no dispositivo de saída.
+Com --output-dir cada ficheiro ORIGEM é processado para PASTA com o seu próprio nome.
+
+Opções:
+  --effect NOME|ÍNDICE   o efeito (predefinido 0), com a gama da sua intensidade:
+%1  --strength V           o valor do cursor do efeito, na gama do próprio efeito;
+                         predefinido o seu valor inicial
+  --bypass               deixa passar a entrada (o efeito continua a correr)
+  --buffer R             tamanho do bloco 128, 256, 512 ou 1024 (predefinido: BufferSize)
+  --volume V             volume de saída da placa 0-100 (predefinido 100)
+  --seconds S            pára uma execução a partir da placa após S segundos (senão Ctrl-C)
+  --api NOME             interface de áudio: pipewire, jack ou alsa (predefinida: como para &quot;card&quot;)
+  --input-device NOME|N  dispositivo de captura: o seu nome, descrição ou número como
+                         --list-devices os mostra (predefinido: definições, senão o da interface)
+  --output-device NOME|N dispositivo de reprodução, da mesma forma
+  --monitor              com o DESTINO &quot;mic&quot;: toca também a voz no dispositivo de saída,
+                         escolhido como para &quot;card&quot;, para se ouvir
+  --rate HZ              frequência de amostragem da placa, 8000-48000 (predefinida: SampleRate
+                         quando os dispositivos a suportam, senão a que preferem)
+  --preset FICHEIRO      efeito, intensidade, bypass e bloco do grupo [Preset] de um
+                         ficheiro INI; as opções da linha de comandos prevalecem
+  --print-preset         escreve as opções do efeito como predefinição e termina
+  --output-dir PASTA     processa cada ORIGEM para PASTA (criada quando não existe)
+  --jobs N               ficheiros processados ao mesmo tempo (predefinido: um por núcleo)
+  --force                substitui ficheiros que já existem em PASTA
+  --list-devices         lista os dispositivos da interface (sem --api: de todas) e termina
+  --quiet                sem barra de progresso
+  --help                 mostra este texto
+  --version              mostra a versão
+
+Ctrl-C, SIGTERM e SIGHUP param uma execução: uma gravação é mantida, uma saída de ficheiro para
+ficheiro é removida. As mensagens seguem LC_ALL, LC_MESSAGES, LANG e LANGUAGE (português ou inglês).
+Estado de saída: 0 feito, 1 erro de processamento (num lote: um ficheiro falhou), 2 utilização
+errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
+</translation>
+    </message>
+    <message>
+        <source>--monitor applies to the DESTINATION &quot;mic&quot; only</source>
+        <translation>--monitor só se aplica ao DESTINO &quot;mic&quot;</translation>
+    </message>
+    <message>
+        <source>the destination &quot;mic&quot; is a PipeWire source: it needs PipeWire (--api pipewire, or no --api where a PipeWire session runs)</source>
+        <translation>o destino &quot;mic&quot; é uma fonte PipeWire: precisa do PipeWire (--api pipewire, ou nenhum --api onde corre uma sessão PipeWire)</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 precisa de um valor</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not a number from %3 to %4</source>
+        <translation>%1: %2 não é um número de %3 a %4</translation>
+    </message>
+    <message>
+        <source>--output-dir needs a folder</source>
+        <translation>--output-dir precisa de uma pasta</translation>
+    </message>
+    <message>
+        <source>--effect: unknown effect &quot;%1&quot;</source>
+        <translation>--effect: efeito desconhecido &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--buffer: %1 is not 128, 256, 512 or 1024</source>
+        <translation>--buffer: %1 não é 128, 256, 512 nem 1024</translation>
+    </message>
+    <message>
+        <source>--seconds: %1 is not a positive number of seconds</source>
+        <translation>--seconds: %1 não é um número positivo de segundos</translation>
+    </message>
+    <message>
+        <source>--api: %1 is not pipewire, jack or alsa</source>
+        <translation>--api: %1 não é pipewire, jack nem alsa</translation>
+    </message>
+    <message>
+        <source>%1: a device name or number is needed</source>
+        <translation>%1: é preciso o nome, a descrição ou o número de um dispositivo</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>opção desconhecida %1</translation>
+    </message>
+    <message>
+        <source>give the SOURCE files that go into --output-dir</source>
+        <translation>indique os ficheiros ORIGEM que vão para --output-dir</translation>
+    </message>
+    <message>
+        <source>--output-dir takes WAVE files, not &quot;%1&quot;</source>
+        <translation>--output-dir recebe ficheiros WAVE, não &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>--seconds applies to a card source only</source>
+        <translation>--seconds só se aplica com a placa de som como ORIGEM</translation>
+    </message>
+    <message>
+        <source>--jobs applies to a batch with --output-dir</source>
+        <translation>--jobs só se aplica a um lote com --output-dir</translation>
+    </message>
+    <message>
+        <source>give a SOURCE and a DESTINATION</source>
+        <translation>indique uma ORIGEM e um DESTINO</translation>
+    </message>
+    <message>
+        <source>&quot;mic&quot; is a DESTINATION: other programs record from it</source>
+        <translation>&quot;mic&quot; é um DESTINO: outros programas gravam a partir dele</translation>
+    </message>
+    <message>
+        <source>&quot;-&quot; streams WAVE between files and pipes, not the card</source>
+        <translation>&quot;-&quot; passa WAVE entre ficheiros e pipes, não a placa de som</translation>
+    </message>
+</context>
+<context>
+    <name>CliRunner</name>
+    <message>
+        <source>trevalin-cli: the settings file's audio API %1 (APINumber=%2) is not in this build; using %3</source>
+        <translation>trevalin-cli: a interface de áudio %1 do ficheiro de definições (APINumber=%2) não existe nesta versão; é usada a %3</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: the devices do not run at %1 Hz; using their preferred rate, %2 Hz</source>
+        <translation>trevalin-cli: os dispositivos não funcionam a %1 Hz; é usada a frequência que preferem, %2 Hz</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: using the devices' preferred rate, %1 Hz</source>
+        <translation>trevalin-cli: é usada a frequência que os dispositivos preferem, %1 Hz</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end</source>
+        <translation>trevalin-cli: aviso: %1 acaba antes do que o seu bloco de dados diz; é lido até ao fim</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: 1 xrun</source>
+        <translation>trevalin-cli: 1 falha de tempo real (xrun)</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: %1 xruns</source>
+        <translation>trevalin-cli: %1 falhas de tempo real (xruns)</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example &quot;jackd -d alsa&quot;), or check that ALSA sees a sound card (&quot;aplay -l&quot;).</source>
+        <translation>trevalin-cli: nenhum dispositivo de áudio encontrado. Inicie uma sessão PipeWire ou um servidor JACK (por exemplo &quot;jackd -d alsa&quot;), ou verifique que o ALSA vê uma placa de som (&quot;aplay -l&quot;).</translation>
+    </message>
+</context>
+<context>
+    <name>CardDevices</name>
+    <message>
+        <source>no devices</source>
+        <translation>nenhum dispositivo</translation>
+    </message>
+    <message>
+        <source>default input</source>
+        <translation>entrada predefinida</translation>
+    </message>
+    <message>
+        <source>default output</source>
+        <translation>saída predefinida</translation>
+    </message>
+    <message>
+        <source>(in %1, out %2)</source>
+        <translation>(entradas %1, saídas %2)</translation>
+    </message>
+    <message>
+        <source>--input-device: no input device &quot;%1&quot; (--list-devices lists them)</source>
+        <translation>--input-device: não há dispositivo de entrada &quot;%1&quot; (--list-devices mostra-os)</translation>
+    </message>
+    <message>
+        <source>--output-device: no output device &quot;%1&quot; (--list-devices lists them)</source>
+        <translation>--output-device: não há dispositivo de saída &quot;%1&quot; (--list-devices mostra-os)</translation>
+    </message>
+    <message>
+        <source>the input device of the settings file, &quot;%1&quot;, is gone; choose one with --input-device (--list-devices lists them)</source>
+        <translation>o dispositivo de entrada do ficheiro de definições, &quot;%1&quot;, já não existe; escolha outro com --input-device (--list-devices mostra-os)</translation>
+    </message>
+    <message>
+        <source>the input device of the settings file, number %1, is gone; choose one with --input-device (--list-devices lists them)</source>
+        <translation>o dispositivo de entrada do ficheiro de definições, número %1, já não existe; escolha outro com --input-device (--list-devices mostra-os)</translation>
+    </message>
+    <message>
+        <source>the output device of the settings file, &quot;%1&quot;, is gone; choose one with --output-device (--list-devices lists them)</source>
+        <translation>o dispositivo de saída do ficheiro de definições, &quot;%1&quot;, já não existe; escolha outro com --output-device (--list-devices mostra-os)</translation>
+    </message>
+    <message>
+        <source>the output device of the settings file, number %1, is gone; choose one with --output-device (--list-devices lists them)</source>
+        <translation>o dispositivo de saída do ficheiro de definições, número %1, já não existe; escolha outro com --output-device (--list-devices mostra-os)</translation>
+    </message>
+    <message>
+        <source>the API has no input device</source>
+        <translation>a interface de áudio não tem dispositivo de entrada</translation>
+    </message>
+    <message>
+        <source>the API has no output device</source>
+        <translation>a interface de áudio não tem dispositivo de saída</translation>
+    </message>
+</context>
+<context>
+    <name>VoicePreset</name>
+    <message>
+        <source>not a [group] or key=value line</source>
+        <translation>não é uma linha [grupo] nem chave=valor</translation>
+    </message>
+    <message>
+        <source>a key before any [group]</source>
+        <translation>uma chave antes de qualquer [grupo]</translation>
+    </message>
+    <message>
+        <source>a key given twice</source>
+        <translation>uma chave dada duas vezes</translation>
+    </message>
+    <message>
+        <source>a value without a key</source>
+        <translation>um valor sem chave</translation>
+    </message>
+    <message>
+        <source>--preset: cannot read %1</source>
+        <translation>--preset: não é possível ler %1</translation>
+    </message>
+    <message>
+        <source>--preset: %1: line %2: %3: &quot;%4&quot;</source>
+        <translation>--preset: %1: linha %2: %3: &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>--preset: %1 has no [%2] group</source>
+        <translation>--preset: %1 não tem o grupo [%2]</translation>
+    </message>
+    <message>
+        <source>--preset: %1: line %2: %3=%4</source>
+        <translation>--preset: %1: linha %2: %3=%4</translation>
+    </message>
+    <message>
+        <source>%1: an encoded value, not read</source>
+        <translation>%1: um valor codificado, não é lido</translation>
+    </message>
+    <message>
+        <source>%1: unknown effect</source>
+        <translation>%1: efeito desconhecido</translation>
+    </message>
+    <message>
+        <source>%1: not a number</source>
+        <translation>%1: não é um número</translation>
+    </message>
+    <message>
+        <source>%1: not true or false</source>
+        <translation>%1: não é true nem false</translation>
+    </message>
+    <message>
+        <source>%1: not 128, 256, 512 or 1024</source>
+        <translation>%1: não é 128, 256, 512 nem 1024</translation>
+    </message>
+    <message>
+        <source>%1: unknown key</source>
+        <translation>%1: chave desconhecida</translation>
+    </message>
+</context>
+<context>
+    <name>CliEffect</name>
+    <message>
+        <source>%1: %2 is outside %3..%4 for %5</source>
+        <translation>%1: %2 está fora de %3..%4 para %5</translation>
+    </message>
+</context>
+<context>
+    <name>BatchRunner</name>
+    <message>
+        <source>its output would replace it</source>
+        <translation>a sua saída substituí-lo-ia</translation>
+    </message>
+    <message>
+        <source>an earlier source has the same name %1</source>
+        <translation>uma origem anterior tem o mesmo nome %1</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: cannot create the folder %1: %2</source>
+        <translation>trevalin-cli: não é possível criar a pasta %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 per core</source>
+        <translation>%1 por núcleo</translation>
+    </message>
+    <message>
+        <source>the limit of %1 open files</source>
+        <translation>o limite de %1 ficheiros abertos</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: --jobs %1 lowered to %2 (%3)</source>
+        <translation>trevalin-cli: --jobs %1 reduzido para %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1: %2 s in %3 s</source>
+        <translation>%1: %2 s em %3 s</translation>
+    </message>
+    <message>
+        <source>%1: stopped</source>
+        <translation>%1: parado</translation>
+    </message>
+    <message>
+        <source>%1 files: %2 done, %3 failed</source>
+        <translation>%1 ficheiros: %2 feitos, %3 falhados</translation>
+    </message>
+    <message>
+        <source>, %1 stopped</source>
+        <translation>, %1 parados</translation>
+    </message>
+    <message>
+        <source>, %1 not started</source>
+        <translation>, %1 não começados</translation>
+    </message>
+    <message>
+        <source>%1; %2 s of audio in %3 s, %4 s of audio per second</source>
+        <translation>%1; %2 s de áudio em %3 s, %4 s de áudio por segundo</translation>
+    </message>
+</context>
+<context>
+    <name>BatchWorker</name>
+    <message>
+        <source>%1 exists (--force replaces it)</source>
+        <translation>%1 existe (--force substitui-o)</translation>
+    </message>
+</context>
+<context>
+    <name>PipeRunner</name>
+    <message>
+        <source>standard output is a terminal</source>
+        <translation>a saída padrão é um terminal</translation>
+    </message>
+    <message>
+        <source>standard input is a terminal</source>
+        <translation>a entrada padrão é um terminal</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end</source>
+        <translation>trevalin-cli: aviso: %1 acaba antes do que o seu bloco de dados diz; é lido até ao fim</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>a entrada padrão</translation>
+    </message>
+</context>
+<context>
+    <name>JackRouting</name>
+    <message>
+        <source>A ligação JACK da última execução não tinha portas; foram ligados os dispositivos escolhidos.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>As portas JACK %1 já não existem; foram ligados os dispositivos escolhidos.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

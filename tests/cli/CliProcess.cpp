@@ -1,15 +1,25 @@
 #include "CliProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QTranslator>
+
+void CliProcess::speakEnglish()
+{
+    static QTranslator english;
+    if (english.isEmpty() && english.load(QStringLiteral(":translations/translations/trevalin_en")))
+        QCoreApplication::installTranslator(&english);
+}
 
 CliProcess::CliProcess()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-    // The messages as the window's source texts have them.
+    // The messages in English, as the tests compare them (see speakEnglish()).
     env.remove(QStringLiteral("LC_ALL"));
-    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("pt_PT.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("en_US.UTF-8"));
     process.setProcessEnvironment(env);
 }
 

@@ -9,6 +9,9 @@
 class CliProcess {
 public:
     CliProcess();
+    // The program speaks English to the tests: this process's texts of the engine (ErrorMessages)
+    // then read as the program prints them.
+    static void speakEnglish();
 
     // Starts the program; run() also waits for it and returns its exit status (-1 if it crashed).
     void start(const QStringList& arguments);

@@ -56,16 +56,23 @@ private slots:
     void listDevicesWithoutDevicesSaysSo();
     void controlWithNothingRunning_data();
     void controlWithNothingRunning();
+    void storedApiNotBuiltInIsReplaced();
     void messagesFollowTheLanguage_data();
     void messagesFollowTheLanguage();
+    void everyLineIsTranslated_data();
+    void everyLineIsTranslated();
 
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
+    // No PipeWire session, no JACK server of the name asked for, and an ALSA set-up without a
+    // default device; false when that could not be arranged.
+    bool withoutSoundServers(CliProcess& cli);
     QTemporaryDir dir_;
 };
 
 void TestCli::initTestCase()
 {
+    CliProcess::speakEnglish();
     QVERIFY(TestWave::write(path("in.wav").toStdString(), tone(20000), 22050));
     QVERIFY(TestWave::write(path("fast.wav").toStdString(), tone(2000), 96000));
     QVERIFY(QFile::link("/dev/full", path("full.wav")));
@@ -108,7 +115,7 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("one path") << QStringList{in} << "SOURCE";
     QTest::newRow("stream to the card") << QStringList{"-", "card"} << "not the card";
     QTest::newRow("mic as the source") << QStringList{"--api", "pipewire", "mic", out} << "\"mic\" is a DESTINATION";
-    QTest::newRow("mic under JACK") << QStringList{"--api", "jack", "card", "mic"} << "needs --api pipewire";
+    QTest::newRow("mic under JACK") << QStringList{"--api", "jack", "card", "mic"} << "it needs PipeWire";
     QTest::newRow("stream to the mic") << QStringList{"--api", "pipewire", "-", "mic"} << "not the card";
     QTest::newRow("mic into a batch") << QStringList{"--output-dir", path("batch"), in, "mic"} << "not \"mic\"";
     QTest::newRow("monitor of the card") << QStringList{"--monitor", "card", "card"} << "--monitor applies to";
@@ -173,8 +180,6 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "96000 Hz";
     QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3 << "No such file or directory";
     QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 3 << "not a regular file";
-    QTest::newRow("API not built in") << QStringList{"--seconds", "1", "card", "card"} << 4
-                                      << "RtAudio was built without this audio API";
 }
 
 void TestCli::engineErrorsExitWithOne()
@@ -259,27 +264,36 @@ void TestCli::shortFileIsReadToItsEndWithAWarning()
     QVERIFY2(lines.first().contains("warning") && lines.first().contains(in), qPrintable(cli.err));
 }
 
-// No JACK server under this name and an ALSA set-up without a default device: only sound cards the
-// kernel shows can still appear.
-void TestCli::listDevicesWithoutDevicesSaysSo()
+bool TestCli::withoutSoundServers(CliProcess& cli)
 {
     const QString emptyConfig = path("asound.conf");
     QFile config(emptyConfig);
-    QVERIFY(config.open(QIODevice::WriteOnly));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
     config.close();
-    CliProcess cli;
     QProcessEnvironment env = cli.process.processEnvironment();
     env.insert("JACK_DEFAULT_SERVER", "trevalin-no-such-server");
     env.insert("JACK_NO_START_SERVER", "1");
     env.insert("ALSA_CONFIG_PATH", emptyConfig);
+    env.remove("PIPEWIRE_RUNTIME_DIR");
+    env.insert("XDG_RUNTIME_DIR", path("no-session"));
     cli.process.setProcessEnvironment(env);
+    return true;
+}
+
+// No sound server and an ALSA set-up without a default device: only sound cards the kernel shows can
+// still appear.
+void TestCli::listDevicesWithoutDevicesSaysSo()
+{
+    CliProcess cli;
+    QVERIFY(withoutSoundServers(cli));
     const int status = cli.run({"--list-devices"});
     QVERIFY2(cli.out.contains("Jack (--api jack):\n  no devices\n"), qPrintable(cli.out));
     QVERIFY2(cli.out.contains("ALSA (--api alsa):\n"), qPrintable(cli.out));
     if (QDir("/dev/snd").entryList({"controlC*"}, QDir::System).isEmpty()) {
         QCOMPARE(status, 1);
         QVERIFY2(cli.out.contains("ALSA (--api alsa):\n  no devices\n"), qPrintable(cli.out));
-        QVERIFY2(cli.err.contains("trevalin-cli: no audio devices found. Start a JACK server"), qPrintable(cli.err));
+        QVERIFY2(cli.err.contains("trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server"), qPrintable(cli.err));
         QVERIFY2(cli.err.contains("aplay -l"), qPrintable(cli.err));
     } else {
         QCOMPARE(status, 0);
@@ -333,6 +347,30 @@ void TestCli::controlWithNothingRunning()
     }
 }
 
+// A settings file from a build for another system names an API this build lacks: the first API that
+// answers stands in for it (no server here: ALSA), and one line says so before anything else.
+void TestCli::storedApiNotBuiltInIsReplaced()
+{
+    CliProcess cli;
+    QVERIFY(withoutSoundServers(cli));
+    QVERIFY(QDir().mkpath(QFileInfo(cli.settingsFile()).path()));
+    QFile file(cli.settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[AudioIO]\nAPINumber=6\nRecordDeviceName=Speakers\n[Settings]\nfirstExecution=false\n");
+    file.close();
+    const int status = cli.run({"--quiet", "--seconds", "0.2", "card", path("rec.wav")});
+    const QStringList lines = cli.err.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(0) == "trevalin-cli: the settings file's audio API WINDOWS_DS (APINumber=6) is not in this "
+                               "build; using ALSA",
+             qPrintable(cli.err));
+    // The file's devices belong to the other API: ALSA's default ones are looked for.
+    if (QDir("/dev/snd").entryList({"controlC*"}, QDir::System).isEmpty()) {
+        QCOMPARE(status, 1);
+        // (ALSA's library may complain on lines of its own in between.)
+        QCOMPARE(lines.last(), QString("trevalin-cli: the API has no output device"));
+    }
+}
+
 void TestCli::messagesFollowTheLanguage_data()
 {
     QTest::addColumn<QString>("variable");
@@ -344,6 +382,8 @@ void TestCli::messagesFollowTheLanguage_data()
     QTest::newRow("English messages") << "LC_MESSAGES" << "en_GB.UTF-8" << english;
     QTest::newRow("no language set") << "LC_MESSAGES" << "" << english;
     QTest::newRow("LC_ALL wins") << "LC_ALL" << "de_DE.UTF-8" << english;
+    // As in gettext: LANGUAGE, a list, wins over the locale's language.
+    QTest::newRow("LANGUAGE wins") << "LANGUAGE" << "de:pt_PT:en" << portuguese;
 }
 
 void TestCli::messagesFollowTheLanguage()
@@ -359,6 +399,44 @@ void TestCli::messagesFollowTheLanguage()
     const QString in = path("in.wav");
     QCOMPARE(cli.run({in, in}), 1);
     QVERIFY2(cli.err.startsWith(message), qPrintable(cli.err));
+}
+
+// The program's own lines on every usage error, a refused preset and a batch's lines: none of them
+// reads the same in Portuguese as in English, but for the effects' names and ranges in --help.
+void TestCli::everyLineIsTranslated_data()
+{
+    badUsageExitsWithTwo_data();
+    QVERIFY(QDir().mkpath(path("batch")));
+    QVERIFY(QFile::copy(path("in.wav"), path("batch/in.wav")));
+    QFile preset(path("bad.ini"));
+    QVERIFY(preset.open(QIODevice::WriteOnly));
+    preset.write("[Preset]\nbuffer=100\n");
+    preset.close();
+    QTest::newRow("preset") << QStringList{"--preset", path("bad.ini"), path("in.wav"), path("out.wav")} << "";
+    QTest::newRow("batch") << QStringList{"--jobs", "1000", path("in.wav"), path("missing.wav"), "--output-dir", path("batch")}
+                           << "";
+}
+
+void TestCli::everyLineIsTranslated()
+{
+    QFETCH(QStringList, arguments);
+    QStringList lines[2];
+    const char* const locales[] = {"pt_PT.UTF-8", "en_US.UTF-8"};
+    for (int k = 0; k < 2; ++k) {
+        CliProcess cli;
+        QProcessEnvironment env = cli.process.processEnvironment();
+        env.insert("LC_ALL", locales[k]);
+        cli.process.setProcessEnvironment(env);
+        QVERIFY(cli.run(arguments) != 0);
+        lines[k] = (cli.err + cli.out).split('\n', Qt::SkipEmptyParts);
+    }
+    QVERIFY(!lines[0].isEmpty());
+    static const QRegularExpression effectRow(QStringLiteral("^ +[0-9] \"[A-Za-z ]+\" +-?[0-9]+\\.\\.-?[0-9]+$"));
+    QStringList untranslated;
+    for (const QString& line : lines[0])
+        if (lines[1].contains(line) && !effectRow.match(line).hasMatch())
+            untranslated << line;
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -51,6 +51,7 @@ private:
 
 void TestCliBatch::initTestCase()
 {
+    CliProcess::speakEnglish();
     QVERIFY(QDir().mkpath(path("src")));
     QVERIFY(QDir().mkpath(path("single")));
     for (int i = 0; i < kFiles; ++i) {

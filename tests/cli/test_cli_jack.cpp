@@ -2,6 +2,8 @@
 // a server that dies under it, the card's rate found on its own, and the device list.
 #include "CliProcess.h"
 #include "ErrorMessages.h"
+#include "SpeechFeed.h"
+#include "TestJackClient.h"
 #include "TestJackServer.h"
 #include "TestWave.h"
 
@@ -41,6 +43,7 @@ private slots:
     void cardRateFallsBackToTheServerRate_data();
     void cardRateFallsBackToTheServerRate();
     void listsTheServerAmongEveryApi();
+    void withoutAnApiOrSettingsTheServerPlays();
 };
 
 void TestCliJack::cardToFileRecordsTheRequestedLength()
@@ -119,6 +122,7 @@ void TestCliJack::deadServerEndsTheRecordingWithStatusOne()
     QVERIFY(cli.process.waitForFinished(3000));
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(cli.finish(), 1);
+    CliProcess::speakEnglish();
     QVERIFY2(cli.err.contains(ErrorMessages::text(12)), qPrintable(cli.err));
     QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
     QVERIFY(TestWave::read(out.toStdString()).size() >= size_t(kRate / 2));
@@ -180,6 +184,25 @@ void TestCliJack::listsTheServerAmongEveryApi()
     QCOMPARE(jackOnly.run({"--list-devices", "--api", "jack"}), 0);
     QCOMPARE(jackOnly.out.split('\n', Qt::SkipEmptyParts).first(), QString("Jack (--api jack):"));
     QVERIFY(!jackOnly.out.contains("ALSA"));
+}
+
+// `trevalin-cli speech.wav card` on a fresh account of a studio machine (a JACK server, no
+// PipeWire): the server is the card, and the speech reaches its ports with the effect on it.
+void TestCliJack::withoutAnApiOrSettingsTheServerPlays()
+{
+    constexpr int kSlider = 50;  // Time Pitch Shift: half an octave up
+    TestJackClient listener({}, 8.0);
+    QVERIFY(listener.isOpen());
+    CliProcess cli;
+    QVERIFY(!QFile::exists(cli.settingsFile()));
+    cli.start({"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), SpeechFeed::speechFile(), "card"});
+    QVERIFY(listener.connectEngine());
+    QCOMPARE(cli.finish(), 0);
+    // The server's own rate, as a JACK server has only one.
+    QCOMPARE(cli.err.split('\n', Qt::SkipEmptyParts),
+             QStringList("trevalin-cli: using the devices' preferred rate, 44100 Hz"));
+    const double ratio = SpeechFeed::pitchRatio(listener.received(0), listener.sampleRate());
+    QVERIFY2(std::abs(ratio / std::pow(2.0, kSlider / 100.0) - 1.0) < 0.05, qPrintable(QString::number(ratio)));
 }
 
 QTEST_GUILESS_MAIN(TestCliJack)

@@ -141,6 +141,7 @@ private slots:
     void withoutAnApiPipeWireIsTheDefault();
     void pinnedMicrophoneThatGoesEndsTheRun();
     void remoteControlChangesTheRun();
+    void withoutAnApiAFilePlaysOnTheSpeakers();
 
 private:
     QVariantMap announced_;
@@ -409,6 +410,7 @@ void TestCliPipeWire::pinnedMicrophoneThatGoesEndsTheRun()
     clock.start();
     QVERIFY(cli.process.waitForFinished(5000));
     QCOMPARE(cli.finish(), 1);
+    CliProcess::speakEnglish();
     QVERIFY2(cli.err.contains(ErrorMessages::text(AudioOperations::DeviceLost)), qPrintable(cli.err));
     QVERIFY2(cli.err.contains("Headset"), qPrintable(cli.err));
     QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
@@ -480,6 +482,23 @@ void TestCliPipeWire::remoteControlChangesTheRun()
         QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QCOMPARE(control.run({"control", "status"}), 1);
     QVERIFY2(control.err.contains("no Trevalin is running"), qPrintable(control.err));
+}
+
+// `trevalin-cli speech.wav card` on a fresh account: the speech reaches the desktop's speakers.
+void TestCliPipeWire::withoutAnApiAFilePlaysOnTheSpeakers()
+{
+    QTemporaryDir dir;
+    const QString heard = dir.filePath("speakers.wav");
+    PulseRecorder speakers;
+    QVERIFY2(speakers.start("Speakers.monitor", heard), qPrintable(speakers.errors()));
+    CliProcess cli;
+    QCOMPARE(cli.run({"--effect", "Time Pitch Shift", "--strength", QString::number(kSlider), SpeechFeed::speechFile(),
+                      "card"}),
+             0);
+    QVERIFY(speakers.stop());
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(heard.toStdString(), &rate);
+    verifyPitchMoved(recorded, rate, kPitchTolerance, "speakers");
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)

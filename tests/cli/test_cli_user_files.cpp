@@ -77,9 +77,9 @@ void TestCliUserFiles::usersFilesSurvive_data()
         << 143 << "";
     QTest::newRow("disk full over an existing file") << "ulimit -f 100; $CLI --quiet long.wav keep.wav" << 1
                                                       << "File too large";
-    QTest::newRow("same file through standard input") << "$CLI --quiet - tone.wav < tone.wav" << 1 << "idênticos";
+    QTest::newRow("same file through standard input") << "$CLI --quiet - tone.wav < tone.wav" << 1 << "are the same";
     QTest::newRow("same file through standard output") << "$CLI --quiet tone.wav - 1<>tone.wav" << 1
-                                                        << "idênticos";
+                                                        << "are the same";
     QTest::newRow("link planted at the lock's name")
         << "ln -s victim.wav .keep.wav.lock; $CLI --quiet tone.wav keep.wav; s=$?; rm .keep.wav.lock; exit $s" << 1
         << "Too many levels of symbolic links";

@@ -75,8 +75,8 @@ void TestAppOptionsJack::jackDeviceIsListedAndStored()
         QVERIFY(jackIn);
         QCOMPARE(jackIn->text(1), QString("0"));
         QVERIFY(in->isColumnHidden(1));
-        // ALSA, when it has devices, comes first.
-        QCOMPARE(in->topLevelItem(in->topLevelItemCount() - 1)->text(0), QString("JACK"));
+        // A running server comes before ALSA's cards: its devices are a first start's proposal.
+        QCOMPARE(in->topLevelItem(0)->text(0), QString("JACK"));
 
         dialog.inpDevicePressed(jackIn);
         QTreeWidget* info = dialog.ui.audioDeviceNfoList;

@@ -28,7 +28,7 @@ private slots:
     void aDeviceListedTwiceCountsOnce();
     void storedChoicesFollowTheirNames_data();
     void storedChoicesFollowTheirNames();
-    void typedChoicesTakeANameOrANumber();
+    void typedChoicesTakeANameADescriptionOrANumber();
     void channelsFollowTheDevice_data();
     void channelsFollowTheDevice();
     void aFailingDeviceEndsTheListWithTheLibrarysWords();
@@ -83,9 +83,11 @@ void TestDeviceDirectory::storedChoicesFollowTheirNames()
     QCOMPARE(device ? int(device->index) : -1, found);
 }
 
-void TestDeviceDirectory::typedChoicesTakeANameOrANumber()
+void TestDeviceDirectory::typedChoicesTakeANameADescriptionOrANumber()
 {
     FakeApi api = sessionWithPlayer();
+    // As PipeWire describes its nodes.
+    api.descriptions = {{0, "Music player"}, {1, "Built-in Audio Analog Stereo"}, {2, "Microphone"}};
     FakeCatalog catalog(&api);
     const DeviceDirectory devices(catalog);
     QCOMPARE(devices.lookup("Speakers", DeviceDirectory::Output)->index, 2u);
@@ -94,6 +96,12 @@ void TestDeviceDirectory::typedChoicesTakeANameOrANumber()
     QVERIFY(!devices.lookup("speakers", DeviceDirectory::Output));
     QVERIFY(!devices.lookup("7", DeviceDirectory::Output));
     QVERIFY(!devices.lookup("", DeviceDirectory::Output));
+    // What --list-devices prints in quotes.
+    QCOMPARE(devices.lookup("Built-in Audio Analog Stereo", DeviceDirectory::Input)->name(), QString("Microphone"));
+    QCOMPARE(devices.lookup("Music player", DeviceDirectory::Output)->name(), QString("paplay"));
+    QVERIFY(!devices.lookup("Music player", DeviceDirectory::Input));
+    // A name wins over another device's description.
+    QCOMPARE(devices.lookup("Microphone", DeviceDirectory::Output)->name(), QString("Microphone"));
     QCOMPARE(devices.preferred(DeviceDirectory::Input)->name(), QString("Microphone"));
 }
 

@@ -3,13 +3,17 @@
 
 #include "DeviceCatalog.h"
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
-// Devices of one API; listed indices in failing raise the library error.
+// Devices of one API; listed indices in failing raise the library error; a device with an entry in
+// descriptions is shown by it (as PipeWire's nodes are).
 struct FakeApi {
     std::vector<RtAudio::DeviceInfo> devices;
     std::set<unsigned> failing;
+    std::map<unsigned, std::string> descriptions;
 };
 
 inline RtAudio::DeviceInfo fakeDevice(const char* name, unsigned in, unsigned out, unsigned duplex,
@@ -41,6 +45,11 @@ public:
         if (api_->failing.count(index) || index >= api_->devices.size())
             throw RtAudioError("device vanished", RtAudioError::INVALID_DEVICE);
         return api_->devices[index];
+    }
+    std::string description(unsigned int index) override
+    {
+        const auto described = api_->descriptions.find(index);
+        return described != api_->descriptions.end() ? described->second : deviceInfo(index).name;
     }
 
 private:

@@ -191,8 +191,12 @@ void TestMainWindow::unusableDevicesBringTheErrorMessage()
     SeenMessage seen;
     MainWindow* w = openWindow(&seen);
     QCOMPARE(seen.count, 1);
-    QVERIFY(seen.text.startsWith("Ocorreu um erro ao carregar as definições dos dispositivos\nde áudio utilizados pelo "
-                                 "Trevalin."));
+    // The desktop's API stands in for it (no sound server runs here: ALSA), and the message says so.
+    QCOMPARE(w->appSettings()->APINumber, int(AppSettings::ApiLinuxAlsa));
+    QCOMPARE(w->audioEngine()->apiNumber(), unsigned(AppSettings::ApiLinuxAlsa));
+    QVERIFY2(seen.text.startsWith(QString::fromUtf8("As definições usam a interface de áudio WINDOWS_DS, que esta "
+                                                    "versão não tem; é usada a ALSA.\n")),
+             qPrintable(seen.text));
     QVERIFY(w->appSettings()->devicesInvalid);
     QCOMPARE(w->form().volumeSlider->value(), 70);
     QCOMPARE(w->form().effectCombo->currentIndex(), 2);
@@ -647,9 +651,11 @@ void TestMainWindow::errorMessages()
 
 void TestMainWindow::streamFailureShowsTheLibrarysWords()
 {
-    // Saved devices of an API this build lacks: the start fails, and the box says why in its details.
+    // Devices of an API this build lacks (a settings file's is replaced at the start, so it is set
+    // here): the start fails, and the box says why in its details.
     writeSettings(6);
     MainWindow* w = openWindow();
+    w->audioEngine()->setApiNumber(AppSettings::ApiWindowsDs);
     pretendDevicesUsable(w);
     SeenMessage seen;
     answerMessageBox(&seen);
