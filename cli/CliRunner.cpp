@@ -152,7 +152,7 @@ int CliRunner::run()
     if (options_.isBatch())
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
-        return PipeRunner(options_, effect, engine_.apiNumber()).run();
+        return PipeRunner(options_, effect).run();
     if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
         printLine(QStringLiteral("trevalin-cli: %1").arg(CliOptions::microphoneNeedsPipeWire()));
         return BadUsage;

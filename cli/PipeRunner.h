@@ -13,7 +13,7 @@ class CliOptions;
 
 class PipeRunner {
 public:
-    PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber);
+    PipeRunner(const CliOptions& options, const CliEffect& effect);
 
     // Runs to the end of the input; the exit status.
     int run();
@@ -26,7 +26,6 @@ private:
 
     const CliOptions& options_;
     const CliEffect& effect_;
-    const unsigned apiNumber_;
     EffectProcessor processor_;
     WaveStream reader_;
     WaveStream writer_;

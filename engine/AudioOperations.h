@@ -48,7 +48,9 @@ public:
         OutputMustBeWave = 8,
         BadBlockLength = 9,
         RateNotSupported = 10,
-        SameFile = 11
+        SameFile = 11,
+        // A file-to-file run's input at a rate the effects do not run at.
+        FileRateNotSupported = 12
     };
 
     static constexpr int kQueueLength = 4096;  // the queues' least length
