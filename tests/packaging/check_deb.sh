@@ -62,6 +62,8 @@ else
     if [ "$found" -ne 7 ]; then
       echo "FAIL: lv2ls finds $found Trevalin plugins in the installed package, not 7" >&2
       failures=$((failures + 1))
+    else
+      echo "installed with apt-get, lv2ls (no LV2_PATH) finds the seven plugins"
     fi
   fi
 fi
