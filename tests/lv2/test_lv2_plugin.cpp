@@ -1,6 +1,7 @@
 // The Trevalin LV2 plugins in a lilv host: what they describe, that they give the effect processor's
 // output sample for sample once their reported delay is taken off, and how they treat host rates.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BlockStage.h"
 #include "EffectCatalogue.h"
 #include "EffectProcessor.h"
 #include "Lv2Host.h"
@@ -44,11 +45,12 @@ std::vector<float> speechAt(int rate, double seconds = kSeconds)
 
 // What the effect processor gives, block by block as the command line runs it; the tail that does not
 // fill a block is left out.
-std::vector<float> processorOutput(unsigned kind, const std::vector<float>& in, int fs, int slider, int& n)
+std::vector<float> processorOutput(unsigned kind, const std::vector<float>& in, int fs, int slider, int& n,
+                                   int request = kRequest)
 {
     EffectProcessor p;
     p.setKind(kind);
-    p.configure(kRequest, fs);
+    p.configure(request, fs);
     p.setFactorFromSlider(slider);
     p.prime();
     n = p.blockSize();
@@ -140,6 +142,37 @@ TEST_P(Lv2AtRate, GivesTheFileOutputAfterItsReportedDelayForAnyHostBlocks)
             EXPECT_EQ(at, -1) << e.name << " at " << fs << " Hz, host blocks of " << blocks.name << ": sample " << at
                               << " is " << out[delay + std::max(at, 0L)] << ", the file output has "
                               << file[std::max(at, 0L)];
+        }
+    }
+}
+
+// The kinds that follow every phase part from any difference after a few seconds: over 30 s of speech,
+// at every block size, the host's way of splitting the stream changes nothing.
+TEST(Lv2LongRuns, PhaseFollowingKindsGiveTheFileOutputOver30SecondsAtEveryBlockSize)
+{
+    constexpr int fs = 44100;
+    std::vector<float> once;
+    int recorded = 0;
+    ASSERT_TRUE(pitchtest::readWave16(std::string(TREVALIN_TEST_DATA) + "/speech/long_speech22k.wav", once, recorded));
+    std::vector<float> speech;
+    while (speech.size() < static_cast<size_t>(30 * recorded))
+        speech.insert(speech.end(), once.begin(), once.end());
+    speech.resize(static_cast<size_t>(30 * recorded));
+    speech = pitchtest::resample(speech, recorded, fs);
+    Lv2Host host(kBundle);
+    for (unsigned kind : {FreqPitch, Vocoder}) {
+        const EffectEntry& e = EffectCatalogue::entry(kind);
+        for (int request : BlockStage::requests()) {
+            int n = 0;
+            const std::vector<float> processed = processorOutput(kind, speech, fs, e.scale.threeQuarter, n, request);
+            const std::vector<float> file = aligned(processed, kind, n);
+            Lv2Voice voice(host, PluginIds::uri(kind), fs);
+            voice.strength = static_cast<float>(e.scale.threeQuarter);
+            voice.blockSize = static_cast<float>(request);
+            const std::vector<float> out = voice.process(speech, varyingBlock);
+            const long at = firstMismatch(out, n + e.latency(n), file);
+            ASSERT_EQ(voice.latency(), n + e.latency(n)) << e.name << ", block size " << request;
+            EXPECT_EQ(at, -1) << e.name << ", block size " << request << ": apart from sample " << at;
         }
     }
 }
