@@ -161,7 +161,7 @@ int CliRunner::run()
     if (options_.isBatch())
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
-        return PipeRunner(options_, effect, engine_.apiNumber()).run();
+        return PipeRunner(options_, effect).run();
     if (options_.source.isEmpty() || options_.destination.isEmpty())
         chooseCardApi();
     if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {

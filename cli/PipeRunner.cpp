@@ -3,7 +3,6 @@
 #include "PipeRunner.h"
 #include "FileName.h"
 
-#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "CliEffect.h"
 #include "CliInterrupt.h"
@@ -46,10 +45,9 @@ private:
 
 }  // namespace
 
-PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber)
+PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect)
     : options_(options)
     , effect_(effect)
-    , apiNumber_(apiNumber)
 {
 }
 
@@ -116,8 +114,9 @@ int PipeRunner::run()
     if (!openInput())
         return fail(AudioOperations::InputUnreadable, QString::fromLocal8Bit(reader_.failureReason()));
     const int rate = reader_.sampleRate();
-    if (!AudioApi::acceptsRate(apiNumber_, rate))
-        return fail(AudioOperations::RateNotSupported);
+    // No device takes part: the effects alone say which rates run.
+    if (!EffectProcessor::offersSampleRate(rate))
+        return fail(AudioOperations::FileRateNotSupported, ErrorMessages::fileRateDetail(rate));
     if (!openOutput(rate))
         return fail(AudioOperations::OutputUnwritable, outputFailure());
 

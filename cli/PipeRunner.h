@@ -16,7 +16,7 @@ class PipeRunner {
     Q_DECLARE_TR_FUNCTIONS(PipeRunner)
 
 public:
-    PipeRunner(const CliOptions& options, const CliEffect& effect, unsigned apiNumber);
+    PipeRunner(const CliOptions& options, const CliEffect& effect);
 
     // Runs to the end of the input; the exit status.
     int run();
@@ -29,7 +29,6 @@ private:
 
     const CliOptions& options_;
     const CliEffect& effect_;
-    const unsigned apiNumber_;
     EffectProcessor processor_;
     WaveStream reader_;
     WaveStream writer_;

@@ -6,6 +6,7 @@
 #include "AudioApi.h"
 #include "DeviceDirectory.h"
 #include "EffectProcessor.h"
+#include "ErrorMessages.h"
 #include "FileRenderer.h"
 #include "PipeWireBackend.h"
 #include "PipeWireNodes.h"
@@ -365,12 +366,6 @@ bool AudioOperations::startFileToFile()
         endRun();
         return false;
     }
-    if (!EffectProcessor::offersSampleRate(sampleRate_)) {
-        errorCode_.store(RateNotSupported);
-        cleanup();
-        endRun();
-        return false;
-    }
     if (openOutput() < 1) {
         cleanup();
         endRun();
@@ -618,7 +613,13 @@ int AudioOperations::readInput(float* buffer, int frames)
         inputConsumed_ += kHeaderBytes;
         sampleRate_ = reader_->sampleRate();
         bytesPerFrame_ = reader_->channels() * reader_->bitsPerSample() / 8;
-        if (!AudioApi::acceptsRate(apiNumber_, sampleRate_)) {
+        // File to file no device takes part: the effects alone say which rates run.
+        if (!outputPath_.isEmpty() && !EffectProcessor::offersSampleRate(sampleRate_)) {
+            errorCode_.store(FileRateNotSupported);
+            errorDetail_ = ErrorMessages::fileRateDetail(sampleRate_);
+            return 0;
+        }
+        if (outputPath_.isEmpty() && !AudioApi::acceptsRate(apiNumber_, sampleRate_)) {
             errorCode_.store(RateNotSupported);
             errorDetail_ = QStringLiteral("%1 Hz").arg(sampleRate_);
             return 0;

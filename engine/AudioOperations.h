@@ -51,7 +51,9 @@ public:
         RateNotSupported = 10,
         SameFile = 11,
         ServerLost = 12,  // the sound server went away during the run
-        DeviceLost = 13   // a device the user chose went away during the run
+        DeviceLost = 13,  // a device the user chose went away during the run
+        // A file-to-file run's input at a rate the effects do not run at.
+        FileRateNotSupported = 14
     };
 
     static constexpr int kQueueLength = 4096;  // the queues' least length

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "JackPorts.h"
 #include "PipeWireCatalog.h"
+#include "PipeWireNodes.h"
 
 #include <jack/jack.h>
 
@@ -35,6 +36,10 @@ public:
     {
         jack_status_t status;
         jack_ = jack_client_open("Trevalin-devices", JackNoStartServer, &status);
+        PipeWireNodes nodes;
+        const PipeWireNodes* session = jack_ && nodes.list() ? &nodes : nullptr;
+        defaultInput_ = defaultDevice(session, JackPorts::Capture);
+        defaultOutput_ = defaultDevice(session, JackPorts::Playback);
     }
     ~JackCatalog() override
     {
@@ -53,11 +58,38 @@ public:
         info.duplexChannels = info.inputChannels > 0 && info.outputChannels > 0
                                   ? std::min(info.inputChannels, info.outputChannels)
                                   : 0;
+        if (!defaultInput_.isEmpty())
+            info.isDefaultInput = name == defaultInput_;
+        if (!defaultOutput_.isEmpty())
+            info.isDefaultOutput = name == defaultOutput_;
         return info;
     }
 
 private:
+    // The library takes its first device as the default of both sides. Under PipeWire that may be a
+    // virtual microphone (a remapped or echo-cancelled source) whose input port feeds it: a stream
+    // playing there and recording from it never runs. The defaults are the desktop's own source
+    // and sink, by the name PipeWire's JACK gives their nodes (the description); else the first
+    // device with physical ports on the side, as a sound card's are.
+    QString defaultDevice(const PipeWireNodes* session, JackPorts::Direction direction) const
+    {
+        if (!jack_)
+            return QString();
+        if (session) {
+            const bool source = direction == JackPorts::Capture;
+            const std::string& wanted = source ? session->defaultSource() : session->defaultSink();
+            if (const PipeWireNodes::Node* node = wanted.empty() ? nullptr : session->find(wanted, source)) {
+                const QString client = QString::fromStdString(node->description);
+                if (!JackPorts::ofDevice(jack_, client, direction).isEmpty())
+                    return client;
+            }
+        }
+        return JackPorts::firstPhysicalDevice(jack_, direction);
+    }
+
     jack_client_t* jack_ = nullptr;
+    QString defaultInput_;
+    QString defaultOutput_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ErrorMessages.h"
 
+#include "EffectProcessor.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -22,6 +24,7 @@ const char* const kMessages[] = {
     QT_TRANSLATE_NOOP("MainWindow", "Os ficheiros de origem e destino são idênticos"),
     QT_TRANSLATE_NOOP("MainWindow", "O processamento de áudio parou: o servidor de som desapareceu."),
     QT_TRANSLATE_NOOP("MainWindow", "O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu."),
+    QT_TRANSLATE_NOOP("MainWindow", "Os efeitos não funcionam à frequência de amostragem deste ficheiro."),
 };
 
 }  // namespace
@@ -32,4 +35,12 @@ QString ErrorMessages::text(int code)
     if (code < 1 || code > count)
         return QString();
     return QCoreApplication::translate("MainWindow", kMessages[code - 1]);
+}
+
+QString ErrorMessages::fileRateDetail(int rate)
+{
+    return QStringLiteral("%1 Hz; the effects run at %2 to %3 Hz")
+        .arg(rate)
+        .arg(EffectProcessor::kMinSampleRate)
+        .arg(EffectProcessor::kMaxSampleRate);
 }

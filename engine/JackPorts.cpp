@@ -32,6 +32,19 @@ QStringList JackPorts::ofDevice(jack_client_t* client, const QString& device, Di
     return own.isEmpty() ? monitors : own;
 }
 
+QString JackPorts::firstPhysicalDevice(jack_client_t* client, Direction direction)
+{
+    if (!client)
+        return QString();
+    const unsigned long side = direction == Capture ? JackPortIsOutput : JackPortIsInput;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, side | JackPortIsPhysical);
+    if (!ports)
+        return QString();
+    const QString first = ports[0] ? QString::fromUtf8(ports[0]).section(QLatin1Char(':'), 0, 0) : QString();
+    jack_free(ports);
+    return first;
+}
+
 bool JackPorts::exists(jack_client_t* client, const QString& port)
 {
     return client && jack_port_by_name(client, port.toUtf8().constData()) != nullptr;

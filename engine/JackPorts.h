@@ -16,6 +16,10 @@ public:
 
     // Full port names in the server's order; empty when the device has none on that side.
     static QStringList ofDevice(jack_client_t* client, const QString& device, Direction direction);
+    // The device (client name) of the first physical port on that side in the server's order: a
+    // sound card's, or under PipeWire a source's own output or a sink's input, never the input that
+    // feeds a virtual source. Empty when there is none.
+    static QString firstPhysicalDevice(jack_client_t* client, Direction direction);
     // Whether a port of this full name exists.
     static bool exists(jack_client_t* client, const QString& port);
 };

@@ -3,39 +3,24 @@
 #include "HostRate.h"
 
 #include <cmath>
-#include <iterator>
-
-namespace {
-
-struct ConvertedRate {
-    int host;
-    int effect;
-};
-
-// The high rates studios use, each to the nearest rate the effects take that divides it.
-constexpr ConvertedRate kConverted[] = {{88200, 44100}, {96000, 48000}, {192000, 48000}};
-
-constexpr bool withinMaxRatio()
-{
-    for (const ConvertedRate& c : kConverted)
-        if (c.host % c.effect != 0 || c.host / c.effect > HostRate::kMaxRatio)
-            return false;
-    return true;
-}
-static_assert(withinMaxRatio(), "every converted rate a whole multiple, at most kMaxRatio, of its effect rate");
-
-}  // namespace
 
 HostRate::HostRate(double hostRate)
 {
-    if (!(hostRate > 0.0) || hostRate != std::floor(hostRate) || hostRate > 1.0e6)
+    if (!(hostRate >= kMinRate && hostRate <= kMaxRate) || hostRate != std::floor(hostRate))
         return;
     hostRate_ = static_cast<int>(hostRate);
-    if (hostRate_ >= kMinNativeRate && hostRate_ <= kMaxNativeRate) {
+    if (hostRate_ <= kMaxNativeRate) {
         effectRate_ = hostRate_;
         return;
     }
-    for (const ConvertedRate& c : kConverted)
-        if (c.host == hostRate_)
-            effectRate_ = c.effect;
+    // The highest rate the effects take that divides the host's (88.2, 176.4 and 352.8 kHz to 44.1 kHz,
+    // 96, 192 and 384 kHz to 48 kHz): the converters then keep an exact count of frames either side.
+    for (int divisor = 2; divisor <= kMaxRatio; ++divisor) {
+        if (hostRate_ % divisor == 0 && hostRate_ / divisor <= kMaxNativeRate) {
+            effectRate_ = hostRate_ / divisor;
+            return;
+        }
+    }
+    // A rate with no such divisor converts to the highest rate the effects take.
+    effectRate_ = kMaxNativeRate;
 }

@@ -6,20 +6,18 @@ class HostRate {
 public:
     explicit HostRate(double hostRate);
 
-    // False for a rate the plugin refuses: neither one the effects take nor a whole multiple it
-    // converts from.
+    // False for a rate the plugin refuses: not a whole number of hertz from kMinRate to kMaxRate.
     bool accepted() const { return effectRate_ != 0; }
     int hostRate() const { return hostRate_; }
-    // The rate the effects run at: the host's own, or the nearest they take when converted.
+    // The rate the effects run at: the host's own, or one they take that the host's converts to.
     int effectRate() const { return effectRate_; }
-    // Host frames per effect frame: 1 when the effects run at the host's rate.
-    int ratio() const { return accepted() ? hostRate_ / effectRate_ : 0; }
-    bool converted() const { return ratio() > 1; }
+    bool converted() const { return accepted() && effectRate_ != hostRate_; }
 
-    static constexpr int kMinNativeRate = 8000;
+    static constexpr int kMinRate = 8000;
+    static constexpr int kMaxRate = 384000;
     static constexpr int kMaxNativeRate = 48000;
     // The most host frames per effect frame of any converted rate.
-    static constexpr int kMaxRatio = 4;
+    static constexpr int kMaxRatio = kMaxRate / kMaxNativeRate;
 
 private:
     int hostRate_ = 0;

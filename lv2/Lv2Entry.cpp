@@ -11,6 +11,7 @@
 #include <lv2/urid/urid.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -33,22 +34,33 @@ LV2_Log_Logger hostLogger(const LV2_Feature* const* features)
     return logger;
 }
 
+// Some hosts read the format with printf-like code of their own that does not take every conversion
+// (Audacity's log crashed on them): the text is made here and handed over as the format itself, with
+// nothing to convert; a % of its own is written %%.
+void logError(LV2_Log_Logger& logger, unsigned kind, const std::string& reason)
+{
+    const std::string text = PluginIds::kNamePrefix + std::string(EffectCatalogue::entry(kind).name) + ": " + reason + "\n";
+    std::string format;
+    for (const char c : text)
+        format += c == '%' ? std::string("%%") : std::string(1, c);
+    lv2_log_error(&logger, format.c_str());
+}
+
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char*, const LV2_Feature* const* features)
 {
     const unsigned kind = PluginIds::kindOfUri(descriptor->URI);
     const HostRate hostRate(rate);
     LV2_Log_Logger logger = hostLogger(features);
     if (!hostRate.accepted()) {
-        lv2_log_error(&logger,
-                      "%s%s: the sample rate %g Hz is not supported; use %d to %d Hz, 88200, 96000 or 192000 Hz\n",
-                      PluginIds::kNamePrefix, EffectCatalogue::entry(kind).name, rate, HostRate::kMinNativeRate,
-                      HostRate::kMaxNativeRate);
+        char reason[160];
+        std::snprintf(reason, sizeof reason, "the sample rate %g Hz is not supported; use a whole number of Hz from %d to %d",
+                      rate, HostRate::kMinRate, HostRate::kMaxRate);
+        logError(logger, kind, reason);
         return nullptr;
     }
     auto* plugin = new (std::nothrow) VoicePlugin(kind, hostRate);
     if (plugin && !plugin->error().empty()) {
-        lv2_log_error(&logger, "%s%s: %s\n", PluginIds::kNamePrefix, EffectCatalogue::entry(kind).name,
-                      plugin->error().c_str());
+        logError(logger, kind, plugin->error());
         delete plugin;
         plugin = nullptr;
     }

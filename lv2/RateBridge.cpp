@@ -11,12 +11,13 @@ constexpr int kPull = 256;
 
 }  // namespace
 
-RateBridge::RateBridge(BlockStage& stage, int hostRate, int ratio, int maxHostBlock)
+RateBridge::RateBridge(BlockStage& stage, int hostRate, int stageRate, int maxHostBlock)
     : stage_(stage)
-    , ratio_(ratio)
-    , down_(hostRate, hostRate / ratio, kPull)
-    , up_(hostRate / ratio, hostRate, kPull)
-    , hostInput_(ratio * (kInputLead + kPull) + maxHostBlock)
+    , hostRate_(hostRate)
+    , stageRate_(stageRate)
+    , down_(hostRate, stageRate, kPull)
+    , up_(stageRate, hostRate, kPull)
+    , hostInput_(static_cast<int>(hostFramesOf(kInputLead + kPull)) + 1 + maxHostBlock)
     , chunk_(kPull, 0.0f)
 {
 }
@@ -34,7 +35,7 @@ const std::string& RateBridge::error() const
 void RateBridge::start()
 {
     hostInput_.clear();
-    hostInput_.pushSilence(ratio_ * kInputLead);
+    hostInput_.pushSilence(static_cast<int>(hostFramesOf(kInputLead)));
     stage_.start();
     hostFrames_ = 0;
     stageFrames_ = 0;
@@ -45,7 +46,12 @@ void RateBridge::start()
 
 int RateBridge::latency() const
 {
-    return ratio_ * (kInputLead + stage_.delay() + kStageLead);
+    return static_cast<int>(hostFramesOf(kInputLead + stage_.delay() + kStageLead));
+}
+
+long long RateBridge::hostFramesOf(long long stageFrames) const
+{
+    return (stageFrames * hostRate_ + stageRate_ / 2) / stageRate_;
 }
 
 void RateBridge::process(const float* in, float* out, int n, bool bypass)
@@ -53,8 +59,8 @@ void RateBridge::process(const float* in, float* out, int n, bool bypass)
     bypass_ = bypass;
     hostInput_.push(in, n);
     hostFrames_ += n;
-    // Keep the stage exactly one converted frame per ratio host frames behind the host.
-    for (long long wanted = hostFrames_ / ratio_ - stageFrames_; wanted > 0;) {
+    // Keep the stage exactly as many converted frames behind the host as the rates say.
+    for (long long wanted = hostFrames_ * stageRate_ / hostRate_ - stageFrames_; wanted > 0;) {
         const int got = down_.pull(chunk_.data(), static_cast<int>(std::min<long long>(wanted, kPull)));
         stage_.push(chunk_.data(), got, bypass_);
         stageFrames_ += got;

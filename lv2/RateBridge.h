@@ -13,13 +13,13 @@
 class RateBridge {
 public:
     // Silence queued ahead of each converter, in frames at the effects' rate (the host's input lead is
-    // ratio times as many host frames): more than libsoxr's high-quality filters ever read ahead (about
+    // as long in time): more than libsoxr's high-quality filters ever read ahead (about
     // 1200 at the rates converted), so a converter never waits for input the host has not given yet.
     static constexpr int kInputLead = 1536;
     static constexpr int kStageLead = 1536;
 
-    // stage runs at hostRate / ratio. Allocates; start() before the first process(), then check isValid().
-    RateBridge(BlockStage& stage, int hostRate, int ratio, int maxHostBlock);
+    // stage runs at stageRate. Allocates; start() before the first process(), then check isValid().
+    RateBridge(BlockStage& stage, int hostRate, int stageRate, int maxHostBlock);
 
     bool isValid() const;
     const std::string& error() const;
@@ -36,9 +36,12 @@ private:
     static int readHost(void* self, float* buffer, int frames);
     static int readStage(void* self, float* buffer, int frames);
     int fromQueue(int (*take)(void*, float*, int), void* queue, float* buffer, int frames);
+    // Stage frames as host frames, rounded to the nearest.
+    long long hostFramesOf(long long stageFrames) const;
 
     BlockStage& stage_;
-    int ratio_;
+    int hostRate_;
+    int stageRate_;
     RateConverter down_;
     RateConverter up_;
     SampleRing hostInput_;

@@ -35,7 +35,7 @@ int longestLatency()
     int longest = 0;
     for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind) {
         const EffectEntry& e = EffectCatalogue::entry(kind);
-        for (int fs = HostRate::kMinNativeRate; fs <= HostRate::kMaxNativeRate; fs += HostRate::kMinNativeRate) {
+        for (int fs = HostRate::kMinRate; fs <= HostRate::kMaxNativeRate; fs += HostRate::kMinRate) {
             const int n = e.blockLength(BlockStage::requests().back(), fs);
             longest = std::max(longest, n + e.latency(n));
         }

@@ -12,13 +12,13 @@ VoicePlugin::VoicePlugin(unsigned kind, const HostRate& rate)
     , rate_(rate)
     , strength_(EffectCatalogue::entry(kind).scale.initial)
 {
-    const int ratio = rate.ratio();
     // The stage takes at most a host block's worth of converted frames, and a converter's pull, at a time.
-    const int stagePush = (kMaxHostBlock + ratio - 1) / ratio + RateBridge::kInputLead;
+    const int stagePush = static_cast<int>((static_cast<long long>(kMaxHostBlock) * rate.effectRate() + rate.hostRate() - 1) /
+                                           rate.hostRate()) + RateBridge::kInputLead;
     stage_ = std::make_unique<BlockStage>(kind, rate.effectRate(), rate.converted() ? stagePush : kMaxHostBlock,
                                           rate.converted() ? RateBridge::kStageLead : 0);
     if (rate.converted())
-        bridge_ = std::make_unique<RateBridge>(*stage_, rate.hostRate(), ratio, kMaxHostBlock);
+        bridge_ = std::make_unique<RateBridge>(*stage_, rate.hostRate(), rate.effectRate(), kMaxHostBlock);
     // The converters allocate what they need lazily on their first start: here, not in run().
     activate();
     if (bridge_ && !bridge_->isValid())
@@ -53,8 +53,13 @@ float VoicePlugin::control(PluginIds::Port port, float fallback) const
 void VoicePlugin::readControls()
 {
     const SliderScale& scale = EffectCatalogue::entry(kind_).scale;
-    const float wanted = control(PluginIds::Strength, static_cast<float>(strength_));
-    const int strength = std::clamp(static_cast<int>(std::lround(wanted)), scale.min, scale.max);
+    // Clamped while still a float: a value beyond int's range would wrap in the conversion and land
+    // at the other end of the scale. No number at all (NaN) keeps the strength there is.
+    const auto* wanted = static_cast<const float*>(ports_[PluginIds::Strength]);
+    const int strength = wanted && !std::isnan(*wanted)
+                             ? static_cast<int>(std::lround(std::clamp(*wanted, static_cast<float>(scale.min),
+                                                                       static_cast<float>(scale.max))))
+                             : strength_;
     if (strength != strength_) {
         strength_ = strength;
         stage_->setStrength(strength);

@@ -547,6 +547,10 @@ The file may be in use by another application.</translation>
         <translation>The source and destination files are the same</translation>
     </message>
     <message>
+        <source>Os efeitos não funcionam à frequência de amostragem deste ficheiro.</source>
+        <translation>The effects do not run at this file&apos;s sample rate.</translation>
+    </message>
+    <message>
         <source>Representação temporal do sinal de entrada</source>
         <translation>Input signal over time</translation>
     </message>

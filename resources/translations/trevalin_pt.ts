@@ -539,6 +539,10 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Os efeitos não funcionam à frequência de amostragem deste ficheiro.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>

@@ -177,7 +177,9 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("24 bits") << QStringList{path("bits24.wav"), out} << 2 << "24 bits per sample";
     QTest::newRow("8 channels") << QStringList{path("channels8.wav"), out} << 2 << "8 channels";
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
-    QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "96000 Hz";
+    // No device takes part in a file run: the effects' own rates decide, and the message says so.
+    QTest::newRow("rate the effects do not run at")
+        << QStringList{path("fast.wav"), out} << 12 << "96000 Hz; the effects run at 4000 to 48000 Hz";
     QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3 << "No such file or directory";
     QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 3 << "not a regular file";
 }

@@ -1,5 +1,6 @@
 // trevalin-cli on the card of a test JACK server: a set length, the stop signals, a killed program,
 // a server that dies under it, the card's rate found on its own, and the device list.
+#include "AudioOperations.h"
 #include "CliProcess.h"
 #include "ErrorMessages.h"
 #include "SpeechFeed.h"
@@ -123,7 +124,7 @@ void TestCliJack::deadServerEndsTheRecordingWithStatusOne()
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(cli.finish(), 1);
     CliProcess::speakEnglish();
-    QVERIFY2(cli.err.contains(ErrorMessages::text(12)), qPrintable(cli.err));
+    QVERIFY2(cli.err.contains(ErrorMessages::text(AudioOperations::ServerLost)), qPrintable(cli.err));
     QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
     QVERIFY(TestWave::read(out.toStdString()).size() >= size_t(kRate / 2));
 }

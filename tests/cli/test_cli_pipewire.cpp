@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 
 #include <algorithm>
@@ -128,6 +129,8 @@ public slots:
 private slots:
     void alsaDefaultRecordsTheMicrophone();
     void readmeJackExampleRecordsTheMicrophone();
+    void jackDefaultsAreTheDesktopsSourceAndSink_data();
+    void jackDefaultsAreTheDesktopsSourceAndSink();
     void storedDevicesAreFoundByName_data();
     void storedDevicesAreFoundByName();
     void periodChangesDoNotEndTheRun();
@@ -178,6 +181,68 @@ void TestCliPipeWire::readmeJackExampleRecordsTheMicrophone()
     QVERIFY2(cli.finish() == 0, qPrintable(cli.err));
     QVERIFY2(speech.finish(), qPrintable(speech.errors()));
     verifyShiftedSpeech(out, QString(kSeconds).toDouble());
+}
+
+// The session's "Microphone" is a remapped microphone: PipeWire's JACK lists it first, with the input
+// port that feeds it. With no device named, JACK's defaults are the desktop's default source and
+// sink, never that input port: a stream playing into the microphone it records from never runs.
+void TestCliPipeWire::jackDefaultsAreTheDesktopsSourceAndSink_data()
+{
+    QTest::addColumn<bool>("remapAgain");      // another remapped microphone made the desktop's default
+    QTest::addColumn<QString>("inputDevice");  // the JACK client recorded from
+    QTest::newRow("the session's microphone") << false << "Microphone";
+    QTest::newRow("a remapped microphone the default source") << true << "RemappedMic";
+}
+
+void TestCliPipeWire::jackDefaultsAreTheDesktopsSourceAndSink()
+{
+    QFETCH(bool, remapAgain);
+    QFETCH(QString, inputDevice);
+    QString module;
+    if (remapAgain) {
+        QProcess load;
+        load.start("pactl", {"load-module", "module-remap-source", "source_name=remapped_mic", "master=Microphone",
+                             "source_properties=device.description=RemappedMic"});
+        QVERIFY(load.waitForFinished(10000) && load.exitCode() == 0);
+        module = QString::fromLocal8Bit(load.readAllStandardOutput()).trimmed();
+        QCOMPARE(QProcess::execute("pactl", {"set-default-source", "remapped_mic"}), 0);
+    }
+    const auto unload = qScopeGuard([&] {
+        if (!module.isEmpty()) {
+            QProcess::execute("pactl", {"set-default-source", "Microphone"});
+            QProcess::execute("pactl", {"unload-module", module});
+        }
+    });
+    CliProcess list;
+    QTRY_VERIFY_WITH_TIMEOUT(list.runShell("pw-jack $CLI --api jack --list-devices") == 0 &&
+                                 list.out.contains(QRegularExpression(": " + inputDevice + " \\(")),
+                             5000);
+    const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+    // First in the list: the microphone recorded from, with the input port that feeds it.
+    QVERIFY2(lines.size() > 1 && lines[1].contains(QRegularExpression("0: " + inputDevice + " \\(in \\d, out 1\\)")),
+             qPrintable(list.out));
+    QVERIFY2(list.out.contains(QRegularExpression(": " + inputDevice + " \\(.*\\[default input\\]")), qPrintable(list.out));
+    QVERIFY2(list.out.contains(QRegularExpression(": Speakers \\(.*\\[default output\\]")), qPrintable(list.out));
+
+    QTemporaryDir dir;
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    startShell(cli, dir.path(),
+               QStringLiteral("pw-jack $CLI --api jack --effect \"Time Pitch Shift\" --strength %1 --seconds %2 card voz.wav")
+                   .arg(kSlider)
+                   .arg(kSeconds));
+    QTRY_VERIFY_WITH_TIMEOUT(!trevalinConnections().isEmpty(), 3000);
+    const QStringList connections = trevalinConnections();
+    for (const QString& c : connections) {
+        const QString other = c.section('>', 1);
+        QVERIFY2(c.startsWith("Trevalin:inport") ? other.startsWith(inputDevice + ":capture_")
+                                                 : other.startsWith("Speakers:playback_"),
+                 qPrintable(connections.join(", ")));
+    }
+    QVERIFY2(cli.finish() == 0, qPrintable(cli.err));
+    QVERIFY2(speech.finish(), qPrintable(speech.errors()));
+    verifyShiftedSpeech(dir.filePath("voz.wav"), QString(kSeconds).toDouble());
 }
 
 void TestCliPipeWire::storedDevicesAreFoundByName_data()

@@ -6,6 +6,7 @@
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "DeviceCatalog.h"
 #include "EffectProcessor.h"
 #include "ModalAnswer.h"
 #include "PipeWireJackConnections.h"
@@ -49,6 +50,24 @@ struct Rig {
     EffectProcessor processor;
 };
 
+// The JACK devices the catalogue, which the dialog lists, marks as the defaults: "input|output".
+QString jackDefaults()
+{
+    const std::unique_ptr<DeviceCatalog> jack = DeviceCatalog::forApi(AppSettings::ApiUnixJack);
+    // The library may list a device more than once; the dialog shows it once.
+    QStringList input, output;
+    for (unsigned i = 0; i < jack->deviceCount(); ++i) {
+        const RtAudio::DeviceInfo info = jack->deviceInfo(i);
+        if (info.isDefaultInput)
+            input << QString::fromStdString(info.name);
+        if (info.isDefaultOutput)
+            output << QString::fromStdString(info.name);
+    }
+    input.removeDuplicates();
+    output.removeDuplicates();
+    return input.join(',') + '|' + output.join(',');
+}
+
 // A sink whose name and description differ, as a desktop's devices do.
 constexpr const char* kHeadsetName = "usb-headset";
 constexpr const char* kHeadsetShown = "Headset";
@@ -71,6 +90,7 @@ private slots:
     void firstStartProposesPipeWire();
     void microphoneInSpeakersOut();
     void choiceFoundAgainAfterTheNodeIsMadeAnew();
+    void jackSideProposesTheDesktopsDefaults();
 
 private:
     QTemporaryDir configDir_;
@@ -233,4 +253,18 @@ void TestAppOptionsPipeWire::choiceFoundAgainAfterTheNodeIsMadeAnew()
 }
 
 QTEST_MAIN(TestAppOptionsPipeWire)
+// The session's microphone is a remapped one whose input port PipeWire's JACK lists with it, first:
+// the JACK side proposes the desktop's default source and sink, where the user moves them, never the
+// microphone's input as an output.
+void TestAppOptionsPipeWire::jackSideProposesTheDesktopsDefaults()
+{
+    QCOMPARE(jackDefaults(), QString("Microphone|Speakers"));
+    QVERIFY(pactl(kHeadsetModule));
+    QVERIFY(pactl({"set-default-sink", kHeadsetName}));
+    // JACK names the node by its description.
+    QTRY_COMPARE_WITH_TIMEOUT(jackDefaults(), QStringLiteral("Microphone|%1").arg(kHeadsetShown), 5000);
+    QVERIFY(pactl({"set-default-sink", "Speakers"}));
+    QVERIFY(unloadHeadset());
+}
+
 #include "test_app_options_pipewire.moc"

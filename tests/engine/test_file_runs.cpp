@@ -260,23 +260,31 @@ void TestFileRuns::unsupportedRateIsRefused()
     QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 96000)));
     QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
     EngineSignals log(&rig.engine);
+    // File to file no device takes part: the effects' rates decide, and the message says so.
     QVERIFY(!rig.engine.checkInputFile(true));
-    QCOMPARE(rig.engine.errorCode(), 10);
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::FileRateNotSupported));
     QVERIFY(!rig.engine.start());
-    QCOMPARE(rig.engine.errorCode(), 10);
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::FileRateNotSupported));
+    QVERIFY2(rig.engine.errorDetail().startsWith("96000 Hz; the effects run at 4000 to 48000 Hz"),
+             qPrintable(rig.engine.errorDetail()));
     QTRY_COMPARE(log.errors, 2);
     QTRY_COMPARE(log.stops, 1);
     QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
 
-    // 22050 Hz: refused under ASIO, accepted under every other API (a file-to-file run opens none).
-    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 22050, "b.wav")));
+    // 22050 Hz to a file runs under every API, ASIO's table included (a file-to-file run opens none);
+    // to the card, ASIO's table refuses it.
     const struct {
         unsigned api;
-        bool ok;
+        bool toCard;
     } apis[] = {{5, false}, {6, true}, {3, true}, {2, true}, {99, true}};
+    QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 22050, "b.wav")));
+    Rig card;
+    QVERIFY(card.engine.setInputFile(card.makeInput(1000, 22050, "b.wav")));
     for (const auto& c : apis) {
         rig.engine.setApiNumber(c.api);
-        QCOMPARE(rig.engine.checkInputFile(false), c.ok);
+        QVERIFY2(rig.engine.checkInputFile(false), qPrintable(QString::number(c.api)));
+        card.engine.setApiNumber(c.api);
+        QCOMPARE(card.engine.checkInputFile(false), c.toCard);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Lv2Host.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 Lv2Host::Lv2Host(const std::string& bundle)
     : world_(lilv_world_new())
@@ -67,9 +68,26 @@ LV2_URID Lv2Host::map(LV2_URID_Map_Handle self, const char* uri)
     return host->urids_[uri] = static_cast<LV2_URID>(host->uriOf_.size());
 }
 
+// As a host whose log does not take every conversion would (Audacity's crashed on them), but loudly:
+// the process ends at the first conversion other than %%, whatever arguments came with it.
+void Lv2Host::refuseConversions(const char* format)
+{
+    for (const char* c = format; *c; ++c) {
+        if (*c != '%')
+            continue;
+        if (c[1] == '%') {
+            ++c;
+            continue;
+        }
+        std::fprintf(stderr, "the plugin handed the host's log a format with a conversion: \"%s\"\n", format);
+        std::abort();
+    }
+}
+
 int Lv2Host::vprintf(LV2_Log_Handle self, LV2_URID type, const char* format, va_list args)
 {
     auto* host = static_cast<Lv2Host*>(self);
+    refuseConversions(format);
     char text[1024];
     const int length = std::vsnprintf(text, sizeof text, format, args);
     const std::string typeUri = type >= 1 && type <= host->uriOf_.size() ? host->uriOf_[type - 1] : std::string();

@@ -1,5 +1,5 @@
 // Lv2Host: a small LV2 host on lilv for the tests: loads the built bundle, offers the URID map and
-// log features and keeps what the plugins log.
+// log features and keeps what the plugins log; a format with a conversion in it aborts the test.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -32,6 +32,7 @@ public:
 
 private:
     static LV2_URID map(LV2_URID_Map_Handle self, const char* uri);
+    static void refuseConversions(const char* format);
     static int vprintf(LV2_Log_Handle self, LV2_URID type, const char* format, va_list args);
     static int printf(LV2_Log_Handle self, LV2_URID type, const char* format, ...);
 

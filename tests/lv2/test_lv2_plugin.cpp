@@ -1,6 +1,7 @@
 // The Trevalin LV2 plugins in a lilv host: what they describe, that they give the effect processor's
 // output sample for sample once their reported delay is taken off, and how they treat host rates.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BlockStage.h"
 #include "EffectCatalogue.h"
 #include "EffectProcessor.h"
 #include "Lv2Host.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,12 @@ std::vector<float> speechAt(int rate, double seconds = kSeconds)
 
 // What the effect processor gives, block by block as the command line runs it; the tail that does not
 // fill a block is left out.
-std::vector<float> processorOutput(unsigned kind, const std::vector<float>& in, int fs, int slider, int& n)
+std::vector<float> processorOutput(unsigned kind, const std::vector<float>& in, int fs, int slider, int& n,
+                                   int request = kRequest)
 {
     EffectProcessor p;
     p.setKind(kind);
-    p.configure(kRequest, fs);
+    p.configure(request, fs);
     p.setFactorFromSlider(slider);
     p.prime();
     n = p.blockSize();
@@ -143,6 +146,37 @@ TEST_P(Lv2AtRate, GivesTheFileOutputAfterItsReportedDelayForAnyHostBlocks)
     }
 }
 
+// The kinds that follow every phase part from any difference after a few seconds: over 30 s of speech,
+// at every block size, the host's way of splitting the stream changes nothing.
+TEST(Lv2LongRuns, PhaseFollowingKindsGiveTheFileOutputOver30SecondsAtEveryBlockSize)
+{
+    constexpr int fs = 44100;
+    std::vector<float> once;
+    int recorded = 0;
+    ASSERT_TRUE(pitchtest::readWave16(std::string(TREVALIN_TEST_DATA) + "/speech/long_speech22k.wav", once, recorded));
+    std::vector<float> speech;
+    while (speech.size() < static_cast<size_t>(30 * recorded))
+        speech.insert(speech.end(), once.begin(), once.end());
+    speech.resize(static_cast<size_t>(30 * recorded));
+    speech = pitchtest::resample(speech, recorded, fs);
+    Lv2Host host(kBundle);
+    for (unsigned kind : {FreqPitch, Vocoder}) {
+        const EffectEntry& e = EffectCatalogue::entry(kind);
+        for (int request : BlockStage::requests()) {
+            int n = 0;
+            const std::vector<float> processed = processorOutput(kind, speech, fs, e.scale.threeQuarter, n, request);
+            const std::vector<float> file = aligned(processed, kind, n);
+            Lv2Voice voice(host, PluginIds::uri(kind), fs);
+            voice.strength = static_cast<float>(e.scale.threeQuarter);
+            voice.blockSize = static_cast<float>(request);
+            const std::vector<float> out = voice.process(speech, varyingBlock);
+            const long at = firstMismatch(out, n + e.latency(n), file);
+            ASSERT_EQ(voice.latency(), n + e.latency(n)) << e.name << ", block size " << request;
+            EXPECT_EQ(at, -1) << e.name << ", block size " << request << ": apart from sample " << at;
+        }
+    }
+}
+
 TEST_P(Lv2AtRate, BypassedGivesTheInputAfterTheSameDelay)
 {
     const int fs = GetParam();
@@ -163,23 +197,56 @@ TEST_P(Lv2AtRate, BypassedGivesTheInputAfterTheSameDelay)
 
 INSTANTIATE_TEST_SUITE_P(NativeRates, Lv2AtRate, ::testing::Values(16000, 44100, 48000));
 
-TEST(Lv2Rates, RefusesOtherRatesWithAMessageInTheHostsLog)
+TEST(Lv2Rates, TakesEveryWholeRateFrom8To384kHzAndRefusesOthersWithAPlainMessage)
 {
     Lv2Host host(kBundle);
     const std::string uri = PluginIds::uri(TimePitch);
-    for (double rate : {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0}) {
+    // Audacity's project rates, and rates with no whole divisor the effects take (converted to 48 kHz).
+    for (double rate : {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 48001.0, 64000.0, 88200.0, 96000.0,
+                        100003.0, 176400.0, 192000.0, 352800.0, 384000.0}) {
         LilvInstance* instance = host.instantiate(uri, rate);
         EXPECT_NE(instance, nullptr) << rate << " Hz is taken";
         if (instance)
             lilv_instance_free(instance);
     }
     EXPECT_TRUE(host.logged().empty());
-    for (double rate : {0.0, 4000.0, 7999.0, 48001.0, 64000.0, 44100.5, 176400.0, 384000.0}) {
+    // The host's log aborts on any conversion in the format: the message reaches it as plain text.
+    for (double rate : {0.0, 4000.0, 7999.0, 44100.5, 384001.0, 768000.0}) {
         const size_t before = host.logged().size();
         EXPECT_EQ(host.instantiate(uri, rate), nullptr) << rate << " Hz is refused";
         ASSERT_EQ(host.logged().size(), before + 1) << rate << " Hz: one message";
         EXPECT_EQ(host.logged().back().first, LV2_LOG__Error);
         EXPECT_NE(host.logged().back().second.find("is not supported"), std::string::npos) << host.logged().back().second;
+    }
+}
+
+TEST(Lv2Controls, StrengthBeyondTheScaleActsAsItsNearEndAndNoNumberKeepsTheStrength)
+{
+    constexpr int fs = 44100;
+    const std::vector<float> speech = speechAt(fs);
+    Lv2Host host(kBundle);
+    for (unsigned kind : {TimePitch, Schroeder}) {
+        const SliderScale& scale = EffectCatalogue::entry(kind).scale;
+        const auto run = [&](float strength) {
+            Lv2Voice voice(host, PluginIds::uri(kind), fs);
+            voice.strength = strength;
+            return voice.process(speech, varyingBlock);
+        };
+        const std::vector<float> atMax = run(static_cast<float>(scale.max));
+        const std::vector<float> atMin = run(static_cast<float>(scale.min));
+        const std::vector<float> atStart = run(static_cast<float>(scale.initial));
+        ASSERT_NE(atMax, atMin);
+        const struct {
+            float strength;
+            const std::vector<float>& expected;
+            const char* what;
+        } cases[] = {{3.0e9f, atMax, "3e9"},
+                     {-3.0e9f, atMin, "-3e9"},
+                     {1.0e30f, atMax, "1e30"},
+                     {std::numeric_limits<float>::infinity(), atMax, "inf"},
+                     {std::numeric_limits<float>::quiet_NaN(), atStart, "NaN"}};
+        for (const auto& c : cases)
+            EXPECT_EQ(run(c.strength), c.expected) << EffectCatalogue::entry(kind).name << ", strength " << c.what;
     }
 }
 
@@ -242,11 +309,24 @@ TEST_P(Lv2Converted, BypassedGivesTheInputAfterTheReportedDelay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HighRates, Lv2Converted, ::testing::Values(88200, 96000, 192000));
+// 48001 Hz has no whole divisor the effects take: it runs at 48 kHz through a converter of uneven ratio.
+INSTANTIATE_TEST_SUITE_P(HighRates, Lv2Converted, ::testing::Values(48001, 88200, 96000, 192000, 352800, 384000));
 
-TEST(Lv2Converted, PitchKindsMoveTheVoiceByTheirRatioAt96kHz)
+struct ConvertedPitch {
+    int rate;
+    std::vector<unsigned> kinds;
+};
+
+void PrintTo(const ConvertedPitch& p, std::ostream* os)
 {
-    constexpr int fs = 96000;
+    *os << p.rate << " Hz";
+}
+
+class Lv2ConvertedPitch : public ::testing::TestWithParam<ConvertedPitch> {};
+
+TEST_P(Lv2ConvertedPitch, PitchKindsMoveTheVoiceByTheirRatio)
+{
+    const int fs = GetParam().rate;
     constexpr int kAnalysisRate = 8000;
     constexpr size_t kSpeechSeconds = 12;  // of the long recording: enough frames the Phase Vocoder leaves clearly voiced
     std::vector<float> speech;
@@ -259,7 +339,7 @@ TEST(Lv2Converted, PitchKindsMoveTheVoiceByTheirRatioAt96kHz)
     const int frames = static_cast<int>(analysedIn.size() - a.frame - a.maxLag - 2) / a.hop - 10;
     const pitchtest::Track in = pitchtest::pitchTrack(a, analysedIn, 0, frames);
     Lv2Host host(kBundle);
-    for (unsigned kind : {TimePitch, FreqPitch, Vocoder}) {
+    for (unsigned kind : GetParam().kinds) {
         for (int slider : {50, -50}) {
             Lv2Voice voice(host, PluginIds::uri(kind), fs);
             voice.strength = static_cast<float>(slider);
@@ -282,6 +362,13 @@ TEST(Lv2Converted, PitchKindsMoveTheVoiceByTheirRatioAt96kHz)
         }
     }
 }
+
+// The three pitch kinds at 96 kHz; at Audacity's highest rates (4 and 8 host frames per effect frame),
+// the one the hosts' users pick first.
+INSTANTIATE_TEST_SUITE_P(HighRates, Lv2ConvertedPitch,
+                         ::testing::Values(ConvertedPitch{96000, {TimePitch, FreqPitch, Vocoder}},
+                                           ConvertedPitch{176400, {TimePitch}}, ConvertedPitch{384000, {TimePitch}}),
+                         [](const auto& info) { return std::to_string(info.param.rate); });
 
 TEST(Lv2Apply, LilvsOwnHostGivesTheProcessorsOutput)
 {
