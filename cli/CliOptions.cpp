@@ -145,6 +145,8 @@ bool CliOptions::parse(const QStringList& arguments)
 {
     QStringList positional;
     QString presetPath;
+    QString strengthText;
+    bool strengthGiven = false;
     bool effectGiven = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -189,9 +191,10 @@ bool CliOptions::parse(const QStringList& arguments)
                 return fail(QStringLiteral("--effect: unknown effect \"%1\"").arg(text));
             effectGiven = true;
         } else if (a == QLatin1String("--strength")) {
-            // Checked against the effect's own range once the effect is known.
-            if (!takeInt(arguments, i, INT_MIN, INT_MAX, strength))
+            // Read, and checked against the effect's own range, once the effect is known.
+            if (!takeValue(arguments, i, strengthText))
                 return false;
+            strengthGiven = true;
         } else if (a == QLatin1String("--buffer")) {
             if (!takeInt(arguments, i, INT_MIN, INT_MAX, buffer))
                 return false;
@@ -236,13 +239,24 @@ bool CliOptions::parse(const QStringList& arguments)
             return fail(preset.error());
         if (!effectGiven && preset.effect)
             effect = *preset.effect;
-        if (!strength && preset.strength) {
+        if (!strengthGiven && preset.strength) {
             strength = preset.strength;
             strengthSource = QStringLiteral("--preset: %1: %2").arg(presetPath, QLatin1String(CliPreset::kStrengthKey));
         }
         bypass = bypass || preset.bypass.value_or(false);
         if (!buffer)
             buffer = preset.buffer;
+    }
+    if (strengthGiven) {
+        bool ok = false;
+        strength = strengthText.toInt(&ok);
+        const SliderScale& scale = EffectCatalogue::entry(effect).scale;
+        if (!ok)
+            return fail(QStringLiteral("--strength: %1 is not a number from %2 to %3 for %4")
+                            .arg(strengthText)
+                            .arg(scale.min)
+                            .arg(scale.max)
+                            .arg(QLatin1String(effectName(effect))));
     }
     if (help || listDevices || printPreset)
         return true;

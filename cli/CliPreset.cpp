@@ -2,6 +2,7 @@
 #include "CliPreset.h"
 
 #include "CliOptions.h"
+#include "FileName.h"
 #include "IniFile.h"
 
 const char* const CliPreset::kGroup = "Preset";
@@ -36,8 +37,8 @@ bool CliPreset::fail(const QString& message)
 bool CliPreset::read(const QString& path)
 {
     IniFile file;
-    if (file.read(path) != IniFile::Status::Read)
-        return fail(QStringLiteral("--preset: cannot read %1").arg(path));
+    if (file.read(FileName::toBytes(path)) != IniFile::Status::Read)
+        return fail(QStringLiteral("--preset: cannot read %1: %2").arg(path, file.failure()));
     // A preset says exactly what a run does: a line that cannot be read, or two values for one
     // key, leave that in doubt.
     if (!file.problems().isEmpty()) {

@@ -41,13 +41,14 @@ CliRunner::CliRunner(const CliOptions& options)
     engine_.applySettings(settings_);
     if (options_.api)
         engine_.setApiNumber(static_cast<unsigned>(*options_.api));
-    else if (!settingsLoaded_ || settings_.firstExecution)
-        chooseDesktopApi();
 }
 
-// No API chosen anywhere: where a PipeWire server runs, it is the desktop's sound system.
+// No API chosen anywhere: where a PipeWire server runs, it is the desktop's sound system. Only a
+// run that uses the card asks, so that no other run waits on a server that does not answer.
 void CliRunner::chooseDesktopApi()
 {
+    if (options_.api || (settingsLoaded_ && !settings_.firstExecution))
+        return;
     try {
         DeviceCatalog::forApi(AppSettings::ApiPipeWire);
     } catch (const RtAudioError&) {
@@ -130,11 +131,14 @@ void CliRunner::chooseCardRate(unsigned output, std::optional<unsigned> input)
 
 int CliRunner::fail(int code)
 {
+    // A stop signal that broke a wait (a FIFO's open) is no failure of the run.
+    if (CliInterrupt::requested())
+        return CliInterrupt::exitStatus();
     const QString message = ErrorMessages::text(code);
     printLine(message.isEmpty() ? ErrorMessages::text(AudioOperations::StreamOpenFailed) : message);
     if (!engine_.errorDetail().isEmpty())
         printLine(engine_.errorDetail());
-    return EngineError;
+    return code == AudioOperations::InputNotWave || code == AudioOperations::OutputMustBeWave ? BadUsage : EngineError;
 }
 
 int CliRunner::run()
@@ -153,6 +157,8 @@ int CliRunner::run()
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
         return PipeRunner(options_, effect, engine_.apiNumber()).run();
+    if (options_.source.isEmpty() || options_.destination.isEmpty())
+        chooseDesktopApi();
     if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
         printLine(QStringLiteral("trevalin-cli: %1").arg(CliOptions::microphoneNeedsPipeWire()));
         return BadUsage;

@@ -2,15 +2,20 @@
 #include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
+#include "PipeRunner.h"
 #include "TrevalinVersion.h"
 
 #include "FileName.h"
+#include "WaveStream.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -26,16 +31,18 @@ bool portugueseMessages()
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+// The program once its standard streams and write errors are seen to.
+int runCli(int argc, char* argv[])
 {
-    CliInterrupt::reportWriteErrors();
     QCoreApplication app(argc, argv);
     // The messages shared with the window are written in Portuguese; everyone else reads English.
     QTranslator english;
-    if (!portugueseMessages() && english.load(QStringLiteral(":translations/translations/trevalin_en")))
-        QCoreApplication::installTranslator(&english);
+    if (!portugueseMessages()) {
+        if (english.load(QStringLiteral(":translations/translations/trevalin_en")))
+            QCoreApplication::installTranslator(&english);
+        // The reader's own Portuguese line would only precede the English message.
+        WaveStream::setFormatNotice(false);
+    }
     CliOptions options;
     // File names are the system's bytes, whatever the locale makes of them.
     QStringList arguments;
@@ -56,4 +63,20 @@ int main(int argc, char* argv[])
     }
     CliRunner runner(options);
     return options.listDevices ? runner.listDevices() : runner.run();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Before anything opens a file that could take the number of a closed standard stream.
+    PipeRunner::noteClosedStreams();
+    CliInterrupt::reportWriteErrors();
+    try {
+        return runCli(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The run's objects are gone by now, and with them its hidden file and lock.
+        std::fprintf(stderr, "trevalin-cli: %s\n", std::strerror(ENOMEM));
+        return CliRunner::EngineError;
+    }
 }

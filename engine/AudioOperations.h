@@ -48,7 +48,9 @@ public:
         OutputMustBeWave = 8,
         BadBlockLength = 9,
         RateNotSupported = 10,
-        SameFile = 11
+        SameFile = 11,
+        // The destination cannot be written by this user, or no file can be made for it.
+        OutputRefused = 12
     };
 
     static constexpr int kQueueLength = 4096;  // the queues' least length
@@ -170,6 +172,9 @@ public:
     void closeOutput();
     void cleanup();
     void endRun();
+    // Ends a file-to-file run whose thread could not be created.
+    void threadFailed();
+    static QString threadFailure();
     // Owning thread: finishes what a run that the callback ended left (signals, files), as the
     // relay timer does; for callers that drive the callback themselves.
     void settle();
@@ -178,6 +183,8 @@ public:
     void setDiskHook(std::function<void()> hook) { diskHook_ = std::move(hook); }
 
     static bool isWavePath(const QString& path);
+    // The same file under both names: the same spelling, a link to it, or another hard link.
+    static bool isSameFile(const QString& a, const QString& b);
 
     // A period as RtAudio delivers it, handed to the run's session (for callers that drive the
     // pipeline themselves, as the library would).
@@ -222,7 +229,6 @@ private:
     int readRunInput(float* buffer, int frames);
     static int readFileInput(void* self, float* buffer, int frames);
     bool prepareConversion(int fileRate, int cardRate);
-    static bool isSameFile(const QString& a, const QString& b);
 
     bool startCardToCard();
     bool startFileToCard();

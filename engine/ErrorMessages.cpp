@@ -20,6 +20,7 @@ const char* const kMessages[] = {
     QT_TRANSLATE_NOOP("MainWindow",
                       "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual."),
     QT_TRANSLATE_NOOP("MainWindow", "Os ficheiros de origem e destino são idênticos"),
+    QT_TRANSLATE_NOOP("MainWindow", "Não é possível escrever no ficheiro de saída."),
 };
 
 }  // namespace

@@ -507,6 +507,10 @@ The file may be in use by another application.</translation>
         <translation>The source and destination files are the same</translation>
     </message>
     <message>
+        <source>Não é possível escrever no ficheiro de saída.</source>
+        <translation>The output file cannot be written.</translation>
+    </message>
+    <message>
         <source>Representação temporal do sinal de entrada</source>
         <translation>Input signal over time</translation>
     </message>

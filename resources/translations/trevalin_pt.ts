@@ -499,6 +499,10 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Não é possível escrever no ficheiro de saída.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Representação temporal do sinal de entrada</source>
         <translation type="unfinished"></translation>
     </message>
