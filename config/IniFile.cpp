@@ -80,7 +80,7 @@ IniFile::Status IniFile::read(const QByteArray& path)
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         failure_ = QString::fromLocal8Bit(std::strerror(errno));
-        return errno == ENOENT ? Status::Missing : Status::Unreadable;
+        return errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Unreadable;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

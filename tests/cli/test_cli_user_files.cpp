@@ -195,6 +195,12 @@ void TestCliUserFiles::usersFilesSurvive_data()
                      "[ $(stat -c %s x.wav) = $(stat -c %s long.wav) ]"
         << 0 << "";
 
+    // What is said, and with which status.
+    QTest::newRow("a batch of one file") << "$CLI --output-dir out tone.wav | grep -q '^1 file: 1 done, 0 failed;'"
+                                         << 0 << "";
+    QTest::newRow("a closed standard input") << "$CLI --quiet - o.wav <&-" << 1 << "standard input is closed";
+    QTest::newRow("a closed standard output") << "$CLI --quiet tone.wav - >&-" << 1 << "standard output is closed";
+
     // Settings and names as the user's editor and file system have them.
     QTest::newRow("a preset that starts with a byte-order mark")
         << kAsUser + "printf '\\xef\\xbb\\xbf[Preset]\\nstrength=10\\n' > tmp/p.ini; "
