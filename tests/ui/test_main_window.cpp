@@ -612,11 +612,12 @@ void TestMainWindow::errorMessages()
         "Ocorreu um erro durante o processamento do efeito.",
         "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.",
         "Os ficheiros de origem e destino são idênticos",
+        "Não é possível escrever no ficheiro de saída.",
     };
-    for (int code = 1; code <= 11; ++code)
+    for (int code = 1; code <= 12; ++code)
         QCOMPARE(ErrorMessages::text(code), QString::fromUtf8(expected[code - 1]));
     QVERIFY(ErrorMessages::text(0).isEmpty());
-    QVERIFY(ErrorMessages::text(12).isEmpty());
+    QVERIFY(ErrorMessages::text(13).isEmpty());
 
     // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
     MainWindow* w = openWindow();
