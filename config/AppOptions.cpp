@@ -7,7 +7,9 @@
 #include "ImageExpand.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -91,6 +93,18 @@ AppOptions::AppOptions(QWidget* mainWindow, AudioOperations* engine, AppSettings
                             QStringLiteral(":/image/options/warningcollapse.png"));
     expandToggle->fitImages(ui.advancedWidget->width(), ui.advancedWidget->height());
     expandToggle->resize(ui.advancedWidget->size());
+    expandToggle->setAccessibleName(ui.advancedLabel->text());
+    setWindowTitle(optionsTitle());
+
+    // The style draws no focus on a list: a ring in the highlight colour around it shows where the
+    // arrows choose.
+    auto* ring = new QFocusFrame(this);
+    QPalette ringColour = ring->palette();
+    ringColour.setColor(QPalette::WindowText, ringColour.color(QPalette::Highlight));
+    ring->setPalette(ringColour);
+    connect(qApp, &QApplication::focusChanged, ring, [this, ring](QWidget*, QWidget* now) {
+        ring->setWidget(now == ui.audioDeviceInpList || now == ui.audioDeviceOutList ? now : nullptr);
+    });
 
     connect(ui.okBtn, &QPushButton::clicked, this, &AppOptions::confirmOptions);
     connect(ui.cancelBtn, &QPushButton::clicked, this, &AppOptions::cancelOptions);
@@ -167,6 +181,8 @@ bool AppOptions::execOptions(bool fileSource)
     if (inputItem)
         selectDevice(inputItem, Input);
     ui.sampleRateBox->setEnabled(true);
+    // The devices are the first thing to choose; the focus waits there for the dialog to show.
+    ui.audioDeviceInpList->setFocus();
     const int result = exec();
     currentAudio = nullptr;
     for (auto& catalog : catalogs_)
@@ -215,6 +231,8 @@ void AppOptions::deviceListMoved(QTreeWidget* list, QTreeWidgetItem* current, Si
 void AppOptions::refreshOptions()
 {
     ui.retranslateUi(this);
+    setWindowTitle(optionsTitle());
+    setAccessibleDescription(ui.titleLabel->text());
     inputDeviceName = settings->PlayBackDeviceName;
     inputDeviceId = settings->PlayBackDeviceId;
     inputChannels = settings->PlayBackDeviceChannels;
@@ -248,7 +266,7 @@ void AppOptions::refreshOptions()
     ui.advancedGroupBox->setVisible(advancedVisible);
 
     const bool mustChoose = settings->firstExecution || settings->devicesInvalid;
-    ui.okBtn->setEnabled(mustChoose);
+    setConfirmable(mustChoose, tr("Nada foi alterado"));
     ui.cancelBtn->setEnabled(!mustChoose);
 }
 
@@ -365,12 +383,28 @@ void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const Devi
 
 void AppOptions::inpDevicePressed(QTreeWidgetItem* item)
 {
-    ui.okBtn->setEnabled(selectDevice(item, Input));
+    setConfirmable(selectDevice(item, Input), refusalOf(item));
 }
 
 void AppOptions::outDevicePressed(QTreeWidgetItem* item)
 {
-    ui.okBtn->setEnabled(selectDevice(item, Output));
+    setConfirmable(selectDevice(item, Output), refusalOf(item));
+}
+
+QString AppOptions::refusalOf(const QTreeWidgetItem* item) const
+{
+    if (item && (!item->parent() || listedIndex(item->text(0)) >= 0))
+        return tr("\"%1\" é o título de uma lista: escolha um dos seus dispositivos").arg(item->text(0));
+    return tr("Não existe informação acerca do dispositivo seleccionado: escolha outro");
+}
+
+void AppOptions::setConfirmable(bool confirmable, const QString& reason)
+{
+    ui.okBtn->setEnabled(confirmable);
+    // A button greyed out says why, to the pointer and to screen readers alike.
+    const QString why = confirmable ? QString() : reason;
+    ui.okBtn->setToolTip(why);
+    ui.okBtn->setAccessibleDescription(why);
 }
 
 bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
@@ -436,7 +470,7 @@ bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
 
 void AppOptions::showDeviceInfo(const RtAudio::DeviceInfo& info)
 {
-    QTreeWidgetItem* channels = infoEntry(ui.audioDeviceNfoList, tr("Número de canais de entrada\\saída:"));
+    QTreeWidgetItem* channels = infoEntry(ui.audioDeviceNfoList, tr("Número de canais de entrada/saída:"));
     infoChild(channels, tr("Entrada: ") + QString::number(info.inputChannels));
     infoChild(channels, tr("Saída: ") + QString::number(info.outputChannels));
     infoChild(channels, tr("Duplex: ") + QString::number(info.duplexChannels));
@@ -504,7 +538,7 @@ void AppOptions::sampleRateChanged(int index)
     if (!sampleRatesReady || index < 0)
         return;
     sampleRate = ui.sampleRateBox->itemData(index).toInt();
-    ui.okBtn->setEnabled(true);
+    setConfirmable(true);
 }
 
 void AppOptions::nmrBuffersChange(int index)
@@ -512,7 +546,7 @@ void AppOptions::nmrBuffersChange(int index)
     if (index < 0)
         return;
     nmrBuffers = ui.nmrBuffersBox->itemText(index).toInt();
-    ui.okBtn->setEnabled(true);
+    setConfirmable(true);
 }
 
 void AppOptions::fillBufferCounts(int keep)
@@ -535,7 +569,7 @@ void AppOptions::bufferSizeChange(int index)
     bufferSize = ui.bufferSizeBox->itemText(index).toInt();
     fillBufferCounts(ui.nmrBuffersBox->currentText().toInt());
     nmrBuffersChange(ui.nmrBuffersBox->currentIndex());
-    ui.okBtn->setEnabled(true);
+    setConfirmable(true);
 }
 
 void AppOptions::show_expand_collapse(int a)

@@ -81,6 +81,10 @@ private:
     int listedIndex(unsigned api) const;
     int listedIndex(const QString& label) const;
     QString optionsTitle() const;
+    // Confirm's state; when it cannot be pressed, its tool tip and description give the reason.
+    void setConfirmable(bool confirmable, const QString& reason = QString());
+    // Why a press on item leaves nothing to confirm.
+    QString refusalOf(const QTreeWidgetItem* item) const;
 
     QWidget* mainWindow;
     AudioOperations* engine;

@@ -130,6 +130,14 @@ void AppOptionsForm::setupUi(QDialog* dialog)
     languageBox->addItem(QString::fromUtf8("Português"), QLocale::Portuguese);
     languageBox->addItem(QString::fromLatin1("English"), QLocale::English);
     languageLabel->setBuddy(languageBox);
+    // Each caption names the control it stands by, for the keyboard and for screen readers.
+    inpSelectedDevice->setBuddy(audioDeviceInpEdit);
+    outSelectedDevice->setBuddy(audioDeviceOutEdit);
+    bufferSizeLabel->setBuddy(bufferSizeBox);
+    nmrBuffersLabel->setBuddy(nmrBuffersBox);
+    sampleRateLabel->setBuddy(sampleRateBox);
+    // Confirm answers Return wherever the focus is, as a dialog's main button does.
+    okBtn->setDefault(true);
 
     retranslateUi(dialog);
     QMetaObject::connectSlotsByName(dialog);
@@ -140,10 +148,16 @@ void AppOptionsForm::retranslateUi(QDialog* dialog)
     auto tr = [](const char* text) { return QCoreApplication::translate("AppOptions", text); };
     dialog->setWindowTitle(tr("Trevalin"));
     audioDeviceBox->setTitle(tr("  Dispositivos de áudio  "));
-    inpSelectedDevice->setText(tr("Selecção"));
+    inpSelectedDevice->setText(tr("Selecção:"));
     outSelectedDevice->setText(tr("Selecção:"));
     audioDeviceOutEdit->setToolTip(tr("Dispositivo de saída actualmente seleccionado"));
     audioDeviceInpEdit->setToolTip(tr("Dispositivo de entrada actualmente seleccionado"));
+    // Both captions read alike: the fields and lists are named by what they choose.
+    audioDeviceInpEdit->setAccessibleName(tr("Dispositivo de gravação escolhido"));
+    audioDeviceOutEdit->setAccessibleName(tr("Dispositivo de reprodução escolhido"));
+    audioDeviceInpList->setAccessibleName(tr("Dispositivos de gravação"));
+    audioDeviceOutList->setAccessibleName(tr("Dispositivos de reprodução"));
+    audioDeviceNfoList->setAccessibleName(tr("Informação do dispositivo"));
     advancedGroupBox->setTitle(QString());
     bufferSizeLabel->setText(tr("Tamanho do buffer"));
     nmrBuffersLabel->setText(tr("Número de buffers"));

@@ -1,6 +1,9 @@
 // Thin bar that shows how far the input file has been read.
 #include "ProgressGraph.h"
 
+#include "ProgressGraphAccessible.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 namespace {
@@ -11,6 +14,7 @@ ProgressGraph::ProgressGraph(QWidget *parent)
     : QWidget(parent)
 {
     resize(parent ? parent->width() : width(), kHeight);
+    ProgressGraphAccessible::install();
 }
 
 // The engine reports often; only a change of the filled width is worth a repaint.
@@ -21,6 +25,13 @@ void ProgressGraph::setValue(float val)
     pixels = static_cast<int>(value * static_cast<float>(width() - 2) + 0.5f);
     if (pixels != lastPainted)
         update();
+    // Screen readers hear whole percents, not every report.
+    const int percent = static_cast<int>(value * 100.0f);
+    if (percent != percentShown) {
+        percentShown = percent;
+        QAccessibleValueChangeEvent event(this, percentShown);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ProgressGraph::paintEvent(QPaintEvent *)

@@ -13,6 +13,8 @@ public:
 
     float progress() const { return value; }
     int filledPixels() const { return pixels; }
+    // The fraction read in whole percent, as screen readers are told it.
+    int percent() const { return percentShown; }
 
 public slots:
     // val: fraction read, 0 to 1; values outside are clamped.
@@ -25,4 +27,5 @@ private:
     float value = 0.0f;
     int pixels = 0;
     int lastPainted = 0;
+    int percentShown = 0;
 };

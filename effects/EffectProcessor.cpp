@@ -56,36 +56,87 @@ int EffectProcessor::blockLengthFor(unsigned kind, int r, int fs)
     return EffectCatalogue::contains(kind) ? EffectCatalogue::entry(kind).blockLength(r, fs) : r;
 }
 
+void EffectProcessor::build(Slot& slot, unsigned kind)
+{
+    slot.effect.reset();
+    slot.kind = kind;
+    slot.blockSize = blockLengthFor(kind, requestedBlockSize_, sampleRate_);
+    const EffectEntry& entry = EffectCatalogue::entry(kind);
+    slot.effect = entry.make(slot.blockSize, sampleRate_);
+    slot.dryLine.assign(static_cast<size_t>(entry.latency(slot.blockSize) + slot.blockSize), 0.0f);
+}
+
 void EffectProcessor::rebuild(unsigned kind)
 {
     if (!EffectCatalogue::contains(kind))
         return;
-    effect_.reset();
+    // A switch that no run took is made now.
+    takeSwitch();
+    chosen_ = running();
+    Slot& slot = slots_[chosen_];
     kind_ = kind;
-    blockSize_ = blockLengthFor(kind, requestedBlockSize_, sampleRate_);
-    if (static_cast<int>(scratch_.size()) < blockSize_) {
-        scratch_.assign(blockSize_, 0.0f);
-        screenedInput_.assign(blockSize_, 0.0f);
+    const int blockSize = blockLengthFor(kind, requestedBlockSize_, sampleRate_);
+    if (static_cast<int>(scratch_.size()) < blockSize) {
+        scratch_.assign(blockSize, 0.0f);
+        screenedInput_.assign(blockSize, 0.0f);
     }
-
-    const EffectEntry& entry = EffectCatalogue::entry(kind);
-    effect_ = entry.make(blockSize_, sampleRate_);
-    dryLine_.assign(static_cast<size_t>(entry.latency(blockSize_) + blockSize_), 0.0f);
-    scale_ = entry.scale;
+    build(slot, kind);
+    scale_ = EffectCatalogue::entry(kind).scale;
     // Same kind, perhaps another rate: the slider still stands where it was.
     if (sliderKind_ == kind_)
         setFactorFromSlider(sliderValue_);
     primed_ = false;
 }
 
+bool EffectProcessor::stageSwitch(unsigned kind, int sliderValue)
+{
+    if (!EffectCatalogue::contains(kind))
+        return false;
+    // Take a switch that still waits back, so that its slot can be built again; if the processing
+    // side has just made it, the other slot is free instead.
+    int state = state_.load(std::memory_order_acquire);
+    if ((state & kPending) != 0 && state_.compare_exchange_strong(state, state & 1, std::memory_order_acq_rel))
+        state &= 1;
+    const int standby = 1 - (state & 1);
+    Slot& slot = slots_[standby];
+    if (blockLengthFor(kind, requestedBlockSize_, sampleRate_) > static_cast<int>(screenedInput_.size()))
+        return false;
+    build(slot, kind);
+    primeSlot(slot);
+    kind_ = kind;
+    chosen_ = standby;
+    scale_ = EffectCatalogue::entry(kind).scale;
+    setFactorFromSlider(sliderValue);
+    state_.store((1 - standby) | kPending, std::memory_order_release);
+    return true;
+}
+
+bool EffectProcessor::takeSwitch()
+{
+    int state = state_.load(std::memory_order_acquire);
+    if ((state & kPending) == 0)
+        return false;
+    return state_.compare_exchange_strong(state, 1 - (state & 1), std::memory_order_acq_rel);
+}
+
+void EffectProcessor::primeSlot(Slot& slot)
+{
+    slot.effect->reset();
+    std::fill(slot.dryLine.begin(), slot.dryLine.end(), 0.0f);
+    // The silence goes through a buffer of its own: the processing side may be using scratch_.
+    std::vector<float> silence(static_cast<size_t>(slot.blockSize), 0.0f);
+    slot.effect->process(silence.data(), silence.data(), EffectCatalogue::entry(slot.kind).primingFactor);
+}
+
 void EffectProcessor::prime()
 {
-    if (primed_ || !hasEffect())
+    Slot& slot = slots_[running()];
+    if (primed_ || !slot.effect)
         return;
     primed_ = true;
-    effect_->reset();
-    std::fill(dryLine_.begin(), dryLine_.end(), 0.0f);
-    effect_->process(scratch_.data(), scratch_.data(), EffectCatalogue::entry(kind_).primingFactor);
+    slot.effect->reset();
+    std::fill(slot.dryLine.begin(), slot.dryLine.end(), 0.0f);
+    slot.effect->process(scratch_.data(), scratch_.data(), EffectCatalogue::entry(slot.kind).primingFactor);
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
 }
 
@@ -96,40 +147,63 @@ void EffectProcessor::setFactorFromSlider(int v)
     const double f = EffectCatalogue::entry(kind_).factor(v, sampleRate_);
     sliderValue_ = v;
     sliderKind_ = kind_;
-    factor_.store(static_cast<float>(f), std::memory_order_relaxed);
+    slots_[chosen_].factor.store(static_cast<float>(f), std::memory_order_relaxed);
 }
 
 void EffectProcessor::processBlock(const float* in, float* out, bool bypass)
 {
     primed_ = false;
-    in = screened(in);
-    if (!hasEffect()) {
-        std::copy(in, in + blockSize_, out);
+    Slot& slot = slots_[running()];
+    const int n = slot.blockSize;
+    in = screened(in, n);
+    if (!slot.effect) {
+        std::copy(in, in + n, out);
         return;
     }
-    effect_->process(in, out, factor_.load(std::memory_order_relaxed));
+    slot.effect->process(in, out, slot.factor.load(std::memory_order_relaxed));
     if (bypass)
-        std::copy(in, in + blockSize_, out);
+        std::copy(in, in + n, out);
+}
+
+void EffectProcessor::processBlockCrossfaded(const float* in, float* out, bool bypass, int rampSamples)
+{
+    const float target = bypass ? 1.0f : 0.0f;
+    if (bypassMix_ == target || rampSamples <= 0) {
+        bypassMix_ = target;
+        processBlock(in, out, bypass);
+        return;
+    }
+    const int n = slots_[running()].blockSize;
+    in = screened(in, n);
+    processBlock(in, out, false);
+    const float step = 1.0f / static_cast<float>(rampSamples);
+    for (int i = 0; i < n; ++i) {
+        bypassMix_ = bypass ? std::min(1.0f, bypassMix_ + step) : std::max(0.0f, bypassMix_ - step);
+        out[i] += bypassMix_ * (in[i] - out[i]);
+    }
+    // Fully over: from the next block on the input is copied exactly.
 }
 
 void EffectProcessor::processBlockInTime(const float* in, float* out, bool bypass)
 {
-    if (!hasEffect()) {
+    Slot& slot = slots_[running()];
+    if (!slot.effect) {
         processBlock(in, out, bypass);
         return;
     }
-    const int lag = static_cast<int>(dryLine_.size()) - blockSize_;
-    in = screened(in);
-    std::copy(in, in + blockSize_, dryLine_.begin() + lag);
+    const int n = slot.blockSize;
+    const int lag = static_cast<int>(slot.dryLine.size()) - n;
+    in = screened(in, n);
+    std::copy(in, in + n, slot.dryLine.begin() + lag);
     processBlock(in, out, false);
     if (bypass)
-        std::copy(dryLine_.begin(), dryLine_.begin() + blockSize_, out);
-    std::copy(dryLine_.begin() + blockSize_, dryLine_.end(), dryLine_.begin());
+        std::copy(slot.dryLine.begin(), slot.dryLine.begin() + n, out);
+    std::copy(slot.dryLine.begin() + n, slot.dryLine.end(), slot.dryLine.begin());
 }
 
 int EffectProcessor::latency() const
 {
-    return hasEffect() ? EffectCatalogue::entry(kind_).latency(blockSize_) : 0;
+    return hasEffect() ? EffectCatalogue::entry(kind_).latency(blockSize()) : 0;
 }
 
 EffectTail EffectProcessor::tail() const
@@ -140,12 +214,12 @@ EffectTail EffectProcessor::tail() const
 // A sample that is no number, or absurdly large (a faulty client on the sound server can send
 // either), would stay in the reverberators' state for good, send the vocoder's oscillators off their
 // table or overflow the spectra's squares: it is heard as silence instead.
-const float* EffectProcessor::screened(const float* in)
+const float* EffectProcessor::screened(const float* in, int n)
 {
     // Also false for NaN.
     const auto isSample = [](float v) { return std::fabs(v) <= kLargestSample; };
-    if (std::all_of(in, in + blockSize_, isSample))
+    if (std::all_of(in, in + n, isSample))
         return in;
-    std::replace_copy_if(in, in + blockSize_, screenedInput_.begin(), [&](float v) { return !isSample(v); }, 0.0f);
+    std::replace_copy_if(in, in + n, screenedInput_.begin(), [&](float v) { return !isSample(v); }, 0.0f);
     return screenedInput_.data();
 }

@@ -16,6 +16,8 @@ public:
     virtual bool processPeriod(float* output, const float* input, int frames) = 0;
     // Audio thread: the API reported an input overflow or an output underflow before this period.
     virtual void xrun() = 0;
+    // Audio thread: the gain at which a monitor plays the output (which itself may leave at unity).
+    virtual float monitorGain() const { return 1.0f; }
 
 protected:
     ~StreamClient() = default;

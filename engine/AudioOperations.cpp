@@ -7,6 +7,8 @@
 #include "DeviceDirectory.h"
 #include "EffectProcessor.h"
 #include "FileRenderer.h"
+#include "PipeWireBackend.h"
+#include "PipeWireNodes.h"
 #include "PlotFeed.h"
 #include "RateConverter.h"
 #include "RtAudioBackend.h"
@@ -14,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +38,8 @@ constexpr long long kDrainMarginNs = 50'000'000;
 constexpr long long kLibraryCloseNs = 200'000'000;
 // How often a recording's header sizes are brought up to date on disk.
 constexpr long long kHeaderRefreshNs = 1'000'000'000;
+// A change of bypass or effect during a run crosses over in 10 ms: no click, and no audible gap.
+constexpr int kCrossfadesPerSecond = 100;
 
 // Reads for the disk thread run ahead of what is played: the callback reports the progress instead.
 thread_local bool tReadingAhead = false;
@@ -83,6 +88,41 @@ void AudioOperations::applySettings(const AppSettings& settings)
     setCardSampleRate(settings.SampleRate);
     setRequestedBlockSize(settings.BufferSize);
     bufferCount_ = static_cast<unsigned>(settings.NmrBuffers);
+}
+
+bool AudioOperations::setOutputToMicrophone(bool on)
+{
+    outputToMicrophone_ = on;
+    if (!on || apiNumber_ != AppSettings::ApiPipeWire) {
+        voice_.reset();
+        return !on;
+    }
+    if (backend_)
+        return true;  // a run holds it
+    if (!voice_)
+        voice_ = std::make_unique<PipeWireBackend>();
+    StreamRequest request = streamRequest(false);
+    request.rate = cardSampleRate_;
+    if (voice_->publishVoice(request))
+        return true;
+    libraryError_ = QString::fromStdString(voice_->error());
+    voice_.reset();
+    return false;
+}
+
+bool AudioOperations::voiceHasListeners() const
+{
+    if (!outputToMicrophone_ || (!voice_ && !backend_))
+        return false;
+    PipeWireNodes nodes;
+    return nodes.list() && nodes.readersOf(PipeWireBackend::kVoiceNodeName) > 0;
+}
+
+bool AudioOperations::switchEffectLive(unsigned kind, int sliderValue)
+{
+    if (!effectProcessor_ || !usesStream() || runState() == Stopped)
+        return false;
+    return effectProcessor_->stageSwitch(kind, sliderValue);
 }
 
 bool AudioOperations::setCardSampleRate(int rate)
@@ -396,6 +436,8 @@ bool AudioOperations::prepareStreamRun(int rate)
     setup.outputToFile = !outputPath_.isEmpty();
     setup.captureChannels = static_cast<int>(inputChannels_);
     setup.playbackChannels = static_cast<int>(playbackChannels());
+    setup.unityPlayback = outputToMicrophone_;
+    setup.crossfade = rate / kCrossfadesPerSecond;
     // Whatever period the server chooses, now or later in the run, fits in the queues.
     sizeQueuesFor(static_cast<int>(AudioBackend::kMaxPeriod));
     if (!session_.begin(setup)) {
@@ -416,7 +458,12 @@ bool AudioOperations::prepareStreamRun(int rate)
 
 void AudioOperations::sizeQueuesFor(int period)
 {
-    session_.sizeQueues(period, effectProcessor_ ? effectProcessor_->blockSize() : 0);
+    // A run may change its effect, and with it its block: the queues hold the longest.
+    int block = 0;
+    if (effectProcessor_)
+        for (unsigned kind = 0; kind < EffectCatalogue::kindCount; ++kind)
+            block = std::max(block, EffectProcessor::blockLengthFor(kind, requestedBlockSize_, effectProcessor_->sampleRate()));
+    session_.sizeQueues(period, block);
 }
 
 void AudioOperations::setGainStep(unsigned period)
@@ -483,7 +530,10 @@ StreamRequest AudioOperations::streamRequest(bool withInput) const
 bool AudioOperations::openStream(bool withInput)
 {
     streamWithInput_ = withInput;
-    backend_ = makeBackend(apiNumber_);
+    if (outputToMicrophone_ && voice_)
+        backend_ = std::move(voice_);
+    else
+        backend_ = makeBackend(apiNumber_);
     if (!backend_) {
         libraryError_ = QStringLiteral("RtAudio was built without this audio API");
         return false;
@@ -840,7 +890,7 @@ void AudioOperations::flushPending()
         closeFiles();
         headerRefresher_.detach();
         relay_.stop();
-        // Other programs list the voice among their microphones only while a run feeds it.
+        // The voice source stays, silent, for the programs that record it.
         if (outputToMicrophone_)
             destroyStream();
         emit audioStop();
@@ -850,6 +900,7 @@ void AudioOperations::flushPending()
 void AudioOperations::tick()
 {
     followPeriodChange();
+    watchDevices();
     flushPending();
     watchStream();
     const long long now = steadyNowNs();
@@ -868,7 +919,7 @@ void AudioOperations::watchStream()
         return;
     const StreamSession::Gate gate = session_.takeOver();
     if (gate == StreamSession::Gate::Open)
-        endSilentRun();
+        endSilentRun(ServerLost, tr("Não chegou áudio durante um segundo: o servidor de som ou o dispositivo desapareceu."));
     else if (gate == StreamSession::Gate::Closed)
         watchdog_.disarm();  // the callback has ended the run itself
     // Still inside: one callback has run all this time; it ends, or a later look takes over.
@@ -876,7 +927,7 @@ void AudioOperations::watchStream()
 
 // The stream delivers no more periods (its server died, its device went away): the run ends here,
 // on the owning thread, as the callback would have ended it, and says why.
-void AudioOperations::endSilentRun(const QString& why)
+void AudioOperations::endSilentRun(int code, const QString& why)
 {
     watchdog_.disarm();
     flushPending();
@@ -886,13 +937,25 @@ void AudioOperations::endSilentRun(const QString& why)
     abandonStream();
     relay_.stop();
     if (errorCode_.load() == NoError) {
-        errorCode_.store(StreamStartFailed);
-        errorDetail_ = why.isEmpty() ? QStringLiteral("The audio stream stopped: no audio came for a second "
-                                                      "(the sound server or the device has gone away).")
-                                     : why;
+        errorCode_.store(code);
+        errorDetail_ = why;
         emit throwErrorSignal();
     }
     endRun();
+}
+
+void AudioOperations::watchDevices()
+{
+    auto* pipeWire = dynamic_cast<PipeWireBackend*>(backend_.get());
+    if (!pipeWire || !pipeWire->deviceLost() || runState() == Stopped)
+        return;
+    // The callback may be inside a period: the next look takes over.
+    if (session_.takeOver() != StreamSession::Gate::Open)
+        return;
+    const QString input = streamWithInput_ ? inputName_ : QString();
+    const QString output = outputToMicrophone_ && !monitor_ ? QString() : outputName_;
+    const QStringList named = QStringList({input, output}).filter(QRegularExpression(QStringLiteral(".")));
+    endSilentRun(DeviceLost, tr("O dispositivo %1 desapareceu.").arg(named.join(QStringLiteral(" / "))));
 }
 
 void AudioOperations::abandonStream()
@@ -926,7 +989,8 @@ void AudioOperations::followPeriodChange()
     if (!openStream(streamWithInput_) || !backend_->start()) {
         const QString cause = backend_ ? QString::fromStdString(backend_->error()) : libraryError_;
         session_.takeOver();
-        endSilentRun(QStringLiteral("The sound server's period changed from %1 to %2 frames, and the stream "
+        endSilentRun(StreamStartFailed,
+                     QStringLiteral("The sound server's period changed from %1 to %2 frames, and the stream "
                                     "could not be opened again at it: %3")
                          .arg(from)
                          .arg(to)
@@ -943,6 +1007,14 @@ void AudioOperations::followPeriodChange()
 void AudioOperations::destroyStreamKeepingRun()
 {
     routing_.streamClosed();
+    // The voice source outlives the run while the microphone is the destination.
+    if (auto* pipeWire = dynamic_cast<PipeWireBackend*>(backend_.get());
+        pipeWire && outputToMicrophone_ && pipeWire->publishesVoice()) {
+        pipeWire->keepVoiceOnly();
+        backend_.release();
+        voice_.reset(pipeWire);
+        return;
+    }
     if (backend_)
         backend_->close();
     backend_.reset();

@@ -24,6 +24,7 @@
 #include <memory>
 
 class AppOptions;
+class PipeWireBackend;
 class AppSettings;
 class EffectProcessor;
 class PlotFeed;
@@ -49,8 +50,10 @@ public:
         BadBlockLength = 9,
         RateNotSupported = 10,
         SameFile = 11,
+        ServerLost = 12,  // the sound server went away during the run
+        DeviceLost = 13,  // a device the user chose went away during the run
         // The destination cannot be written by this user, or no file can be made for it.
-        OutputRefused = 12
+        OutputRefused = 14
     };
 
     static constexpr int kQueueLength = 4096;  // the queues' least length
@@ -77,8 +80,14 @@ public:
     // desktop's default.
     void setDeviceNames(const QString& input, const QString& output) { inputName_ = input; outputName_ = output; }
     // PipeWire: the output goes to the source other programs record from, not to a device, as one
-    // channel whatever the output device has.
-    void setOutputToMicrophone(bool on) { outputToMicrophone_ = on; }
+    // channel whatever the output device has. The source is published from now on, carrying
+    // silence whenever no run feeds it, until the output goes elsewhere: a call that records it
+    // never falls back to the real microphone because a run stopped. False when it could not be
+    // published (another API, no session); a run then says why.
+    bool setOutputToMicrophone(bool on);
+    // Whether another program records the voice source now (a call would hear the real
+    // microphone if it went).
+    bool voiceHasListeners() const;
     // With the output to the microphone: the voice also plays on the output device (by name; the
     // desktop's default sink when none is set), so that the user hears it.
     void setMonitor(bool on) { monitor_ = on; }
@@ -122,6 +131,9 @@ public:
     void waitForRunEnd();
     void setTargetGain(float gain) { session_.setTargetGain(gain); }
     void setBypass(bool on) { session_.setBypass(on); }
+    // GUI thread: during a sound-card run the effect changes at the run's next period, faded over;
+    // false between runs and during a file-to-file run, where the caller builds it as always.
+    bool switchEffectLive(unsigned kind, int sliderValue);
 
     int runState() const { return session_.runState(); }
     bool usesStream() const { return usesStream_.load(std::memory_order_acquire); }
@@ -213,9 +225,11 @@ private:
     static int readForDisk(void* self, float* buffer, int frames);
     static bool writeForDisk(void* self, float* samples, int n);
     void watchStream();
-    // Ends a run whose stream delivers nothing any more; why: the cause the user reads (empty: the
-    // server or device went away).
-    void endSilentRun(const QString& why = QString());
+    // Ends a run whose stream delivers nothing any more, with the error code and the cause the
+    // user reads.
+    void endSilentRun(int code, const QString& why);
+    // A device the user named has gone from a PipeWire session: the run ends and says which.
+    void watchDevices();
     void abandonStream();
     // Opens the stream again when the server's period has changed under it.
     void followPeriodChange();
@@ -259,6 +273,8 @@ private:
     EffectProcessor* effectProcessor_ = nullptr;
     PlotFeed* plots_ = nullptr;
     std::unique_ptr<AudioBackend> backend_;
+    // The voice source between runs (PipeWire), carrying silence; a run to the microphone takes it.
+    std::unique_ptr<PipeWireBackend> voice_;
     bool streamWithInput_ = true;
     QSemaphore runToken_{1};
     std::atomic<bool> tokenHeld_{false};

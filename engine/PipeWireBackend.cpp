@@ -12,6 +12,7 @@
 #include <spa/node/io.h>
 
 #include <algorithm>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -20,6 +21,9 @@ namespace {
 constexpr int kConnectSeconds = 5;
 // The voice node is a stand-in, never the best choice of source the session could make by itself.
 constexpr const char* kVoicePriority = "0";
+
+// Whether the data thread may use the client and the queues.
+enum Attachment { Detached = 0, Attached = 1, Inside = 2 };
 
 void setPositions(spa_audio_info_raw& info)
 {
@@ -61,6 +65,7 @@ struct PipeWireBackend::Stream {
 
     PipeWireBackend* owner = nullptr;
     Role role = Playback;
+    bool pinned = false;  // follows a named device, not the desktop's default
     pw_stream* stream = nullptr;
     spa_hook listener{};
     pw_stream_state state = PW_STREAM_STATE_UNCONNECTED;  // with the loop locked
@@ -79,9 +84,14 @@ struct PipeWireBackend::Stream {
         static const pw_stream_events e = [] {
             pw_stream_events e{};
             e.version = PW_VERSION_STREAM_EVENTS;
-            e.state_changed = [](void* data, pw_stream_state, pw_stream_state state, const char* error) {
+            e.state_changed = [](void* data, pw_stream_state old, pw_stream_state state, const char* error) {
                 auto* self = static_cast<Stream*>(data);
                 self->state = state;
+                // A stream pinned to a device is not moved when the device goes: it is let go of.
+                const bool wasUp = old == PW_STREAM_STATE_PAUSED || old == PW_STREAM_STATE_STREAMING;
+                const bool down = state == PW_STREAM_STATE_UNCONNECTED || state == PW_STREAM_STATE_ERROR;
+                if (self->role != Voice && self->pinned && wasUp && down)
+                    self->owner->deviceLost_.store(true, std::memory_order_relaxed);
                 if (state == PW_STREAM_STATE_ERROR)
                     self->owner->error_ = std::string("PipeWire: ") + (error ? error : "stream failed");
                 pw_thread_loop_signal(self->owner->loop_, false);
@@ -146,9 +156,14 @@ bool PipeWireBackend::open(const StreamRequest& asked, StreamClient& client)
     for (std::string* name : {&request.inputName, &request.outputName})
         if (*name == PipeWireNodes::kDefaultName)
             name->clear();
-    close();
+    const bool keepVoice = request.outputAsSource && voiceRate_ == request.rate && publishesVoice();
+    if (keepVoice)
+        keepVoiceOnly();
+    else
+        close();
     error_.clear();
-    if (!checkTargets(request))
+    deviceLost_ = false;
+    if (!checkTargets(request, keepVoice))
         return false;
     client_ = &client;
     inputChannels_ = request.withInput ? request.inputChannels : 0;
@@ -163,6 +178,104 @@ bool PipeWireBackend::open(const StreamRequest& asked, StreamClient& client)
     ended_ = false;
     xrunSeen_ = false;
 
+    if (!keepVoice && !connectSession())
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool connected = connectStreams(request, !keepVoice) && waitConnected();
+    pw_thread_loop_unlock(loop_);
+    if (!connected) {
+        const std::string why = error_.empty() ? std::string("no PipeWire session answers") : error_;
+        if (!keepVoice)
+            return fail(why);
+        // The voice stays for the next run; only this one could not begin.
+        keepVoiceOnly();
+        error_ = why;
+        return false;
+    }
+    if (request.outputAsSource)
+        voiceRate_ = request.rate;
+    attach();
+    return true;
+}
+
+bool PipeWireBackend::publishVoice(const StreamRequest& asked)
+{
+    StreamRequest request = asked;
+    request.withInput = false;
+    request.monitor = false;
+    request.outputAsSource = true;
+    if (voiceRate_ == request.rate && publishesVoice())
+        return true;
+    close();
+    error_.clear();
+    if (!checkTargets(request, false))
+        return false;
+    inputChannels_ = 0;
+    outputChannels_ = request.outputChannels;
+    period_ = request.period;
+    ended_ = true;
+    if (!connectSession())
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool connected = connectStreams(request, true) && waitConnected();
+    if (connected)
+        pw_stream_set_active(playback_->stream, true);
+    pw_thread_loop_unlock(loop_);
+    if (!connected)
+        return fail(error_.empty() ? std::string("no PipeWire session answers") : error_);
+    voiceRate_ = request.rate;
+    return true;
+}
+
+void PipeWireBackend::keepVoiceOnly()
+{
+    detach();
+    if (loop_) {
+        pw_thread_loop_lock(loop_);
+        capture_.reset();
+        monitor_.reset();
+        // Stopping the run may have paused it; the voice carries silence meanwhile.
+        if (playback_)
+            pw_stream_set_active(playback_->stream, true);
+        pw_thread_loop_unlock(loop_);
+    }
+    input_.reset();
+    monitored_.reset();
+    client_ = nullptr;
+    ended_ = true;
+    running_ = false;
+}
+
+bool PipeWireBackend::publishesVoice() const
+{
+    if (!loop_ || !playback_ || playback_->role != Stream::Voice)
+        return false;
+    pw_thread_loop_lock(loop_);
+    const bool up = playback_->state == PW_STREAM_STATE_PAUSED || playback_->state == PW_STREAM_STATE_STREAMING;
+    pw_thread_loop_unlock(loop_);
+    return up;
+}
+
+void PipeWireBackend::detach()
+{
+    for (;;) {
+        int state = attached_.load(std::memory_order_acquire);
+        if (state == Detached)
+            return;
+        if (state == Attached && attached_.compare_exchange_weak(state, Detached, std::memory_order_acq_rel))
+            return;
+        // The data thread is making a period: it is done within one.
+        std::this_thread::yield();
+    }
+}
+
+void PipeWireBackend::attach()
+{
+    attached_.store(Attached, std::memory_order_release);
+}
+
+bool PipeWireBackend::connectSession()
+{
     loop_ = pw_thread_loop_new("trevalin-pipewire", nullptr);
     if (!loop_)
         return fail("PipeWire: cannot create its thread");
@@ -171,14 +284,13 @@ bool PipeWireBackend::open(const StreamRequest& asked, StreamClient& client)
         return fail("PipeWire: cannot set up its context");
     pw_thread_loop_lock(loop_);
     core_ = pw_context_connect(context_, nullptr, 0);
-    const bool connected = core_ && connectStreams(request) && waitConnected();
     pw_thread_loop_unlock(loop_);
-    if (!connected)
-        return fail(error_.empty() ? std::string("no PipeWire session answers") : error_);
+    if (!core_)
+        return fail("no PipeWire session answers");
     return true;
 }
 
-bool PipeWireBackend::checkTargets(const StreamRequest& request)
+bool PipeWireBackend::checkTargets(const StreamRequest& request, bool ownVoice)
 {
     const bool sinkNamed = (!request.outputAsSource || request.monitor) && !request.outputName.empty();
     const bool named = (request.withInput && !request.inputName.empty()) || sinkNamed;
@@ -197,14 +309,14 @@ bool PipeWireBackend::checkTargets(const StreamRequest& request)
         error_ = "no PipeWire sink is named \"" + request.outputName + "\"";
         return false;
     }
-    if (request.outputAsSource && nodes.find(kVoiceNodeName, true)) {
+    if (request.outputAsSource && !ownVoice && nodes.find(kVoiceNodeName, true)) {
         error_ = std::string("another program already publishes the source \"") + kVoiceNodeName + "\"";
         return false;
     }
     return true;
 }
 
-bool PipeWireBackend::connectStreams(const StreamRequest& request)
+bool PipeWireBackend::connectStreams(const StreamRequest& request, bool withVoice)
 {
     const std::string group = groupName(this);
     const std::string latency = std::to_string(request.period) + "/" + std::to_string(request.rate);
@@ -234,8 +346,13 @@ bool PipeWireBackend::connectStreams(const StreamRequest& request)
             const char* suffix = capture ? ".capture" : role == Stream::Monitor ? ".monitor" : ".playback";
             pw_properties_set(props, PW_KEY_NODE_NAME, (request.streamName + suffix).c_str());
             // No target: the session links the stream to the desktop's default and moves it with it.
-            if (!target.empty())
+            // A device named by the user is the one used: when it goes, the run ends, rather than
+            // going on with another microphone or speakers that nobody chose.
+            if (!target.empty()) {
                 pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
+                pw_properties_set(props, PW_KEY_NODE_DONT_RECONNECT, "true");
+                s->pinned = true;
+            }
         }
         s->stream = pw_stream_new(core_, request.streamName.c_str(), props);
         if (!s->stream)
@@ -258,9 +375,11 @@ bool PipeWireBackend::connectStreams(const StreamRequest& request)
             return std::unique_ptr<Stream>();
         return s;
     };
-    playback_ = makeStream(request.outputAsSource ? Stream::Voice : Stream::Playback);
-    if (!playback_)
-        return false;
+    if (withVoice || !playback_) {
+        playback_ = makeStream(request.outputAsSource ? Stream::Voice : Stream::Playback);
+        if (!playback_)
+            return false;
+    }
     if (inputChannels_ > 0) {
         capture_ = makeStream(Stream::Capture);
         if (!capture_)
@@ -344,6 +463,9 @@ void PipeWireBackend::close()
         pw_thread_loop_destroy(loop_);
         loop_ = nullptr;
     }
+    attached_.store(Detached, std::memory_order_release);
+    client_ = nullptr;
+    voiceRate_ = 0;
     running_ = false;
     input_.reset();
     monitored_.reset();
@@ -383,10 +505,13 @@ void PipeWireBackend::playbackProcess()
     const unsigned stride = sizeof(float) * outputChannels_;
     const uint64_t frames = periodFrames(*b, d, playback_->position.load(std::memory_order_relaxed), stride);
     auto* out = static_cast<float*>(d.data);
+    // Between runs the voice source carries silence.
+    int attached = Attached;
+    const bool inside = attached_.compare_exchange_strong(attached, Inside, std::memory_order_acquire);
     for (uint64_t done = 0; done < frames;) {
         const unsigned n = static_cast<unsigned>(std::min<uint64_t>(frames - done, kMaxPeriod));
         float* to = out + done * outputChannels_;
-        if (ended_.load(std::memory_order_relaxed)) {
+        if (!inside || ended_.load(std::memory_order_relaxed)) {
             std::fill(to, out + frames * outputChannels_, 0.0f);
             break;
         }
@@ -402,11 +527,16 @@ void PipeWireBackend::playbackProcess()
             client_->xrun();
         if (!client_->processPeriod(to, in, static_cast<int>(n)))
             ended_.store(true, std::memory_order_relaxed);
-        // A monitor that fell behind only misses what does not fit; the voice goes on.
-        if (monitored_)
+        // A monitor that fell behind only misses what does not fit; the voice goes on. It plays at
+        // the volume the user set; the voice leaves at its own level.
+        if (monitored_) {
             monitored_->push(to, n);
+            monitorGain_.store(client_->monitorGain(), std::memory_order_relaxed);
+        }
         done += n;
     }
+    if (inside)
+        attached_.store(Attached, std::memory_order_release);
     period_.store(static_cast<unsigned>(frames), std::memory_order_relaxed);
     setChunk(d, frames, stride);
     pw_stream_queue_buffer(playback_->stream, b);
@@ -427,7 +557,9 @@ void PipeWireBackend::monitorProcess()
         for (uint64_t done = 0; done < frames;) {
             const unsigned n = static_cast<unsigned>(std::min<uint64_t>(frames - done, kMaxPeriod));
             const PeriodQueue::Period period = monitored_->take(n);
-            std::copy_n(period.samples, std::size_t(n) * outputChannels_, out + done * outputChannels_);
+            const float gain = monitorGain_.load(std::memory_order_relaxed);
+            std::transform(period.samples, period.samples + std::size_t(n) * outputChannels_,
+                           out + done * outputChannels_, [gain](float v) { return v * gain; });
             done += n;
         }
         setChunk(d, frames, stride);

@@ -27,7 +27,19 @@ public:
     PipeWireBackend(const PipeWireBackend&) = delete;
     PipeWireBackend& operator=(const PipeWireBackend&) = delete;
 
+    // With outputAsSource, a voice source this backend already publishes at the request's rate
+    // stays: the call programs recording it never see it go.
     bool open(const StreamRequest& request, StreamClient& client) override;
+    // The voice source alone, carrying silence until a run opens the backend for it.
+    bool publishVoice(const StreamRequest& request);
+    // The run is over but the voice source stays, carrying silence: the capture and the monitor
+    // close, and the client is let go of.
+    void keepVoiceOnly();
+    // Whether the voice source is published and its session still there.
+    bool publishesVoice() const;
+    // A device the request named has gone from the session during the run (the stream does not
+    // move to another one).
+    bool deviceLost() const { return deviceLost_.load(std::memory_order_relaxed); }
     bool start() override;
     void stop() override;
     void abort() override;
@@ -44,8 +56,14 @@ private:
     struct Stream;
 
     bool fail(const std::string& message);
-    bool checkTargets(const StreamRequest& request);
-    bool connectStreams(const StreamRequest& request);
+    bool connectSession();
+    // Stops the data thread's use of the client and the queues (waits out a period being made),
+    // and lets it use them again.
+    void detach();
+    void attach();
+    // ownVoice: the voice source the session lists is this backend's own.
+    bool checkTargets(const StreamRequest& request, bool ownVoice);
+    bool connectStreams(const StreamRequest& request, bool withVoice);
     bool waitConnected();
     void setActive(bool active);
 
@@ -70,5 +88,10 @@ private:
     bool running_ = false;
     std::atomic<unsigned> period_{0};
     std::atomic<bool> ended_{false};     // the client said the run is over
+    // Whether the data thread may use the client and the queues: Detached, Attached or Inside.
+    std::atomic<int> attached_{0};
+    int voiceRate_ = 0;                  // the rate the voice source was published at
+    std::atomic<bool> deviceLost_{false};
+    std::atomic<float> monitorGain_{1.0f};  // the volume the monitor plays the voice at
     std::atomic<bool> xrunSeen_{false};  // to report before the next period
 };

@@ -9,6 +9,8 @@
 #include <spa/utils/json.h>
 #include <spa/utils/result.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -166,6 +168,10 @@ struct PipeWireNodes::Listing {
             node.description = description ? description : node.name;
             out.nodes_.push_back(node);
             bindNode(id, out.nodes_.size() - 1);
+        } else if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
+            const char* output = spa_dict_lookup(props, PW_KEY_LINK_OUTPUT_NODE);
+            if (output)
+                out.linkedOutputs_.push_back(static_cast<uint32_t>(std::strtoul(output, nullptr, 10)));
         } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
             const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
             if (name && std::strcmp(name, "default") == 0)
@@ -228,6 +234,7 @@ bool PipeWireNodes::list()
 {
     PipeWireLibrary::init();
     nodes_.clear();
+    linkedOutputs_.clear();
     defaultSource_.clear();
     defaultSink_.clear();
     error_.clear();
@@ -250,6 +257,14 @@ const PipeWireNodes::Node* PipeWireNodes::find(const std::string& name, bool sou
         if (node.source == source && node.name == name)
             return &node;
     return nullptr;
+}
+
+unsigned PipeWireNodes::readersOf(const std::string& sourceName) const
+{
+    const Node* node = find(sourceName, true);
+    if (!node)
+        return 0;
+    return static_cast<unsigned>(std::count(linkedOutputs_.begin(), linkedOutputs_.end(), node->id));
 }
 
 bool PipeWireNodes::serverRuns()

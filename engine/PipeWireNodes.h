@@ -26,6 +26,8 @@ public:
     const std::vector<Node>& nodes() const { return nodes_; }
     // The node of this name on the side; null when none.
     const Node* find(const std::string& name, bool source) const;
+    // How many links take the output of the source of this name: the programs recording it.
+    unsigned readersOf(const std::string& sourceName) const;
     // node.name of the desktop's default source and sink; empty when the session names none.
     const std::string& defaultSource() const { return defaultSource_; }
     const std::string& defaultSink() const { return defaultSink_; }
@@ -38,6 +40,7 @@ private:
     struct Listing;
 
     std::vector<Node> nodes_;
+    std::vector<uint32_t> linkedOutputs_;  // the output node of every link
     std::string defaultSource_;
     std::string defaultSink_;
     std::string error_;

@@ -5,7 +5,18 @@
 #include "InputTap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// A period of another length, not the odd frame a rate-matching server adds or takes.
+bool periodChanged(int frames, int before)
+{
+    return std::abs(frames - before) > std::max(2, before / 32);
+}
+
+}  // namespace
 
 StreamSession::StreamSession(Listener& listener, int queueLength)
     : listener_(listener),
@@ -32,7 +43,7 @@ bool StreamSession::begin(const Setup& setup)
     setup_ = setup;
     setup_.captureChannels = std::max(1, setup.captureChannels);
     setup_.playbackChannels = std::max(1, setup.playbackChannels);
-    block_ = setup.processor ? setup.processor->blockSize() : 0;
+    block_ = setup.processor ? setup.processor->runningBlockSize() : 0;
     if (block_ > 0) {
         std::fill(inputQueue_.get(), inputQueue_.get() + std::min(block_, queueLength_), 0.0f);
         std::fill(outputQueue_.get(), outputQueue_.get() + std::min(block_, queueLength_), 0.0f);
@@ -41,9 +52,14 @@ bool StreamSession::begin(const Setup& setup)
     outputFill_ = 0;
     outputUnwritten_ = 0;
     inputEnded_ = false;
+    liveInput_ = !setup.inputFromFile && !setup.outputToFile;
+    lastFrames_ = 0;
+    fadedIn_ = setup.crossfade;  // a run starts from the primed effect's silence
     sourceTaken_ = 0;
     frames_.store(0, std::memory_order_relaxed);
     xruns_.store(0, std::memory_order_relaxed);
+    if (setup.processor)
+        setup.processor->settleBypass(bypass());
     runState_.store(block_ > 0 ? Running : Stopped, std::memory_order_release);
     gate_.store(Gate::Open, std::memory_order_release);
     return block_ > 0;
@@ -99,6 +115,12 @@ bool StreamSession::process(float* output, const float* input, int frames)
     rampGain();
     const float gain = gain_.load(std::memory_order_relaxed);
     frames_.fetch_add(frames, std::memory_order_relaxed);
+    // A live run whose period has changed starts its queues again: what they held for the old
+    // period would otherwise stay as latency for the rest of the run.
+    if (liveInput_ && lastFrames_ > 0 && periodChanged(frames, lastFrames_))
+        restartQueues();
+    lastFrames_ = frames;
+    bool switching = setup_.processor->switchPending();
 
     float* inputQueue = inputQueue_.get();
     float* outputQueue = outputQueue_.get();
@@ -117,18 +139,30 @@ bool StreamSession::process(float* output, const float* input, int frames)
 
     int consumed = 0;
     const bool bypassOn = bypass();
-    while (inputFill_ >= n) {
-        setup_.processor->processBlock(inputQueue + consumed, outputQueue + outputFill_, bypassOn);
+    while (inputFill_ >= block_) {
+        const int n = block_;
+        float* out = outputQueue + outputFill_;
+        fadeIn(inputQueue + consumed, n);
+        setup_.processor->processBlockCrossfaded(inputQueue + consumed, out, bypassOn, setup_.crossfade);
         consumed += n;
         outputFill_ += n;
         inputFill_ -= n;
         if (setup_.outputToFile)
             outputUnwritten_ += n;
+        // Files and file sources lose nothing: the old effect's last block fades out, and the new
+        // effect takes the input from the next sample on.
+        if (switching && !liveInput_) {
+            for (int i = 0; i < n; ++i)
+                out[i] *= static_cast<float>(n - 1 - i) / static_cast<float>(n);
+            switchEffect();
+            switching = false;
+        }
     }
 
     // The file gets whole blocks without gain, through the disk thread; the device then plays
     // what the file received.
-    while (outputUnwritten_ >= n) {
+    while (outputUnwritten_ > 0) {
+        const int n = std::min(outputUnwritten_, block_);
         const float* block = outputQueue + outputFill_ - outputUnwritten_;
         if (!setup_.disk->push(block, n) || setup_.disk->sinkFailed()) {
             recordingFailed();
@@ -138,11 +172,40 @@ bool StreamSession::process(float* output, const float* input, int frames)
         outputUnwritten_ -= n;
     }
 
-    playQueue(output, frames, gain);
+    // A live change of effect: this period fades out, then the new effect starts as a run does.
+    const bool liveSwitch = switching && liveInput_;
+    playQueue(output, frames, setup_.unityPlayback ? 1.0f : gain, liveSwitch);
 
     if (inputFill_ > 0 && consumed > 0)
         std::memmove(inputQueue, inputQueue + consumed, sizeof(float) * static_cast<size_t>(inputFill_));
+    if (liveSwitch) {
+        restartQueues();
+        switchEffect();
+    }
     return true;
+}
+
+void StreamSession::restartQueues()
+{
+    inputFill_ = 0;
+    outputFill_ = 0;
+    outputUnwritten_ = 0;
+    fadedIn_ = 0;
+}
+
+void StreamSession::switchEffect()
+{
+    if (!setup_.processor->takeSwitch())
+        return;
+    block_ = setup_.processor->runningBlockSize();
+    fadedIn_ = 0;
+}
+
+void StreamSession::fadeIn(float* samples, int count)
+{
+    const int ramp = setup_.crossfade;
+    for (int i = 0; i < count && fadedIn_ < ramp; ++i, ++fadedIn_)
+        samples[i] *= static_cast<float>(fadedIn_) / static_cast<float>(ramp);
 }
 
 void StreamSession::rampGain()
@@ -188,7 +251,7 @@ void StreamSession::gatherFromFile(int frames)
     }
 }
 
-void StreamSession::playQueue(float* output, int frames, float gain)
+void StreamSession::playQueue(float* output, int frames, float gain, bool fadeOut)
 {
     float* outputQueue = outputQueue_.get();
     const int playable = outputFill_ - outputUnwritten_;
@@ -199,7 +262,8 @@ void StreamSession::playQueue(float* output, int frames, float gain)
         count = playable;
     const int channels = setup_.playbackChannels;
     for (int i = 0; i < count; ++i) {
-        const float v = outputQueue[i] * gain;
+        const float fade = fadeOut ? static_cast<float>(count - 1 - i) / static_cast<float>(count) : 1.0f;
+        const float v = outputQueue[i] * gain * fade;
         for (int c = 0; c < channels; ++c)
             output[i * channels + c] = v;
     }

@@ -46,6 +46,11 @@ public:
         // The file source's progress: base + frames taken x per frame.
         float progressBase = 0.0f;
         float progressPerFrame = 0.0f;
+        // The output is the voice other programs record: it leaves at unity gain, and the volume
+        // only sets what the user hears of it (the monitor).
+        bool unityPlayback = false;
+        // Samples over which a change of bypass or of the effect crosses over.
+        int crossfade = 0;
     };
 
     // Who may touch the run's state: the callback while it runs, nobody once the run is over
@@ -66,6 +71,7 @@ public:
 
     bool processPeriod(float* output, const float* input, int frames) override;
     void xrun() override { xruns_.fetch_add(1, std::memory_order_relaxed); }
+    float monitorGain() const override { return gain(); }
 
     // Owning thread, for a stream that delivers no more periods: closes the gate unless a period is
     // being processed. Returns the gate as it was (Open: now closed by this call).
@@ -100,7 +106,14 @@ private:
     bool process(float* output, const float* input, int frames);
     void rampGain();
     void gatherFromFile(int frames);
-    void playQueue(float* output, int frames, float gain);
+    void playQueue(float* output, int frames, float gain, bool fadeOut);
+    // Live input: the queues start again empty, as at the start of a run, so that the latency is
+    // the run's least again (after a change of period or of effect).
+    void restartQueues();
+    // A change of effect the processor has staged: made between blocks, faded out and in.
+    void switchEffect();
+    // The input that follows a restart or a change of effect fades in over the crossfade.
+    void fadeIn(float* samples, int count);
     void recordingFailed();
 
     Listener& listener_;
@@ -113,6 +126,9 @@ private:
     int outputFill_ = 0;
     int outputUnwritten_ = 0;  // processed samples not yet handed to the disk thread
     bool inputEnded_ = false;
+    bool liveInput_ = false;  // the capture, and no recording: the latency may be set back
+    int lastFrames_ = 0;      // the period before this one
+    int fadedIn_ = 0;         // samples of the crossfade the input has faded in
     long long sourceTaken_ = 0;  // frames of a file source taken from the disk thread
     float gainStep_ = 0.0f;
     std::atomic<int> runState_{Stopped};

@@ -308,8 +308,9 @@ QImage innerPlot()
     return img;
 }
 
-// The banner over the window: the name, a speech wave and what the program does.
-QImage logo()
+// The banner over the window: the name, a speech wave and what the program does, in the window's
+// language.
+QImage logo(const QString &what)
 {
     QImage img(494, 60, QImage::Format_ARGB32);
     QPainter p(&img);
@@ -339,8 +340,7 @@ QImage logo()
     subtitle.setPixelSize(12);
     p.setFont(subtitle);
     p.setPen(QColor(200, 230, 240));
-    p.drawText(QRect(102, 38, 380, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromUtf8("efeitos especiais de voz"));
+    p.drawText(QRect(102, 38, 380, 18), Qt::AlignLeft | Qt::AlignVCenter, what);
     return img;
 }
 
@@ -419,7 +419,8 @@ int main(int argc, char **argv)
     pictures.emplace_back(QStringLiteral("plots/timeplot.png"), [] { return plotPanel(false); });
     pictures.emplace_back(QStringLiteral("plots/specplot.png"), [] { return plotPanel(true); });
     pictures.emplace_back(QStringLiteral("plots/innerplot.png"), innerPlot);
-    pictures.emplace_back(QStringLiteral("logotipo.png"), logo);
+    pictures.emplace_back(QStringLiteral("logotipo.png"), [] { return logo(QString::fromUtf8("efeitos especiais de voz")); });
+    pictures.emplace_back(QStringLiteral("logotipo_en.png"), [] { return logo(QStringLiteral("special voice effects")); });
     pictures.emplace_back(QStringLiteral("kestruncopyright.png"), copyrightStrip);
     pictures.emplace_back(QStringLiteral("volume_bg.png"), [] { return volumeBackground(SliderLook::Normal); });
     pictures.emplace_back(QStringLiteral("volume_bg_.png"), [] { return volumeBackground(SliderLook::Hover); });

@@ -24,6 +24,8 @@ if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=(g++-aarch64-linux-gnu qemu-user)
   PACKAGES+=(pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pipewire-alsa pulseaudio-utils dbus)
   PACKAGES+=(liblilv-dev lilv-utils jalv sordi lintian)
+  # The window read and driven through the accessibility bus, as screen readers do.
+  PACKAGES+=(at-spi2-core python3-pyatspi)
   PACKAGES+=(strace attr)
 fi
 

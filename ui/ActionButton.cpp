@@ -2,7 +2,9 @@
 #include "ActionButton.h"
 
 #include "ClickKey.h"
+#include "PictureButtonAccessible.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,8 +13,9 @@
 ActionButton::ActionButton(QWidget *parent)
     : QLabel(parent)
 {
-    // Reachable from the keyboard like any other button.
+    // Reachable from the keyboard like any other button, and a button to screen readers.
     setFocusPolicy(Qt::StrongFocus);
+    PictureButtonAccessible::install();
 }
 
 void ActionButton::setImages(const QString &enable, const QString &disable, const QString &over,
@@ -46,18 +49,22 @@ void ActionButton::setEnable()
 {
     if (enableImage.isNull())
         return;
+    const ButtonState before = buttonState;
     buttonState = Enabled;
     currentImage = enableImage;
     showCurrent();
+    announceState(before);
 }
 
 void ActionButton::setDisable()
 {
     if (disableImage.isNull())
         return;
+    const ButtonState before = buttonState;
     buttonState = Disabled;
     currentImage = disableImage;
     showCurrent();
+    announceState(before);
 }
 
 void ActionButton::setActive()
@@ -66,7 +73,9 @@ void ActionButton::setActive()
         return;
     currentImage = activeImage;
     showCurrent();
+    const ButtonState before = buttonState;
     buttonState = Active;
+    announceState(before);
 }
 
 void ActionButton::enterEvent(QEvent *event)
@@ -150,6 +159,7 @@ bool ActionButton::release()
 {
     if (buttonState == Disabled)
         return false;
+    const ButtonState before = buttonState;
     if (!isToggle) {
         emit actived(buttonId);
         currentImage = overImage.isNull() ? enableImage : overImage;
@@ -167,10 +177,22 @@ bool ActionButton::release()
         emit disactived();
     }
     showCurrent();
+    announceState(before);
     return true;
 }
 
 void ActionButton::showCurrent()
 {
     setPixmap(currentImage);
+}
+
+void ActionButton::announceState(ButtonState before)
+{
+    if (before == buttonState)
+        return;
+    QAccessible::State changed;
+    changed.disabled = (before == Disabled) != (buttonState == Disabled);
+    changed.checked = (before == Active) != (buttonState == Active);
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }

@@ -52,6 +52,8 @@ private:
     bool press();
     bool release();
     void showCurrent();
+    // Tells assistive technology when the state drawn has changed since before.
+    void announceState(ButtonState before);
 
     ButtonState buttonState = Enabled;
     QPixmap currentImage;

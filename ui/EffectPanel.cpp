@@ -2,6 +2,7 @@
 #include "EffectPanel.h"
 
 #include "EffectCatalogue.h"
+#include "FocusMark.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -92,7 +93,7 @@ void EffectPanel::showScale(unsigned kind)
     const ShapeLayout& layout = layoutOf(entry.shape);
     const bool semitones = entry.shape == ScaleShape::Semitones;
 
-    controls_.slider->setStyleSheet(QString::fromLatin1(layout.sliderStyle));
+    controls_.slider->setStyleSheet(QString::fromLatin1(layout.sliderStyle) + FocusMark::sliderHandle());
     const std::pair<QLabel*, int> labels[] = {{controls_.minimum, layout.min},
                                               {controls_.quarter, layout.quarter},
                                               {controls_.middle, layout.middle},

@@ -2,7 +2,9 @@
 #include "ImageExpand.h"
 
 #include "ClickKey.h"
+#include "PictureButtonAccessible.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,7 @@ ImageExpand::ImageExpand(QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    PictureButtonAccessible::install();
 }
 
 void ImageExpand::setImages(const QString &expand, const QString &collapse)
@@ -43,9 +46,11 @@ void ImageExpand::setCollapsed(bool value)
     const QPixmap &image = value ? expandImage : collapseImage;
     if (image.isNull())
         return;
+    const bool before = collapsed;
     collapsed = value;
     currentImage = image;
     setPixmap(currentImage);
+    announceState(before);
 }
 
 void ImageExpand::mousePressEvent(QMouseEvent *)
@@ -84,6 +89,19 @@ void ImageExpand::toggle()
         collapsed = !wasCollapsed;
         currentImage = image;
         setPixmap(currentImage);
+        announceState(wasCollapsed);
     }
     emit shownew(wasCollapsed ? 1 : 0);
+}
+
+void ImageExpand::announceState(bool wasCollapsed)
+{
+    if (wasCollapsed == collapsed)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }

@@ -18,6 +18,8 @@ public:
     void fitImages(int width, int height);
     void setCollapsed(bool value);
     bool isCollapsed() const { return collapsed; }
+    // What a click does (also assistive technology's toggle action).
+    void toggle();
 
 signals:
     // 1: show the panel, 0: hide it.
@@ -30,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void toggle();
+    // Tells assistive technology when the state drawn has changed since before.
+    void announceState(bool wasCollapsed);
 
     bool collapsed = false;
     QPixmap currentImage;

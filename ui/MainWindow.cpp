@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryFile>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <unistd.h>
@@ -231,13 +232,18 @@ void MainWindow::initInterface()
     playButton = makeTransportButton(ui.frame_goButton, "play", tr("Iniciar") + playPauseKey, true, true);
     pauseButton = makeTransportButton(ui.frame_pauseButton, "pause", tr("Pausar") + playPauseKey, true, false);
     stopButton = makeTransportButton(ui.frame_stopButton, "stop", tr("Parar") + stopKey, false, false);
+    pauseButton->setAccessibleName(tr("Pausar"));
+    stopButton->setAccessibleName(tr("Parar"));
 
     timeExpand = plotToggle(ui.timeExpandBtnFrame);
     specExpand = plotToggle(ui.spectralExpandBtnFrame);
+    timeExpand->setAccessibleName(ui.timePlotLabel->text());
+    specExpand->setAccessibleName(ui.spectralPlotLabel->text());
     ui.timePlotBox->hide();
     ui.specPlotBox->hide();
 
     progress = new ProgressGraph(ui.frameProgress);
+    progress->setAccessibleName(tr("Progresso do ficheiro"));
 
     baseHeight = height();
     // As wide as the form, so that the layout keeps its right margin.
@@ -249,7 +255,7 @@ void MainWindow::initInterface()
     setBackground(ui.copyright, ":/image/kestruncopyright.png");
     setBackground(ui.timePlotBox, ":/image/plots/timeplot.png");
     setBackground(ui.specPlotBox, ":/image/plots/specplot.png");
-    setBackground(ui.logoframe, ":/image/logotipo.png");
+    setBackground(ui.logoframe, language == English ? ":/image/logotipo_en.png" : ":/image/logotipo.png");
     ui.logoframe->setToolTip(program + QLatin1Char(' ') + QString::fromLatin1(kTrevalinVersion));
     // Ties the window to its menu entry and icon once installed.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kTrevalinAppId));
@@ -455,8 +461,11 @@ void MainWindow::showStartupMessage()
     if (chooseDevices)
         box.setInformativeText(warning);
     box.exec();
-    if (chooseDevices)
+    if (chooseDevices) {
         open_option_dialog();
+        // Space starts at once, as in a player.
+        playButton->setFocus();
+    }
 }
 
 int MainWindow::rateInUse() const
@@ -732,11 +741,12 @@ void MainWindow::setMode(int value)
 
 void MainWindow::updateTransport()
 {
+    showRunState();
     const int state = engine->runState();
     const bool stopped = state == AudioOperations::Stopped;
     const bool usable = !settings->devicesInvalid;
     QWidget* const choices[] = {ui.rad_orig_card, ui.rad_orig_file, ui.rad_dest_card, ui.rad_dest_file,
-                                ui.monitorCheckBox, ui.effectCombo};
+                                ui.monitorCheckBox};
 
     if (state == AudioOperations::Running) {
         playButton->setActive();
@@ -761,6 +771,8 @@ void MainWindow::updateTransport()
     for (QWidget* w : choices)
         w->setEnabled(stopped && usable);
     ui.rad_dest_mic->setEnabled(stopped && usable && microphoneAvailable());
+    // A sound-card run changes its voice live; a file render keeps the one it began with.
+    ui.effectCombo->setEnabled(usable && (stopped || engine->usesStream()));
 
     if (!stopped)
         return;
@@ -783,10 +795,29 @@ void MainWindow::showRateAndBuffer(int bufferSize, int rate)
 
 void MainWindow::showXruns(unsigned count)
 {
-    const QString program = QString::fromLatin1(kProgramName);
+    xrunCount = count;
+    showRunState();
+}
+
+void MainWindow::showRunState()
+{
+    const int state = engine->runState();
+    QString shown;
+    if (state == AudioOperations::Running)
+        shown = tr("A processar");
+    else if (state == AudioOperations::Paused)
+        shown = tr("Em pausa");
+    QString title = QString::fromLatin1(kProgramName);
+    if (!shown.isEmpty())
+        title += QStringLiteral(" - ") + shown;
     // "xrun" is the audio people's word in either language.
-    setWindowTitle(count == 0 ? program
-                              : QStringLiteral("%1 - %2 %3").arg(program).arg(count).arg(count == 1 ? "xrun" : "xruns"));
+    if (xrunCount > 0)
+        title += QStringLiteral(" - %1 %2").arg(xrunCount).arg(xrunCount == 1 ? "xrun" : "xruns");
+    setWindowTitle(title);
+    // A new name is what screen readers announce of a focused button (setAccessibleName tells them).
+    const QString name = shown.isEmpty() ? tr("Iniciar") : QStringLiteral("%1 (%2)").arg(tr("Iniciar"), shown);
+    if (playButton->accessibleName() != name)
+        playButton->setAccessibleName(name);
 }
 
 void MainWindow::updateVolumeIcon(bool hover)
@@ -825,8 +856,12 @@ void MainWindow::update_volume(int value)
 void MainWindow::update_effect(int index)
 {
     effectIndex = index;
-    effectProcessor->setKind(static_cast<unsigned>(index));
-    effectProcessor->configure(settings->BufferSize, rateInUse());
+    const unsigned kind = static_cast<unsigned>(index);
+    // During a sound-card run the voice changes at once, faded over; else the next run builds it.
+    if (!engine->switchEffectLive(kind, EffectCatalogue::entry(kind).scale.initial)) {
+        effectProcessor->setKind(kind);
+        effectProcessor->configure(settings->BufferSize, rateInUse());
+    }
     ui.effectGroupBox->showScale(effectProcessor->kind());
     {
         const QSignalBlocker block(ui.effectCombo);
@@ -849,6 +884,12 @@ void MainWindow::showWarning(const QString& message, const QString& cause)
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName), message, QMessageBox::Ok, this);
     // Without a cause the box has no details button.
     box.setDetailedText(cause);
+    // Shown, the cause can be reached with Tab and read out like any text.
+    if (auto* details = box.findChild<QTextEdit*>()) {
+        details->setFocusPolicy(Qt::StrongFocus);
+        details->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        details->setAccessibleName(tr("Causa"));
+    }
     box.exec();
 }
 

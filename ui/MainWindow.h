@@ -116,6 +116,8 @@ private:
     void showRateAndBuffer(int bufferSize, int rate);
     // The title tells the xruns of the current or last sound-card run, when there were any.
     void showXruns(unsigned count);
+    // The run's state where a screen reader finds it: the title and the play button's name.
+    void showRunState();
     void updateVolumeIcon(bool hover);
     void layoutPlots();
     void togglePlot(QWidget* box, ImageExpand* toggle);
@@ -162,6 +164,7 @@ private:
     // Set once the window shows what the settings hold: changes from then on are the user's.
     bool settingsShown = false;
     bool fileSource = false;
+    unsigned xrunCount = 0;
     int baseHeight = 0;
     int windowWidth = 0;
     std::array<int, Evento::kLastType - Evento::kFirstType + 1> sequences{};

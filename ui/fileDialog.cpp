@@ -96,6 +96,9 @@ void fileDialog::setupUi(QDialog* dialog)
     pushButton_ok->setEnabled(false);
     pushButton_cancel = button(frame_2, "pushButton_cancel", 220, 8, 23);
     vboxLayout->addWidget(frame_2);
+    // The captions name the file fields, for screen readers too.
+    volumeLabel_5->setBuddy(lineEditIn);
+    volumeLabel_6->setBuddy(lineEditOut);
 
     retranslateUi(dialog);
     QObject::connect(pushButton_ok, &QPushButton::clicked, dialog, &QDialog::accept);

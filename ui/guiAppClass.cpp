@@ -1,5 +1,8 @@
 #include "guiAppClass.h"
 
+#include "ChoiceGroup.h"
+#include "FocusMark.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -135,6 +138,14 @@ QFrame* plainFrame(QWidget* parent, const char* name, int x, int y, int width, i
     return f;
 }
 
+ChoiceGroup* choiceFrame(QWidget* parent, const char* name, int x, int y, int width, int height)
+{
+    ChoiceGroup* f = place<ChoiceGroup>(parent, name, x, y, width, height);
+    f->setFrameShape(QFrame::NoFrame);
+    f->setFrameShadow(QFrame::Plain);
+    return f;
+}
+
 QRadioButton* radio(QWidget* parent, const char* name, int x, int y, int width)
 {
     QRadioButton* r = place<QRadioButton>(parent, name, x, y, width, 18);
@@ -225,6 +236,8 @@ QPushButton* downButton(QWidget* parent, const char* name, int x, const char* ic
     b->setCursor(Qt::PointingHandCursor);
     b->setIcon(QIcon(QString::fromLatin1(icon)));
     b->setIconSize(QSize(12, 12));
+    // Enter and Return press it too, as they do the buttons of a dialog.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -287,15 +300,18 @@ void guiAppClass::setupUi(QMainWindow* window)
         (*label)->setAlignment(Qt::AlignCenter);
     }
     frameProgress = plainFrame(paramGroupBox, "frameProgress", 146, 63, 209, 16);
-    frameOrig = plainFrame(paramGroupBox, "frameOrig", 20, 40, 120, 61);
+    frameOrig = choiceFrame(paramGroupBox, "frameOrig", 20, 40, 120, 61);
     // Three destinations share the frame's height; the sources' rows line up with theirs.
     rad_orig_file = radio(frameOrig, "rad_orig_file", 10, kSecondChoiceRow, 101);
     rad_orig_card = radio(frameOrig, "rad_orig_card", 10, kFirstChoiceRow, 101);
-    frameDest = plainFrame(paramGroupBox, "frameDest", 360, 40, 120, 61);
+    frameDest = choiceFrame(paramGroupBox, "frameDest", 360, 40, 120, 61);
     rad_dest_file = radio(frameDest, "rad_dest_file", 27, kSecondChoiceRow, 90);
     rad_dest_card = radio(frameDest, "rad_dest_card", 27, kFirstChoiceRow, 84);
     rad_dest_card->setAutoFillBackground(false);
     rad_dest_mic = radio(frameDest, "rad_dest_mic", 27, kThirdChoiceRow, 90);
+    // A WAVE file is chosen in a dialog: arrowing onto it must not open one.
+    frameOrig->setChoices({rad_orig_card, rad_orig_file}, {rad_orig_file});
+    frameDest->setChoices({rad_dest_card, rad_dest_file, rad_dest_mic}, {rad_dest_file});
     volImage = place<QLabel>(paramGroupBox, "volImage", 145, 81, 28, 20);
     volImage->setFrameShape(QFrame::StyledPanel);
     volImage->setCursor(Qt::ArrowCursor);
@@ -462,8 +478,13 @@ void guiAppClass::setupUi(QMainWindow* window)
     vboxLayout->addLayout(vboxLayout1);
     window->setCentralWidget(centralwidget);
 
-    for (QLabel* label : {inputLabel, outputLabel, volumeLabel_6, volumeLabel_7, volumeLabel_5, bufferLabel})
-        label->setBuddy(effectSlider);
+    // Each caption names the control it stands by, for screen readers; the titles over the source and
+    // destination choices name their groups instead (see retranslateUi).
+    volumeLabel_5->setBuddy(effectSlider);
+    volumeLabel_6->setBuddy(msg_source);
+    volumeLabel_7->setBuddy(msg_dest);
+    bufferLabel->setBuddy(bufferEdit);
+    fsLabel->setBuddy(fsEdit);
 
     retranslateUi(window);
     QMetaObject::connectSlotsByName(window);
@@ -477,6 +498,8 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     paramGroupBox->setTitle(tr("  Parâmetros de entrada / saída de áudio  "));
     inputLabel->setText(tr("Origem do áudio"));
     outputLabel->setText(tr("Destino do áudio"));
+    frameOrig->setAccessibleName(inputLabel->text());
+    frameDest->setAccessibleName(outputLabel->text());
     rad_orig_file->setStyleSheet(transparent);
     rad_orig_file->setText(tr("Ficheiro WAVE"));
     rad_orig_card->setStyleSheet(transparent);
@@ -490,7 +513,8 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     volImage->setStyleSheet(transparent);
     volImage->setText(QString());
     volumeSlider->setToolTip(tr("Ajuste de volume"));
-    volumeSlider->setStyleSheet(QString::fromLatin1(kVolumeSliderStyle));
+    volumeSlider->setAccessibleName(tr("Volume"));
+    volumeSlider->setStyleSheet(QString::fromLatin1(kVolumeSliderStyle) + FocusMark::sliderHandle());
     effectGroupBox->setTitle(tr("  Caixa de efeitos  "));
     volumeLabel_6->setStyleSheet(transparent);
     volumeLabel_6->setText(tr("Origem"));
@@ -508,7 +532,8 @@ void guiAppClass::retranslateUi(QMainWindow* window)
     monitorCheckBox->setStyleSheet(transparent);
     monitorCheckBox->setText(tr("Ouvir também a voz"));
     effectSlider->setToolTip(tr("Ajuste do efeito"));
-    effectSlider->setStyleSheet(QString::fromLatin1(kEffectSliderStyle));
+    effectSlider->setAccessibleName(tr("Força do efeito"));
+    effectSlider->setStyleSheet(QString::fromLatin1(kEffectSliderStyle) + FocusMark::sliderHandle());
     volumeLabel_5->setStyleSheet(transparent);
     volumeLabel_5->setText(tr("Factor"));
     for (QLabel* scale : {maxLabel, iqtLabel, midLabel, sqtLabel, minLabel})

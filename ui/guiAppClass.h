@@ -5,6 +5,7 @@
 
 #include <QtCore/QVariant>
 
+class ChoiceGroup;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -33,10 +34,10 @@ public:
     QLabel* inputLabel = nullptr;
     QLabel* outputLabel = nullptr;
     QFrame* frameProgress = nullptr;
-    QFrame* frameOrig = nullptr;
+    ChoiceGroup* frameOrig = nullptr;
     QRadioButton* rad_orig_file = nullptr;
     QRadioButton* rad_orig_card = nullptr;
-    QFrame* frameDest = nullptr;
+    ChoiceGroup* frameDest = nullptr;
     QRadioButton* rad_dest_file = nullptr;
     QRadioButton* rad_dest_card = nullptr;
     // The voice as a microphone that other programs record from.

@@ -151,6 +151,14 @@
         <source>Ouvir também a voz</source>
         <translation>Hear the voice too</translation>
     </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Força do efeito</source>
+        <translation>Effect strength</translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -184,10 +192,6 @@
     <message>
         <source>  Dispositivos de áudio  </source>
         <translation>  Audio devices  </translation>
-    </message>
-    <message>
-        <source>Selecção</source>
-        <translation>Choice</translation>
     </message>
     <message>
         <source>Dispositivo de entrada actualmente seleccionado</source>
@@ -342,10 +346,6 @@
         <translation>There is no information about the chosen device...</translation>
     </message>
     <message>
-        <source>Número de canais de entrada\saída:</source>
-        <translation>Input\output channels:</translation>
-    </message>
-    <message>
         <source>Entrada: </source>
         <translation>Input: </translation>
     </message>
@@ -392,6 +392,30 @@ Please choose another device.</translation>
     <message>
         <source>Idioma do Trevalin; muda quando o Trevalin recomeça</source>
         <translation>Trevalin&apos;s language; it changes when Trevalin restarts</translation>
+    </message>
+    <message>
+        <source>Dispositivo de gravação escolhido</source>
+        <translation>Chosen recording device</translation>
+    </message>
+    <message>
+        <source>Dispositivo de reprodução escolhido</source>
+        <translation>Chosen playback device</translation>
+    </message>
+    <message>
+        <source>Número de canais de entrada/saída:</source>
+        <translation>Input/output channels:</translation>
+    </message>
+    <message>
+        <source>Nada foi alterado</source>
+        <translation>Nothing has changed</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; é o título de uma lista: escolha um dos seus dispositivos</source>
+        <translation>&quot;%1&quot; is the title of a list: choose one of its devices</translation>
+    </message>
+    <message>
+        <source>Não existe informação acerca do dispositivo seleccionado: escolha outro</source>
+        <translation>There is no information about the chosen device: choose another one</translation>
     </message>
 </context>
 <context>
@@ -574,6 +598,30 @@ The file may be in use by another application.</translation>
         <source>Microfone para outros programas: escolha dispositivos PipeWire nas opções</source>
         <translation>Microphone for other programs: choose PipeWire devices in the options</translation>
     </message>
+    <message>
+        <source>Progresso do ficheiro</source>
+        <translation>File progress</translation>
+    </message>
+    <message>
+        <source>A processar</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Em pausa</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Causa</source>
+        <translation>Cause</translation>
+    </message>
+    <message>
+        <source>O processamento de áudio parou: o servidor de som desapareceu.</source>
+        <translation>Audio processing stopped: the sound server went away.</translation>
+    </message>
+    <message>
+        <source>O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.</source>
+        <translation>Audio processing stopped: the chosen audio device went away.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -607,6 +655,17 @@ The file may be in use by another application.</translation>
     <message>
         <source>%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.</source>
         <translation>%1 is left as it is until the settings are saved; a copy is then kept as %2.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioOperations</name>
+    <message>
+        <source>Não chegou áudio durante um segundo: o servidor de som ou o dispositivo desapareceu.</source>
+        <translation>No audio came for a second: the sound server or the device has gone away.</translation>
+    </message>
+    <message>
+        <source>O dispositivo %1 desapareceu.</source>
+        <translation>The device %1 has gone away.</translation>
     </message>
 </context>
 </TS>

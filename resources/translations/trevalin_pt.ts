@@ -151,6 +151,14 @@
         <source>Ouvir também a voz</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Volume</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Força do efeito</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>fileDialog</name>
@@ -183,10 +191,6 @@
     </message>
     <message>
         <source>  Dispositivos de áudio  </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Selecção</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -342,10 +346,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Número de canais de entrada\saída:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Entrada: </source>
         <translation type="unfinished"></translation>
     </message>
@@ -389,6 +389,30 @@ Por favor seleccione um outro dispositivo.</source>
     </message>
     <message>
         <source>Idioma do Trevalin; muda quando o Trevalin recomeça</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dispositivo de gravação escolhido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dispositivo de reprodução escolhido</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Número de canais de entrada/saída:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nada foi alterado</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; é o título de uma lista: escolha um dos seus dispositivos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Não existe informação acerca do dispositivo seleccionado: escolha outro</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -566,6 +590,30 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <source>Microfone para outros programas: escolha dispositivos PipeWire nas opções</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Progresso do ficheiro</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A processar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Em pausa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Causa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O processamento de áudio parou: o servidor de som desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -598,6 +646,17 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
     </message>
     <message>
         <source>%1 fica como está até as definições serem guardadas; nessa altura é guardada uma cópia em %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AudioOperations</name>
+    <message>
+        <source>Não chegou áudio durante um segundo: o servidor de som ou o dispositivo desapareceu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>O dispositivo %1 desapareceu.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -173,8 +173,8 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("8 channels") << QStringList{path("channels8.wav"), out} << 2 << "8 channels";
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
     QTest::newRow("unsupported rate") << QStringList{path("fast.wav"), out} << 10 << "96000 Hz";
-    QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 12 << "No such file or directory";
-    QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 12 << "not a regular file";
+    QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 14 << "No such file or directory";
+    QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 14 << "not a regular file";
     QTest::newRow("API not built in") << QStringList{"--seconds", "1", "card", "card"} << 4
                                       << "RtAudio was built without this audio API";
 }

@@ -119,8 +119,7 @@ void TestCliJack::deadServerEndsTheRecordingWithStatusOne()
     QVERIFY(cli.process.waitForFinished(3000));
     QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(cli.finish(), 1);
-    QVERIFY2(cli.err.contains(ErrorMessages::text(5)), qPrintable(cli.err));
-    QVERIFY2(cli.err.contains("stopped"), qPrintable(cli.err));
+    QVERIFY2(cli.err.contains(ErrorMessages::text(12)), qPrintable(cli.err));
     QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
     QVERIFY(TestWave::read(out.toStdString()).size() >= size_t(kRate / 2));
 }

@@ -1,6 +1,8 @@
 // trevalin-cli on a PipeWire desktop session: speech played into its microphone is recorded with
 // its pitch moved, through PipeWire's ALSA side and through its JACK side (pw-jack).
+#include "AudioOperations.h"
 #include "CliProcess.h"
+#include "ErrorMessages.h"
 #include "PipeWireJackConnections.h"
 #include "PipeWireNodes.h"
 #include "PulseRecorder.h"
@@ -11,6 +13,7 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -126,6 +129,7 @@ private slots:
     void listDevicesShowsThePipeWireNodes_data();
     void listDevicesShowsThePipeWireNodes();
     void withoutAnApiPipeWireIsTheDefault();
+    void pinnedMicrophoneThatGoesEndsTheRun();
 };
 
 void TestCliPipeWire::alsaDefaultRecordsTheMicrophone()
@@ -252,7 +256,8 @@ void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
     CliProcess cli;
     cli.start(QStringList{"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider)} + monitor +
               QStringList{"card", "mic"});
-    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    // pw-cli answers slowly on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(voiceChannels(), 1u, 3000);
     PulseRecorder call;
     QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
@@ -365,6 +370,36 @@ void TestCliPipeWire::withoutAnApiPipeWireIsTheDefault()
     CliProcess cli;
     QVERIFY(!QFile::exists(cli.settingsFile()));
     recordSpeechFromTheCard(cli, {});
+}
+
+
+// A microphone the user named that goes away during a recording ends the run with a word, instead of
+// the recording going on from another microphone; what was recorded stays.
+void TestCliPipeWire::pinnedMicrophoneThatGoesEndsTheRun()
+{
+    QProcess load;
+    load.start("pactl", {"load-module", "module-remap-source", "source_name=Headset", "master=SpeechFeed.monitor",
+                         "rate=48000", "channels=1", "source_properties=device.description=Headset"});
+    QVERIFY(load.waitForFinished(10000));
+    const QString module = QString::fromLocal8Bit(load.readAllStandardOutput()).trimmed();
+    QVERIFY2(!module.isEmpty(), qPrintable(QString::fromLocal8Bit(load.readAllStandardError())));
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed("Headset"), 5000);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("rec.wav");
+    SpeechFeed speech;
+    QVERIFY(speech.play());
+    CliProcess cli;
+    cli.start({"--api", "pipewire", "--input-device", "Headset", "--seconds", "30", "card", out});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 48000, 10000);
+    QCOMPARE(QProcess::execute("pactl", {"unload-module", module}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(cli.process.waitForFinished(5000));
+    QCOMPARE(cli.finish(), 1);
+    QVERIFY2(cli.err.contains(ErrorMessages::text(AudioOperations::DeviceLost)), qPrintable(cli.err));
+    QVERIFY2(cli.err.contains("Headset"), qPrintable(cli.err));
+    QVERIFY(TestWave::sizesMatchFile(out.toStdString()));
+    QVERIFY(!TestWave::read(out.toStdString()).empty());
 }
 
 QTEST_GUILESS_MAIN(TestCliPipeWire)

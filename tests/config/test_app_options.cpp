@@ -68,6 +68,7 @@ private slots:
     void firstChoiceCannotBeDismissed_data();
     void firstChoiceCannotBeDismissed();
     void arrowKeysChooseLikeAPress();
+    void deviceListsShowTheirFocus();
     void refusedWhileEngineRuns();
 
 private:
@@ -148,13 +149,24 @@ void TestAppOptions::formLayout()
     QCOMPARE(ui.audioDeviceOutList->geometry(), QRect(10, 206, 312, 145));
     QCOMPARE(ui.okBtn->geometry(), QRect(541, 408, 80, 25));
     QCOMPARE(ui.label->parentWidget(), static_cast<QWidget*>(dialog_));
-    QCOMPARE(ui.inpSelectedDevice->text(), QString("Selecção"));
+    QCOMPARE(ui.inpSelectedDevice->text(), QString("Selecção:"));
     QCOMPARE(ui.outSelectedDevice->text(), QString("Selecção:"));
     QCOMPARE(ui.audioDeviceInpList->headerItem()->text(0), QString("Dispositivos de gravação"));
     QVERIFY(ui.audioDeviceInpList->isColumnHidden(1));
     QCOMPARE(ui.audioDeviceNfoList->headerItem()->text(0), QString("Informação do dispositivo"));
     QCOMPARE(boxTexts(ui.bufferSizeBox), QStringList({"128", "256", "512", "1024"}));
     QCOMPARE(ui.titleLabel->font().pixelSize(), 18);
+    // What screen readers hear: the dialog by what it is, each field by what it chooses, the labels as
+    // the names of their boxes, Confirm as the default button.
+    QCOMPARE(dialog_->windowTitle(), QString::fromUtf8("Trevalin - Opções"));
+    QCOMPARE(ui.audioDeviceInpEdit->accessibleName(), QString::fromUtf8("Dispositivo de gravação escolhido"));
+    QCOMPARE(ui.audioDeviceOutEdit->accessibleName(), QString::fromUtf8("Dispositivo de reprodução escolhido"));
+    QCOMPARE(ui.audioDeviceInpList->accessibleName(), QString::fromUtf8("Dispositivos de gravação"));
+    QCOMPARE(ui.bufferSizeLabel->buddy(), static_cast<QWidget*>(ui.bufferSizeBox));
+    QCOMPARE(ui.nmrBuffersLabel->buddy(), static_cast<QWidget*>(ui.nmrBuffersBox));
+    QCOMPARE(ui.sampleRateLabel->buddy(), static_cast<QWidget*>(ui.sampleRateBox));
+    QCOMPARE(ui.inpSelectedDevice->buddy(), static_cast<QWidget*>(ui.audioDeviceInpEdit));
+    QVERIFY(ui.okBtn->isDefault());
 
     // Hiding the advanced section leaves its caption and the latency note in view.
     runDialog(false, [&] {
@@ -178,6 +190,7 @@ void TestAppOptions::bufferBoxes()
         QCOMPARE(boxTexts(dialog_->ui.nmrBuffersBox), QStringList({"2", "3", "4"}));
         QCOMPARE(dialog_->ui.nmrBuffersBox->currentText(), QString("4"));
         QVERIFY(!dialog_->ui.okBtn->isEnabled());
+        QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), QString("Nada foi alterado"));
         dialog_->ui.bufferSizeBox->setCurrentIndex(dialog_->ui.bufferSizeBox->findText("512"));
         QCOMPARE(boxTexts(dialog_->ui.nmrBuffersBox), QStringList({"2", "3", "4", "5", "6", "7", "8"}));
         QCOMPARE(dialog_->ui.nmrBuffersBox->currentText(), QString("4"));
@@ -306,7 +319,7 @@ void TestAppOptions::informationList()
         QCOMPARE(info->topLevelItemCount(), 4);
         QCOMPARE(info->topLevelItem(0)->text(0), QString("Nome do dispositivo de áudio:"));
         QVERIFY(info->topLevelItem(0)->font(0).bold());
-        QCOMPARE(info->topLevelItem(1)->text(0), QString("Número de canais de entrada\\saída:"));
+        QCOMPARE(info->topLevelItem(1)->text(0), QString("Número de canais de entrada/saída:"));
         QCOMPARE(childTexts(info->topLevelItem(1)), QStringList({"Entrada: 0", "Saída: 2", "Duplex: 0"}));
         QCOMPARE(info->topLevelItem(2)->text(0), QString("Tipos de dados suportados:"));
         QCOMPARE(childTexts(info->topLevelItem(2)), QStringList({"16-bit signed, 32-bit float"}));
@@ -460,6 +473,43 @@ void TestAppOptions::arrowKeysChooseLikeAPress()
         QCOMPARE(list->currentItem()->text(0), QString("Direct Sound"));
         QCOMPARE(dialog_->ui.audioDeviceNfoList->topLevelItemCount(), 0);
         QVERIFY(!dialog_->ui.okBtn->isEnabled());
+        // Greyed out, Confirm says why, to the pointer and to screen readers.
+        const QString why = QString::fromUtf8("\"Direct Sound\" é o título de uma lista: escolha um dos seus dispositivos");
+        QCOMPARE(dialog_->ui.okBtn->toolTip(), why);
+        QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), why);
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(dialog_->ui.okBtn->isEnabled());
+        QCOMPARE(dialog_->ui.okBtn->toolTip(), QString());
+        QCOMPARE(dialog_->ui.okBtn->accessibleDescription(), QString());
+    });
+}
+
+// The style draws no focus on a list: a ring in the highlight colour goes round the focused one, and
+// goes when the focus leaves. The pictures are kept for a look by eye (TREVALIN_SHOTS=folder).
+void TestAppOptions::deviceListsShowTheirFocus()
+{
+    ds_.devices = {fakeDevice("Speakers", 0, 2, 0, {44100}), fakeDevice("Microphone", 2, 0, 0, {44100})};
+    runDialog(false, [&] {
+        QApplication::setActiveWindow(dialog_);
+        QVERIFY(QTest::qWaitForWindowActive(dialog_));
+        const QColor ring = dialog_->palette().color(QPalette::Highlight);
+        // Two pixels left of each list, halfway down: inside the ring when the list has the focus.
+        const auto ringed = [&](QTreeWidget* list) {
+            const QImage shot = dialog_->grab().toImage();
+            const QPoint p = list->mapTo(dialog_, QPoint(-1, list->height() / 2));
+            return shot.pixelColor(p) == ring;
+        };
+        for (QTreeWidget* list : {dialog_->ui.audioDeviceInpList, dialog_->ui.audioDeviceOutList}) {
+            list->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(list->hasFocus());
+            QTRY_VERIFY2(ringed(list), qPrintable(list->objectName()));
+            const QString shots = qEnvironmentVariable("TREVALIN_SHOTS");
+            if (!shots.isEmpty())
+                dialog_->grab().save(QStringLiteral("%1/focus-%2.png").arg(shots, list->objectName()));
+            dialog_->ui.languageBox->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!list->hasFocus());
+            QTRY_VERIFY(!ringed(list));
+        }
     });
 }
 

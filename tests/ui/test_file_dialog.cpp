@@ -41,6 +41,9 @@ void TestFileDialog::form()
     QCOMPARE(ui.pushButton_cancel->text(), QString("Cancelar"));
     QVERIFY(!ui.pushButton_ok->isEnabled());
     QVERIFY(ui.lineEditIn->isReadOnly());
+    // The captions name the file fields, for screen readers too.
+    QCOMPARE(ui.volumeLabel_5->buddy(), static_cast<QWidget*>(ui.lineEditIn));
+    QCOMPARE(ui.volumeLabel_6->buddy(), static_cast<QWidget*>(ui.lineEditOut));
     QCOMPARE(ui.lineEditIn->geometry(), QRect(140, 2, 151, 18));
     QCOMPARE(ui.lineEditOut->geometry(), QRect(140, 2, 151, 20));
     QCOMPARE(ui.volumeLabel_6->geometry(), QRect(5, 2, 125, 20));

@@ -1,6 +1,11 @@
 // The main window form: widget tree, geometry, texts, sliders and the effect combo.
 #include "guiAppClass.h"
 
+#include "ChoiceGroup.h"
+#include "FocusMark.h"
+
+#include <QAccessible>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -12,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestGuiForm : public QObject {
@@ -31,6 +37,7 @@ private slots:
     void effectCombo();
     void colours();
     void tickLabels();
+    void choiceGroups();
 
 private:
     QMainWindow* window_ = nullptr;
@@ -110,10 +117,10 @@ void TestGuiForm::placedWidgets_data()
         {"inputLabel", "QLabel", "paramGroupBox", {9, 20, 121, 20}},
         {"outputLabel", "QLabel", "paramGroupBox", {369, 20, 120, 20}},
         {"frameProgress", "QFrame", "paramGroupBox", {146, 63, 209, 16}},
-        {"frameOrig", "QFrame", "paramGroupBox", {20, 40, 120, 61}},
+        {"frameOrig", "ChoiceGroup", "paramGroupBox", {20, 40, 120, 61}},
         {"rad_orig_card", "QRadioButton", "frameOrig", {10, 2, 101, 18}},
         {"rad_orig_file", "QRadioButton", "frameOrig", {10, 21, 101, 18}},
-        {"frameDest", "QFrame", "paramGroupBox", {360, 40, 120, 61}},
+        {"frameDest", "ChoiceGroup", "paramGroupBox", {360, 40, 120, 61}},
         {"rad_dest_card", "QRadioButton", "frameDest", {27, 2, 84, 18}},
         {"rad_dest_file", "QRadioButton", "frameDest", {27, 21, 90, 18}},
         {"rad_dest_mic", "QRadioButton", "frameDest", {27, 40, 90, 18}},
@@ -261,7 +268,9 @@ void TestGuiForm::sliders()
     QCOMPARE(v->orientation(), Qt::Horizontal);
     QCOMPARE(v->tickPosition(), QSlider::NoTicks);
     QVERIFY(v->styleSheet().startsWith("QSlider::groove:horizontal {\n         border: 1px solid #999999;"));
-    QVERIFY(v->styleSheet().endsWith("border-radius: 3px;\n} "));
+    QVERIFY(v->styleSheet().contains("border-radius: 3px;\n} "));
+    // Focused, the handle changes its look: the style sheet has taken the dotted frame away.
+    QVERIFY(v->styleSheet().endsWith(FocusMark::sliderHandle()));
 
     QSlider* e = ui_.effectSlider;
     QCOMPARE(e->minimum(), -100);
@@ -272,10 +281,18 @@ void TestGuiForm::sliders()
     QCOMPARE(e->tickPosition(), QSlider::TicksBelow);
     QCOMPARE(e->tickInterval(), 0);
     QVERIFY(e->hasTracking());
-    QVERIFY(e->styleSheet().endsWith("border-radius: 4px;\n} "));
+    QVERIFY(e->styleSheet().contains("border-radius: 4px;\n} "));
+    QVERIFY(e->styleSheet().endsWith(FocusMark::sliderHandle()));
     QCOMPARE(e->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(ui_.inputLabel->buddy(), e);
-    QCOMPARE(ui_.bufferLabel->buddy(), e);
+    // The captions name what they stand by; the slider's is its own.
+    QCOMPARE(ui_.volumeLabel_5->buddy(), e);
+    QCOMPARE(ui_.volumeLabel_6->buddy(), ui_.msg_source);
+    QCOMPARE(ui_.volumeLabel_7->buddy(), ui_.msg_dest);
+    QCOMPARE(ui_.bufferLabel->buddy(), ui_.bufferEdit);
+    QCOMPARE(ui_.fsLabel->buddy(), ui_.fsEdit);
+    QVERIFY(!ui_.inputLabel->buddy());
+    QCOMPARE(e->accessibleName(), QString("Força do efeito"));
+    QCOMPARE(v->accessibleName(), QString("Volume"));
 }
 
 void TestGuiForm::effectCombo()
@@ -323,6 +340,57 @@ void TestGuiForm::tickLabels()
         QCOMPARE(ui_.tickLabel(n)->objectName(), QString("label_%1").arg(n));
     QVERIFY(ui_.tickLabel(0) == nullptr);
     QVERIFY(ui_.tickLabel(13) == nullptr);
+}
+
+// The source and destination choices: titled groups to screen readers, whose arrows choose as they
+// move except onto a WAVE file, which waits for Return or Space (its dialog must not open by itself).
+void TestGuiForm::choiceGroups()
+{
+    window_->show();
+    QApplication::setActiveWindow(window_);
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+    QSignalSpy card(ui_.rad_dest_card, &QRadioButton::clicked);
+    QSignalSpy file(ui_.rad_dest_file, &QRadioButton::clicked);
+    QSignalSpy mic(ui_.rad_dest_mic, &QRadioButton::clicked);
+    ui_.rad_dest_card->setChecked(true);
+    ui_.rad_dest_card->setFocus();
+    QTRY_VERIFY(ui_.rad_dest_card->hasFocus());
+    const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k)); };
+
+    key(Qt::Key_Down);
+    QVERIFY(ui_.rad_dest_file->hasFocus());
+    QCOMPARE(file.count(), 0);
+    QVERIFY(ui_.rad_dest_card->isChecked());
+    key(Qt::Key_Right);
+    QVERIFY(ui_.rad_dest_mic->hasFocus());
+    QCOMPARE(mic.count(), 1);
+    QVERIFY(ui_.rad_dest_mic->isChecked());
+    key(Qt::Key_Up);
+    QVERIFY(ui_.rad_dest_file->hasFocus());
+    QCOMPARE(file.count(), 0);
+    key(Qt::Key_Return);
+    QCOMPARE(file.count(), 1);
+    // A choice that cannot be taken is passed over; the arrows go round.
+    ui_.rad_dest_mic->setEnabled(false);
+    key(Qt::Key_Down);
+    QVERIFY(ui_.rad_dest_card->hasFocus());
+    QCOMPARE(card.count(), 1);
+    key(Qt::Key_Left);
+    QVERIFY(ui_.rad_dest_file->hasFocus());
+    QCOMPARE(file.count(), 1);
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(ui_.frameOrig);
+    QCOMPARE(group->role(), QAccessible::Grouping);
+    QCOMPARE(group->text(QAccessible::Name), QString::fromUtf8("Origem do áudio"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(ui_.frameDest)->text(QAccessible::Name),
+             QString::fromUtf8("Destino do áudio"));
+    // Pressed by assistive technology, a choice is clicked: the window follows.
+    QAccessibleInterface* choice = QAccessible::queryAccessibleInterface(ui_.rad_dest_card);
+    QCOMPARE(choice->role(), QAccessible::RadioButton);
+    QCOMPARE(choice->text(QAccessible::Name), QString("Placa de som"));
+    choice->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(card.count(), 2);
+    QVERIFY(choice->state().checked);
 }
 
 QTEST_MAIN(TestGuiForm)

@@ -3,6 +3,8 @@
 #include "ImageExpand.h"
 #include "poeImagem.h"
 
+#include <QAccessible>
+#include <QDialog>
 #include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
@@ -59,6 +61,8 @@ private slots:
     void imageExpandSetCollapsedAndFit();
     void poeImagemLeavesPictureBehind();
     void poeImagemWithMissingPicture();
+    void transportButtonsAreButtonsToScreenReaders();
+    void panelTogglesTellTheirState();
 
 private:
     QString path(const QString &name) const { return dir.filePath(name + QStringLiteral(".png")); }
@@ -395,6 +399,83 @@ void TestImageControls::poeImagemWithMissingPicture()
     }
     QVERIFY(target.autoFillBackground());
     QVERIFY(target.palette().brush(QPalette::Window).texture().isNull());
+}
+
+// A screen reader sees a named button with a press action, greyed and checked as drawn.
+void TestImageControls::transportButtonsAreButtonsToScreenReaders()
+{
+    auto button = makeButton(Kind::Alternating, true);
+    button->setToolTip(QStringLiteral("Pausar (Espaço)"));
+    QSignalSpy actived(button.get(), &ActionButton::actived);
+    QSignalSpy disactived(button.get(), &ActionButton::disactived);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button.get());
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    // Known by its tool tip until it has a name of its own.
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Pausar (Espaço)"));
+    button->setAccessibleName(QStringLiteral("Pausar"));
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Pausar"));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Pausar (Espaço)"));
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    QVERIFY(iface->state().checkable);
+    QVERIFY(!iface->state().checked);
+    QVERIFY(!iface->state().disabled);
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(actived.count(), 1);
+    QCOMPARE(button->state(), ActionButton::Active);
+    QVERIFY(iface->state().checked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(disactived.count(), 1);
+    QVERIFY(!iface->state().checked);
+
+    // Greyed out it says so, and a press does nothing.
+    button->setDisable();
+    QVERIFY(iface->state().disabled);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(actived.count(), 1);
+    button->setEnable();
+    QVERIFY(!iface->state().disabled);
+
+    // Behind a modal dialog, as for the mouse, a press does nothing.
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QTRY_COMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(&modal));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(actived.count(), 1);
+    modal.hide();
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(actived.count(), 2);
+}
+
+void TestImageControls::panelTogglesTellTheirState()
+{
+    QWidget frame;
+    ImageExpand toggle(&frame);
+    toggle.setImages(path("expand"), path("collapse"));
+    toggle.setAccessibleName(QStringLiteral("Definições avançadas"));
+    QSignalSpy shown(&toggle, &ImageExpand::shownew);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&toggle);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Definições avançadas"));
+    QVERIFY(iface->state().expandable);
+    QVERIFY(iface->state().expanded);
+    QVERIFY(!iface->state().collapsed);
+    QVERIFY(iface->state().checked);
+
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toInt(), 0);
+    QVERIFY(iface->state().collapsed);
+    QVERIFY(!iface->state().expanded);
+    toggle.setCollapsed(false);
+    QVERIFY(iface->state().expanded);
 }
 
 QTEST_MAIN(TestImageControls)

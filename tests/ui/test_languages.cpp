@@ -39,6 +39,9 @@ void collect(QWidget* window, const QString& prefix, Texts* texts)
         if (w->window() != window || w->objectName().isEmpty())
             continue;
         add(w, "tip", w->toolTip());
+        // What screen readers call it and say of it.
+        add(w, "name", w->accessibleName());
+        add(w, "description", w->accessibleDescription());
         if (auto* l = qobject_cast<QLabel*>(w))
             add(w, "text", l->text());
         else if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -62,7 +65,7 @@ bool sameInBothLanguages(const QString& text)
 {
     static const QStringList names = {"Trevalin", "Time Pitch Shift", "Freq Pitch Shift", "Warp", "Schroeder",
                                       "Phase Vocoder", "SBB Modulation", "Cher", " Bypass", "Português",
-                                      "English", "ALSA", "JACK", "system", "test"};
+                                      "English", "ALSA", "JACK", "system", "test", "Volume"};
     static const QRegularExpression symbols(QStringLiteral("^([-+0-9 |%.:,]|Hz)*$"));
     static const QRegularExpression nameAndVersion(QStringLiteral("^Trevalin [0-9]+\\.[0-9]+\\.[0-9]+$"));
     return names.contains(text) || symbols.match(text).hasMatch() || nameAndVersion.match(text).hasMatch() ||
@@ -182,6 +185,11 @@ void TestLanguages::qtButtonsSpeakTheInterfaceLanguage()
     whenModal("AppOptions", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     QTRY_COMPARE_WITH_TIMEOUT(welcome.count, 1, 10000);
     QTRY_VERIFY(!window.optionsDialog()->isVisible());
+
+    // The banner's words are in the window's language too.
+    const QImage banner = window.form().logoframe->palette().brush(QPalette::Window).textureImage();
+    const QString bannerPath = language == MainWindow::English ? ":/image/logotipo_en.png" : ":/image/logotipo.png";
+    QCOMPARE(banner.convertToFormat(QImage::Format_ARGB32), QImage(bannerPath).convertToFormat(QImage::Format_ARGB32));
 
     QStringList seenFile;
     whenModal("QDialog", [&](QWidget* w) {

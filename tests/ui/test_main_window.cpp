@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <cerrno>
@@ -78,6 +79,8 @@ private slots:
     void sbbFactorFollowsTheRateInUse();
     void errorMessages();
     void streamFailureShowsTheLibrarysWords();
+    void errorCauseCanBeFocusedAndRead();
+    void slidersShowTheirFocus();
     void unwritableDestinationRefusedWhenChosen_data();
     void unwritableDestinationRefusedWhenChosen();
     void closeAsks();
@@ -335,9 +338,13 @@ void TestMainWindow::transportStates()
     ui.rad_dest_file->click();
     QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
 
+    QCOMPARE(w->transportButton(0)->accessibleName(), QString("Iniciar"));
     w->start_audio();
     QTRY_COMPARE(w->audioEngine()->runState(), 2);
     QCOMPARE(states(), QList<int>({ActionButton::Active, ActionButton::Enabled, ActionButton::Enabled}));
+    // The state is told in words too, for those who cannot see the colours.
+    QCOMPARE(w->transportButton(0)->accessibleName(), QString("Iniciar (A processar)"));
+    QCOMPARE(w->windowTitle(), QString("Trevalin - A processar"));
     QVERIFY(!ui.optButton->isEnabled());
     QVERIFY(!ui.effectCombo->isEnabled());
     QVERIFY(!ui.rad_orig_card->isEnabled());
@@ -349,6 +356,8 @@ void TestMainWindow::transportStates()
     QCOMPARE(w->audioEngine()->runState(), 1);
     QCOMPARE(states(), QList<int>({ActionButton::Enabled, ActionButton::Active, ActionButton::Enabled}));
     QVERIFY(!ui.optButton->isEnabled());
+    QCOMPARE(w->transportButton(0)->accessibleName(), QString("Iniciar (Em pausa)"));
+    QCOMPARE(w->windowTitle(), QString("Trevalin - Em pausa"));
 
     w->start_audio();
     QCOMPARE(w->audioEngine()->runState(), 2);
@@ -356,6 +365,8 @@ void TestMainWindow::transportStates()
     QTRY_COMPARE(w->transportButton(0)->state(), ActionButton::Enabled);
     QCOMPARE(states(), QList<int>({ActionButton::Enabled, ActionButton::Disabled, ActionButton::Disabled}));
     QVERIFY(ui.optButton->isEnabled());
+    QCOMPARE(w->transportButton(0)->accessibleName(), QString("Iniciar"));
+    QCOMPARE(w->windowTitle(), QString("Trevalin"));
     QVERIFY(!QFile::exists(files_.filePath("out.wav")));
     QCOMPARE(ui.fsEdit->text(), QString("16000 Hz"));
 }
@@ -612,12 +623,14 @@ void TestMainWindow::errorMessages()
         "Ocorreu um erro durante o processamento do efeito.",
         "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.",
         "Os ficheiros de origem e destino são idênticos",
+        "O processamento de áudio parou: o servidor de som desapareceu.",
+        "O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.",
         "Não é possível escrever no ficheiro de saída.",
     };
-    for (int code = 1; code <= 12; ++code)
+    for (int code = 1; code <= 14; ++code)
         QCOMPARE(ErrorMessages::text(code), QString::fromUtf8(expected[code - 1]));
     QVERIFY(ErrorMessages::text(0).isEmpty());
-    QVERIFY(ErrorMessages::text(13).isEmpty());
+    QVERIFY(ErrorMessages::text(15).isEmpty());
 
     // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
     MainWindow* w = openWindow();
@@ -655,6 +668,61 @@ void TestMainWindow::streamFailureShowsTheLibrarysWords()
     QTRY_COMPARE(plain.count, 1);
     QCOMPARE(plain.text, QString("O formato do ficheiro de saída deve ser Wave."));
     QCOMPARE(plain.detail, QString());
+}
+
+// Shown, an error's cause is a text that the keyboard reaches and a screen reader reads.
+void TestMainWindow::errorCauseCanBeFocusedAndRead()
+{
+    writeSettings(6);
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    QString cause;
+    bool focusable = false;
+    whenModal("QMessageBox", [&](QWidget* box) {
+        if (auto* details = box->findChild<QTextEdit*>()) {
+            cause = details->toPlainText();
+            focusable = details->focusPolicy() == Qt::StrongFocus && details->accessibleName() == "Causa";
+        }
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    w->start_audio();
+    QTRY_VERIFY(!cause.isEmpty());
+    QCOMPARE(cause, w->audioEngine()->libraryError());
+    QVERIFY(focusable);
+}
+
+// A focused slider looks focused: the style sheets take the style's own frame away, the handle turns
+// the window's orange instead. The pictures are kept for a look by eye (TREVALIN_SHOTS=folder).
+void TestMainWindow::slidersShowTheirFocus()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    guiAppClass& ui = w->form();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QString shots = qEnvironmentVariable("TREVALIN_SHOTS");
+    const auto orange = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 100 && c.green() < 200 && c.blue() < 90;
+            }
+        return count;
+    };
+    for (QSlider* slider : {ui.volumeSlider, ui.effectSlider}) {
+        ui.closeButton->setFocus();
+        QTRY_VERIFY(!slider->hasFocus());
+        const QImage before = slider->grab().toImage();
+        slider->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(slider->hasFocus());
+        const QImage focused = slider->grab().toImage();
+        if (!shots.isEmpty()) {
+            w->grab().save(QStringLiteral("%1/focus-%2.png").arg(shots, slider->objectName()));
+            focused.save(QStringLiteral("%1/focus-%2-alone.png").arg(shots, slider->objectName()));
+        }
+        QVERIFY2(orange(focused) > orange(before) + 20, qPrintable(slider->objectName()));
+    }
 }
 
 void TestMainWindow::unwritableDestinationRefusedWhenChosen_data()

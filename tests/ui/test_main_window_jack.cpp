@@ -17,6 +17,7 @@
 #include "TestWave.h"
 #include "ToneProbe.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QComboBox>
@@ -34,6 +35,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -122,6 +124,7 @@ private slots:
     void cleanupTestCase();
     void firstStartChoosesTheJackDevices();
     void keyboardAlone();
+    void arrowsMoveThroughTheChoicesAndReturnConfirms();
     void cardToCardWithBothPlots();
     void fileToCardPlaysToItsEnd();
     void closeSavesAndTheNextStartIsReady();
@@ -162,6 +165,8 @@ void TestMainWindowJack::firstStartChoosesTheJackDevices()
     // What the options dialog showed; shared, since the answer may come after a failed wait.
     struct Seen {
         bool shown = false;
+        bool listFocused = false;
+        bool confirmIsDefault = false;
         QString input;
         QString output;
         QStringList rates;
@@ -171,6 +176,8 @@ void TestMainWindowJack::firstStartChoosesTheJackDevices()
     whenModal("AppOptions", [seen](QWidget* w) {
         auto* dialog = static_cast<AppOptions*>(w);
         seen->shown = true;
+        seen->listFocused = dialog->focusWidget() == dialog->ui.audioDeviceInpList;
+        seen->confirmIsDefault = dialog->ui.okBtn->isDefault();
         seen->input = dialog->ui.audioDeviceInpEdit->text();
         seen->output = dialog->ui.audioDeviceOutEdit->text();
         for (int i = 0; i < dialog->ui.sampleRateBox->count(); ++i)
@@ -188,6 +195,10 @@ void TestMainWindowJack::firstStartChoosesTheJackDevices()
     QCOMPARE(seen->input, QString("system"));
     QCOMPARE(seen->output, QString("system"));
     QCOMPARE(seen->rates, QStringList({"44100 Hz"}));
+    // The keyboard starts at the devices, Return confirms them, and then Play waits for Space.
+    QVERIFY(seen->listFocused);
+    QVERIFY(seen->confirmIsDefault);
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->transportButton(0)));
     // The welcome, and no failure after it.
     QCOMPARE(modals_->texts.size(), 1);
     QVERIFY(modals_->texts.first().startsWith("Bem vindo ao Trevalin."));
@@ -279,6 +290,76 @@ void TestMainWindowJack::keyboardAlone()
     QCOMPARE(modals_->texts.mid(boxesBefore), QStringList());
 }
 
+// The arrows move between the source (and destination) choices and choose as they go, except a WAVE
+// file, which is chosen in a dialog: that one waits for Space or Return. Return in the options dialog
+// confirms a change, which the settings file then holds.
+void TestMainWindowJack::arrowsMoveThroughTheChoicesAndReturnConfirms()
+{
+    QVERIFY2(ready(), "the first start left no usable devices");
+    MainWindow* w = window_;
+    guiAppClass& ui = w->form();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const auto press = [](int key) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key)); };
+
+    // Down from the card moves onto the file without a dialog and goes round to the card again (the
+    // microphone needs PipeWire), in the sources and in the destinations.
+    const std::array<std::pair<QRadioButton*, QRadioButton*>, 2> groups{
+        {{ui.rad_orig_card, ui.rad_orig_file}, {ui.rad_dest_card, ui.rad_dest_file}}};
+    for (const auto& [card, file] : groups) {
+        QApplication::setActiveWindow(w);
+        card->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), card);
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), file);
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(card->isChecked());
+        QCOMPARE(w->currentMode(), int(MainWindow::CardToCard));
+        press(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), card);
+        QVERIFY(card->isChecked());
+    }
+    // Return on the file choice opens its dialog.
+    press(Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), ui.rad_dest_file);
+    bool dialogShown = false;
+    whenModal("QDialog", [&](QWidget* dialog) {
+        dialogShown = true;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    press(Qt::Key_Return);
+    QTRY_VERIFY(dialogShown);
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::CardToCard));
+
+    // Return after a change in the options dialog: the new buffer size is stored.
+    const int before = w->appSettings()->BufferSize;
+    const int changed = before == 512 ? 256 : 512;
+    bool confirmed = false;
+    whenModal("AppOptions", [&](QWidget* dialog) {
+        auto* options = static_cast<AppOptions*>(dialog);
+        QComboBox* box = options->ui.bufferSizeBox;
+        box->setFocus();
+        box->setCurrentIndex(box->findText(QString::number(changed)));
+        QTest::keyClick(box, Qt::Key_Return);
+        confirmed = !options->isVisible();
+        if (options->isVisible())
+            options->reject();
+    });
+    QApplication::setActiveWindow(w);
+    ui.optButton->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), ui.optButton);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!w->optionsDialog()->isVisible());
+    QVERIFY(confirmed);
+    QCOMPARE(w->appSettings()->BufferSize, changed);
+    {
+        QSettings stored(QSettings::IniFormat, QSettings::UserScope, "Kestrun Research/Trevalin", "Config");
+        QCOMPARE(stored.value("AudioIO/BufferSize").toInt(), changed);
+    }
+    QCOMPARE(ui.bufferEdit->text(), QString::number(changed));
+}
+
 void TestMainWindowJack::cardToCardWithBothPlots()
 {
     QVERIFY2(ready(), "the first start left no usable devices");
@@ -333,13 +414,13 @@ void TestMainWindowJack::cardToCardWithBothPlots()
 
     // The server changes its period (and gets its own back): the run goes on, and the title counts
     // the gaps.
-    QVERIFY2(w->windowTitle() == "Trevalin" || engine->xruns() > 0, qPrintable(w->windowTitle()));
+    QVERIFY2(w->windowTitle() == "Trevalin - A processar" || engine->xruns() > 0, qPrintable(w->windowTitle()));
     struct PeriodBack {
         ~PeriodBack() { QProcess::execute("jack_bufsize", {"1024"}); }
     } periodBack;
     QCOMPARE(QProcess::execute("jack_bufsize", {"512"}), 0);
     // At least the change; a busy machine may add xruns of its own.
-    const QRegularExpression counted("^Trevalin - [1-9][0-9]* xruns?$");
+    const QRegularExpression counted("^Trevalin - A processar - [1-9][0-9]* xruns?$");
     QTRY_VERIFY_WITH_TIMEOUT(counted.match(w->windowTitle()).hasMatch(), 5000);
     const int changedAt = client.recorded();
     QTRY_VERIFY_WITH_TIMEOUT(client.recorded() > changedAt + kRate / 4, 10000);
@@ -380,6 +461,11 @@ void TestMainWindowJack::fileToCardPlaysToItsEnd()
     QVERIFY(client.connectEngine());
     QTRY_VERIFY_WITH_TIMEOUT(tailPeak(client.received(0), kRate / 10) > 0.9 * kAmplitude * engine->targetGain(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(w->progressBar()->progress() > 0.5f, 10000);
+    // Screen readers read the same as a percentage of a progress bar.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w->progressBar());
+    QCOMPARE(bar->role(), QAccessible::ProgressBar);
+    QVERIFY(bar->valueInterface()->currentValue().toInt() >= 50);
+    QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 100);
 
     // The end of the file brings the window back to stopped on its own.
     QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 15000);
@@ -451,7 +537,7 @@ void TestMainWindowJack::deadServerEndsTheRecordingAndTheWindowCloses()
     QTRY_COMPARE_WITH_TIMEOUT(transportStates(w), kStopped, 2000);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(modals_->texts.mid(boxesBefore),
-                 QStringList({ErrorMessages::text(AudioOperations::StreamStartFailed)}));
+                 QStringList({ErrorMessages::text(AudioOperations::ServerLost)}));
     // The recording holds what came before the server went, with sizes to match.
     QVERIFY(TestWave::sizesMatchFile(recording.toStdString()));
     QVERIFY(TestWave::read(recording.toStdString()).size() >= size_t(kRate / 2));

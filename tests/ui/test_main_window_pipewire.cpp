@@ -12,6 +12,7 @@
 #include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
+#include "ToneProbe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -69,6 +71,7 @@ private slots:
     void voiceAsMicrophoneInACall();
     void monitorPlaysTheVoiceOnTheSpeakers();
     void nextStartKeepsTheMicrophone();
+    void callNeverHearsTheRealVoice();
     void otherApiCannotChooseTheMicrophone();
 
 private:
@@ -140,8 +143,8 @@ void TestMainWindowPipeWire::runWithSpeech(const QString& voicePath, const QStri
     QVERIFY(speakers.stop());
     w->transportButton(2)->activate();
     QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), int(AudioOperations::Stopped), 5000);
-    // The microphone exists while the run lasts.
-    QTRY_VERIFY_WITH_TIMEOUT(!voiceNodeListed(), 5000);
+    // The microphone stays for the call, silent, while it is the destination.
+    QVERIFY(voiceNodeListed());
     // The window offers its choices again.
     QTRY_VERIFY(w->form().rad_dest_mic->isEnabled());
     QVERIFY(w->form().monitorCheckBox->isEnabled());
@@ -226,6 +229,91 @@ void TestMainWindowPipeWire::nextStartKeepsTheMicrophone()
     QVERIFY(window_->form().monitorCheckBox->isChecked());
     QVERIFY(window_->form().monitorCheckBox->isVisibleTo(window_));
     closeWindow();
+}
+
+// A call records "Trevalin voice" while the user plays, pauses, stops, starts a run that fails and
+// plays again: the node is there throughout, and the call never hears the real microphone's tone.
+void TestMainWindowPipeWire::callNeverHearsTheRealVoice()
+{
+    QVERIFY(!window_);
+    window_ = new MainWindow(MainWindow::Portuguese);
+    MainWindow* w = window_;
+    QVERIFY2(!w->appSettings()->devicesInvalid, qPrintable(w->startupText()));
+    guiAppClass& ui = w->form();
+    ui.effectCombo->setCurrentIndex(0);
+    ui.effectSlider->setValue(kSlider);
+    if (ui.monitorCheckBox->isChecked())
+        ui.monitorCheckBox->click();
+    ui.rad_dest_card->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!voiceNodeListed(), 5000);
+    // Chosen, the microphone is there before any run.
+    ui.rad_dest_mic->click();
+    QCOMPARE(w->currentMode(), int(MainWindow::CardToMicrophone));
+    QTRY_VERIFY_WITH_TIMEOUT(voiceNodeListed(), 5000);
+
+    constexpr double kToneHz = 440.0;
+    const QString tonePath = files_.filePath("tone.wav");
+    QVERIFY(TestWave::write(tonePath.toStdString(), toneprobe::sine(kToneHz, PulseRecorder::kRate,
+                                                                     40 * PulseRecorder::kRate, 0.5f),
+                            PulseRecorder::kRate));
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QString::fromLatin1(SpeechFeed::kSink), tonePath});
+    QVERIFY(player.waitForStarted(5000));
+    const QString callPath = files_.filePath("call.wav");
+    PulseRecorder call;
+    QVERIFY2(call.start(kVoiceNode, callPath), qPrintable(call.errors()));
+
+    auto hold = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QVERIFY(voiceNodeListed());
+            QTest::qWait(100);
+        }
+    };
+    auto press = [&](int button, int state) {
+        w->transportButton(button)->activate();
+        QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->runState(), state, 5000);
+    };
+    press(0, AudioOperations::Running);
+    hold(2000);
+    press(1, AudioOperations::Paused);
+    hold(1000);
+    press(0, AudioOperations::Running);
+    hold(1000);
+    press(2, AudioOperations::Stopped);
+    hold(1000);
+    // A run that cannot begin (its microphone is not there) leaves the voice as it was.
+    whenModal("QMessageBox", [](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    w->audioEngine()->setDeviceNames(QStringLiteral("no-such-microphone"), QString());
+    w->transportButton(0)->activate();
+    QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->errorCode(), int(AudioOperations::StreamOpenFailed), 5000);
+    hold(1000);
+    w->audioEngine()->applySettings(*w->appSettings());
+    press(0, AudioOperations::Running);
+    hold(2000);
+    QVERIFY(call.stop());
+    press(2, AudioOperations::Stopped);
+    player.kill();
+    player.waitForFinished(5000);
+
+    int rate = 0;
+    const std::vector<float> heard = TestWave::read(callPath.toStdString(), &rate);
+    QVERIFY2(heard.size() > size_t(7 * rate), qPrintable(QString::number(heard.size())));
+    // The real tone would come through at its own level, 0.5; the effect's onsets leave a trace of it
+    // far below that.
+    constexpr double kRealToneFound = 0.1;
+    const int window = 4096;
+    double shifted = 0.0;
+    for (size_t at = 0; at + window <= heard.size(); at += window / 2) {
+        const double raw = toneprobe::level(heard, int(at), window, kToneHz, rate);
+        QVERIFY2(raw < kRealToneFound, qPrintable(QStringLiteral("the real tone at %1 s: %2").arg(double(at) / rate).arg(raw)));
+        shifted = std::max(shifted, toneprobe::level(heard, int(at), window, kToneHz * std::pow(2.0, kSlider / 100.0), rate));
+    }
+    // What the call heard while playing was the voice.
+    QVERIFY2(shifted > 0.1, qPrintable(QString::number(shifted)));
+    closeWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!voiceNodeListed(), 5000);
 }
 
 void TestMainWindowPipeWire::otherApiCannotChooseTheMicrophone()

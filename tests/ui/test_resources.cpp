@@ -37,6 +37,7 @@ QList<QPair<QString, QSize>> TestResources::pictures()
         {":/image/options/warningcollapse.png", {16, 16}},
         {":/image/options/logo-som.png", {80, 86}},
         {":/image/logotipo.png", {494, 60}},
+        {":/image/logotipo_en.png", {494, 60}},
         {":/image/kestruncopyright.png", {179, 27}},
         {":/image/plots/timeplot.png", {489, 130}},
         {":/image/plots/specplot.png", {489, 130}},
