@@ -7,7 +7,8 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 
-#include <QDir>
+#include "AudioOperations.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -18,7 +19,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <new>
+
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +32,22 @@ constexpr int kWorkersPerCore = 4;
 // the rest of the program needs a few of its own.
 constexpr long kDescriptorsPerWorker = 8;
 constexpr long kReservedDescriptors = 32;
+
+// mkdir -p on the name's own bytes, whatever they are.
+bool makeFolders(const QByteArray& path)
+{
+    for (int at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        if (::mkdir(path.left(at).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return false;
+    errno = ENOTDIR;
+    return S_ISDIR(info.st_mode);
+}
 
 }  // namespace
 
@@ -42,15 +62,16 @@ BatchRunner::BatchRunner(const CliOptions& options, const AppSettings& settings,
 
 void BatchRunner::planJobs()
 {
-    const QDir dir(options_.outputDir);
+    // Joined as text: the names' bytes reach the system unchanged.
+    const QString dir = options_.outputDir.endsWith(QLatin1Char('/')) ? options_.outputDir
+                                                                      : options_.outputDir + QLatin1Char('/');
     QSet<QString> names;
     for (const QString& source : options_.sources) {
         Job job;
         job.source = source;
         const QString name = QFileInfo(source).fileName();
-        job.target = dir.filePath(name);
-        const QString canonical = QFileInfo(source).canonicalFilePath();
-        if (!canonical.isEmpty() && canonical == QFileInfo(job.target).canonicalFilePath())
+        job.target = dir + name;
+        if (AudioOperations::isSameFile(source, job.target))
             job.error = tr("its output would replace it");
         else if (names.contains(name))
             job.error = tr("an earlier source has the same name %1").arg(name);
@@ -61,7 +82,7 @@ void BatchRunner::planJobs()
 
 int BatchRunner::run()
 {
-    if (!QDir().mkpath(options_.outputDir)) {
+    if (!makeFolders(FileName::toBytes(options_.outputDir))) {
         const int error = errno;
         std::fprintf(stderr, "%s\n",
                      FileName::toBytes(tr("trevalin-cli: cannot create the folder %1: %2")
@@ -72,7 +93,17 @@ int BatchRunner::run()
     planJobs();
     const size_t count = std::min(jobs_.size(), static_cast<size_t>(workerCount()));
     for (size_t i = 0; i < count; ++i) {
-        workers_.push_back(std::make_unique<BatchWorker>(options_, settings_, effect_));
+        try {
+            workers_.push_back(std::make_unique<BatchWorker>(options_, settings_, effect_));
+        } catch (const std::bad_alloc&) {
+            // The memory limit takes fewer workers; with none, the run cannot begin at all.
+            if (workers_.empty())
+                throw;
+            if (!options_.quiet)
+                std::fprintf(stderr, "trevalin-cli: --jobs %zu lowered to %zu (the memory limit)\n", count,
+                             workers_.size());
+            break;
+        }
         connect(workers_.back().get(), &BatchWorker::finished, this, &BatchRunner::onFinished);
     }
 
@@ -163,7 +194,7 @@ void BatchRunner::report(const BatchWorker::Result& result)
         printResult(tr("%1: stopped").arg(result.name));
     } else {
         ++failed_;
-        std::fprintf(stderr, "%s: %s\n", name.constData(), qPrintable(result.error));
+        std::fprintf(stderr, "%s: %s\n", name.constData(), FileName::toBytes(result.error).constData());
     }
 }
 
@@ -183,7 +214,10 @@ void BatchRunner::summarise()
 {
     const double seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
     const int notStarted = static_cast<int>(jobs_.size() - next_);
-    QString counts = tr("%1 files: %2 done, %3 failed").arg(jobs_.size()).arg(done_).arg(failed_);
+    QString counts = (jobs_.size() == 1 ? tr("%1 file: %2 done, %3 failed") : tr("%1 files: %2 done, %3 failed"))
+                         .arg(jobs_.size())
+                         .arg(done_)
+                         .arg(failed_);
     if (stopped_ > 0)
         counts += tr(", %1 stopped").arg(stopped_);
     if (notStarted > 0)

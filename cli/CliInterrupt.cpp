@@ -23,12 +23,14 @@ void onStopSignal(int signal)
 
 }  // namespace
 
-void CliInterrupt::install(bool breakWaits)
+void CliInterrupt::install()
 {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = breakWaits ? 0 : SA_RESTART;
+    // No SA_RESTART: an open, read or write that waits on a pipe or a FIFO gives up with EINTR
+    // when a signal comes, instead of holding the stop back.
+    action.sa_flags = 0;
     for (int signal : kStopSignals)
         sigaction(signal, &action, nullptr);
 }

@@ -4,8 +4,8 @@
 class CliInterrupt {
 public:
     // From now on a stop signal only raises the flag, and repeated ones change nothing, so the run
-    // always cleans up. With breakWaits, a read or write that waits on a pipe gives up when one comes.
-    static void install(bool breakWaits = false);
+    // always cleans up; a call that waits (on a pipe, a FIFO) gives up when one comes.
+    static void install();
     // The signals end the program again, unless one has come: the program is then on its way out.
     static void uninstall();
     // SIGPIPE and SIGXFSZ become write errors (EPIPE, EFBIG) for the whole program.

@@ -129,6 +129,8 @@ bool CliOptions::parse(const QStringList& arguments)
 {
     QStringList positional;
     QString presetPath;
+    QString strengthText;
+    bool strengthGiven = false;
     bool effectGiven = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -175,9 +177,10 @@ bool CliOptions::parse(const QStringList& arguments)
                 return fail(tr("--effect: unknown effect \"%1\"").arg(text));
             effectGiven = true;
         } else if (a == QLatin1String("--strength")) {
-            // Checked against the effect's own range once the effect is known.
-            if (!takeInt(arguments, i, INT_MIN, INT_MAX, strength))
+            // Read, and checked against the effect's own range, once the effect is known.
+            if (!takeValue(arguments, i, strengthText))
                 return false;
+            strengthGiven = true;
         } else if (a == QLatin1String("--buffer")) {
             if (!takeInt(arguments, i, INT_MIN, INT_MAX, buffer))
                 return false;
@@ -239,13 +242,24 @@ bool CliOptions::parse(const QStringList& arguments)
             return fail(preset.error());
         if (!effectGiven && preset.effect)
             effect = *preset.effect;
-        if (!strength && preset.strength) {
+        if (!strengthGiven && preset.strength) {
             strength = preset.strength;
             strengthSource = QStringLiteral("--preset: %1: %2").arg(presetPath, QLatin1String(VoicePreset::kStrengthKey));
         }
         bypass = bypass || preset.bypass.value_or(false);
         if (!buffer)
             buffer = preset.buffer;
+    }
+    if (strengthGiven) {
+        bool ok = false;
+        strength = strengthText.toInt(&ok);
+        const SliderScale& scale = EffectCatalogue::entry(effect).scale;
+        if (!ok)
+            return fail(tr("--strength: %1 is not a number from %2 to %3 for %4")
+                            .arg(strengthText)
+                            .arg(scale.min)
+                            .arg(scale.max)
+                            .arg(QLatin1String(VoicePreset::effectName(effect))));
     }
     if (help || listDevices || listVoices || printPreset)
         return true;

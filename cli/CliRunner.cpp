@@ -139,11 +139,14 @@ void CliRunner::chooseCardRate(unsigned output, std::optional<unsigned> input)
 
 int CliRunner::fail(int code)
 {
+    // A stop signal that broke a wait (a FIFO's open) is no failure of the run.
+    if (CliInterrupt::requested())
+        return CliInterrupt::exitStatus();
     const QString message = ErrorMessages::text(code);
     printLine(message.isEmpty() ? ErrorMessages::text(AudioOperations::StreamOpenFailed) : message);
     if (!engine_.errorDetail().isEmpty())
         printLine(engine_.errorDetail());
-    return EngineError;
+    return code == AudioOperations::InputNotWave || code == AudioOperations::OutputMustBeWave ? BadUsage : EngineError;
 }
 
 int CliRunner::run()

@@ -14,10 +14,12 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +45,28 @@ private:
     const bool bypass_;
 };
 
+// Standard input or output that the program was started without (<&-, >&-).
+bool gStdinClosed = false;
+bool gStdoutClosed = false;
+
+bool reserveIfClosed(int fd, int flags)
+{
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+        return false;
+    // /dev/null holds the number, so that no file the program opens later is taken for the stream.
+    const int held = ::open("/dev/null", flags | O_CLOEXEC);
+    if (held >= 0 && held != fd)
+        ::close(held);
+    return true;
+}
+
 }  // namespace
+
+void PipeRunner::noteClosedStreams()
+{
+    gStdinClosed = reserveIfClosed(STDIN_FILENO, O_RDONLY);
+    gStdoutClosed = reserveIfClosed(STDOUT_FILENO, O_WRONLY);
+}
 
 PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect)
     : options_(options)
@@ -57,10 +80,11 @@ int PipeRunner::fail(int code, const QString& detail)
     // A stop signal that broke a wait is no failure of the run.
     if (CliInterrupt::requested())
         return CliInterrupt::exitStatus();
-    std::fprintf(stderr, "%s\n", qPrintable(ErrorMessages::text(code)));
+    std::fprintf(stderr, "%s\n", FileName::toBytes(ErrorMessages::text(code)).constData());
     if (!detail.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(detail));
-    return CliRunner::EngineError;
+        std::fprintf(stderr, "%s\n", FileName::toBytes(detail).constData());
+    return code == AudioOperations::InputNotWave || code == AudioOperations::OutputMustBeWave ? CliRunner::BadUsage
+                                                                                                : CliRunner::EngineError;
 }
 
 bool PipeRunner::openInput()
@@ -82,15 +106,28 @@ bool PipeRunner::openOutput(int rate)
 QString PipeRunner::outputFailure() const
 {
     if (options_.destination != CliOptions::kStream && !output_.isOpen() && output_.error() != 0)
-        return QString::fromLocal8Bit(output_.reason());
+        return FileName::fromBytes(output_.reason());
     return QString::fromLocal8Bit(writer_.failureReason());
 }
 
 int PipeRunner::run()
 {
+    const int status = process();
+    // The stop signals are handled until the last file of the run is closed, removed or named.
+    output_.discard();
+    CliInterrupt::uninstall();
+    return status;
+}
+
+int PipeRunner::process()
+{
     const bool fromStdin = options_.source == CliOptions::kStream;
     const bool toStdout = options_.destination == CliOptions::kStream;
     // Sound as bytes on a terminal helps nobody; a terminal as the source would wait for a typed WAVE.
+    if (toStdout && gStdoutClosed)
+        return fail(AudioOperations::OutputUnwritable, QStringLiteral("standard output is closed"));
+    if (fromStdin && gStdinClosed)
+        return fail(AudioOperations::InputUnreadable, QStringLiteral("standard input is closed"));
     if (toStdout && isatty(STDOUT_FILENO))
         return fail(AudioOperations::OutputUnwritable, tr("standard output is a terminal"));
     if (fromStdin && isatty(STDIN_FILENO))
@@ -101,7 +138,7 @@ int PipeRunner::run()
         return fail(AudioOperations::OutputMustBeWave);
 
     // A pipe that waits for its other end must not hold Ctrl-C back, from the header on.
-    CliInterrupt::install(true);
+    CliInterrupt::install();
 
     // The same file at both ends would be overwritten while it is read.
     const bool sameFile =
@@ -117,8 +154,10 @@ int PipeRunner::run()
     // No device takes part: the effects alone say which rates run.
     if (!EffectProcessor::offersSampleRate(rate))
         return fail(AudioOperations::FileRateNotSupported, ErrorMessages::fileRateDetail(rate));
-    if (!openOutput(rate))
-        return fail(AudioOperations::OutputUnwritable, outputFailure());
+    if (!openOutput(rate)) {
+        const bool refused = !toStdout && !output_.isOpen() && output_.error() != 0 && output_.error() != EBUSY;
+        return fail(refused ? AudioOperations::OutputRefused : AudioOperations::OutputUnwritable, outputFailure());
+    }
 
     // The engine's start of a file-to-file run, then its loop.
     effect_.apply(processor_);
@@ -128,7 +167,6 @@ int PipeRunner::run()
     const bool written = FileRenderer(processor_.blockSize()).run(processor_, io) != FileRenderer::Outcome::WriteFailed;
 
     const bool interrupted = CliInterrupt::requested();
-    CliInterrupt::uninstall();
     if (reader_.dataTruncated() && !interrupted)
         std::fprintf(stderr, "%s\n",
                      FileName::toBytes(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
@@ -146,6 +184,6 @@ int PipeRunner::run()
         return fail(AudioOperations::OutputUnwritable, error ? QString::fromLocal8Bit(std::strerror(error)) : QString());
     }
     if (output_.isOpen() && !output_.commit())
-        return fail(AudioOperations::OutputUnwritable, QString::fromLocal8Bit(output_.reason()));
+        return fail(AudioOperations::OutputUnwritable, FileName::fromBytes(output_.reason()));
     return CliRunner::Done;
 }

@@ -20,8 +20,12 @@ public:
 
     // Runs to the end of the input; the exit status.
     int run();
+    // At the program's start, before any file is opened: which of standard input and output
+    // were closed, their numbers then held by /dev/null.
+    static void noteClosedStreams();
 
 private:
+    int process();
     bool openInput();
     bool openOutput(int rate);
     QString outputFailure() const;

@@ -3,20 +3,27 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ControlCommand.h"
+#include "PipeRunner.h"
 #include "TrevalinVersion.h"
 #include "VoiceStore.h"
 
 #include "FileName.h"
 #include "MessageLanguage.h"
+#include "WaveStream.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
-int main(int argc, char* argv[])
+namespace {
+
+// The program once its standard streams and write errors are seen to.
+int runCli(int argc, char* argv[])
 {
-    CliInterrupt::reportWriteErrors();
     QCoreApplication app(argc, argv);
     // Portuguese for a Portuguese environment, English for every other.
     const QLocale::Language language =
@@ -24,6 +31,9 @@ int main(int argc, char* argv[])
     QTranslator catalogue;
     if (catalogue.load(MessageLanguage::catalogue(language)))
         QCoreApplication::installTranslator(&catalogue);
+    // The reader's own Portuguese line would only precede the English message.
+    if (language != QLocale::Portuguese)
+        WaveStream::setFormatNotice(false);
     // File names are the system's bytes, whatever the locale makes of them.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -55,4 +65,20 @@ int main(int argc, char* argv[])
     }
     CliRunner runner(options);
     return options.listDevices ? runner.listDevices() : runner.run();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    // Before anything opens a file that could take the number of a closed standard stream.
+    PipeRunner::noteClosedStreams();
+    CliInterrupt::reportWriteErrors();
+    try {
+        return runCli(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The run's objects are gone by now, and with them its hidden file and lock.
+        std::fprintf(stderr, "trevalin-cli: %s\n", std::strerror(ENOMEM));
+        return CliRunner::EngineError;
+    }
 }

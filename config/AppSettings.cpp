@@ -82,7 +82,8 @@ bool AppSettings::load()
     devicesInvalid = false;
     invalid_.clear();
     IniFile file;
-    const bool unreadable = file.read(path_) == IniFile::Status::Unreadable;
+    const bool unreadable = file.read(QFile::encodeName(path_)) == IniFile::Status::Unreadable;
+    byteOrderMark_ = file.byteOrderMark();
     readValues(file);
     checkValues();
     keepFile_ = unreadable || !file.problems().isEmpty() || !invalid_.isEmpty();
@@ -236,6 +237,7 @@ bool AppSettings::save()
     IniVersion = kIniVersion;
 
     IniFile file;
+    file.setByteOrderMark(byteOrderMark_);
     file.setValue(kAudio, QStringLiteral("PlayBackDeviceName"), PlayBackDeviceName);
     file.setValue(kAudio, QStringLiteral("PlayBackDeviceId"), PlayBackDeviceId);
     file.setValue(kAudio, QStringLiteral("PlayBackDeviceChannels"), PlayBackDeviceChannels);

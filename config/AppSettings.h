@@ -143,4 +143,5 @@ private:
     QString loadWarning_;
     QStringList invalid_;  // "Key=value" of every value that failed
     bool keepFile_ = false;  // the file on disk is faulty: save() keeps a copy first
+    bool byteOrderMark_ = false;  // the file on disk starts with one, and keeps it when saved
 };

@@ -2,15 +2,21 @@
 #include "IniFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Enough digits for any int and a sign, too few to overflow the 64-bit sum.
 constexpr int kMaxIntLength = 11;
+const char* const kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kMaxHexDigits = 4;
 constexpr int kMaxOctalDigits = 3;
 constexpr ushort kLastControl = 0x1f;
@@ -65,32 +71,52 @@ const char* escapeFor(ushort c)
 
 }  // namespace
 
-IniFile::Status IniFile::read(const QString& path)
+IniFile::Status IniFile::read(const QByteArray& path)
 {
     groups_.clear();
     problems_.clear();
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Status::Missing;
-    if (!info.isFile() || info.size() > kMaxFileSize)
+    failure_.clear();
+    // The name's own bytes; never blocking on a FIFO that stands in the file's place.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        failure_ = QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Unreadable;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        failure_ = file.errorString();
         return Status::Unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        failure_ = QStringLiteral("not a regular file");
         return Status::Unreadable;
+    }
     // The file may have grown since its size was looked at.
-    const QByteArray text = file.read(kMaxFileSize + 1);
-    if (text.size() > kMaxFileSize || file.error() != QFile::NoError)
+    QByteArray text = info.st_size > kMaxFileSize ? QByteArray() : file.read(kMaxFileSize + 1);
+    if (info.st_size > kMaxFileSize || text.size() > kMaxFileSize) {
+        failure_ = QStringLiteral("larger than %1 MiB").arg(kMaxFileSize >> 20);
         return Status::Unreadable;
+    }
+    if (file.error() != QFile::NoError) {
+        failure_ = file.errorString();
+        return Status::Unreadable;
+    }
     parse(text);
     return Status::Read;
 }
 
 void IniFile::parse(const QByteArray& text)
 {
+    // Editors on some systems start a UTF-8 file with a byte-order mark: it is no part of the
+    // first line, and a file written back gets it again.
+    byteOrderMark_ = text.startsWith(kByteOrderMark);
+    const QByteArray body = byteOrderMark_ ? text.mid(static_cast<int>(std::strlen(kByteOrderMark))) : text;
     QString group;
     bool inGroup = false;
     int number = 0;
-    for (const QByteArray& raw : text.split('\n')) {
+    for (const QByteArray& raw : body.split('\n')) {
         ++number;
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
@@ -168,6 +194,7 @@ void IniFile::setValue(const QString& group, const QString& key, bool flag)
 QByteArray IniFile::text() const
 {
     QByteArray out;
+    const QByteArray mark = byteOrderMark_ ? QByteArray(kByteOrderMark) : QByteArray();
     for (auto group = groups_.begin(); group != groups_.end(); ++group) {
         if (!out.isEmpty())
             out += '\n';
@@ -175,7 +202,7 @@ QByteArray IniFile::text() const
         for (auto entry = group->begin(); entry != group->end(); ++entry)
             out += entry.key().toUtf8() + '=' + entry->raw + '\n';
     }
-    return out;
+    return mark + out;
 }
 
 bool IniFile::toInt(const QString& text, int& number)

@@ -24,8 +24,13 @@ public:
         QString text;
     };
 
-    // Reads a regular file of at most kMaxFileSize bytes (never a folder, pipe or device).
-    Status read(const QString& path);
+    // Reads a regular file of at most kMaxFileSize bytes (never a folder, pipe or device), named
+    // by the file name's own bytes; failure() says why one was not read.
+    Status read(const QByteArray& path);
+    const QString& failure() const { return failure_; }
+    // Whether the text started with a UTF-8 byte-order mark; text() then starts with one too.
+    bool byteOrderMark() const { return byteOrderMark_; }
+    void setByteOrderMark(bool mark) { byteOrderMark_ = mark; }
     // Reads "[group]" and "key=value" lines; blank lines and ";" or "#" comments are ignored, and
     // every other line is skipped and listed in problems(). A later line for a key already seen in
     // its group is skipped too: the first one counts.
@@ -68,4 +73,6 @@ private:
     QMap<QString, QMap<QString, Entry>> groups_;
     QVector<Problem> problems_;
     int entries_ = 0;
+    bool byteOrderMark_ = false;
+    QString failure_;
 };

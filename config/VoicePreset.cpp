@@ -4,6 +4,7 @@
 
 #include "AppSettings.h"
 #include "EffectCatalogue.h"
+#include "FileName.h"
 #include "IniFile.h"
 
 const char* const VoicePreset::kGroup = "Preset";
@@ -59,8 +60,8 @@ bool VoicePreset::fail(const QString& message)
 bool VoicePreset::read(const QString& path)
 {
     IniFile file;
-    if (file.read(path) != IniFile::Status::Read)
-        return fail(tr("--preset: cannot read %1").arg(path));
+    if (file.read(FileName::toBytes(path)) != IniFile::Status::Read)
+        return fail(tr("--preset: cannot read %1: %2").arg(path, file.failure()));
     // A preset says exactly what a run does: a line that cannot be read, or two values for one
     // key, leave that in doubt.
     if (!file.problems().isEmpty()) {

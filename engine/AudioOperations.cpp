@@ -378,7 +378,28 @@ bool AudioOperations::startFileToFile()
     // The previous run's thread may still be returning from run() after it gave the token back.
     QThread::wait();
     QThread::start(QThread::InheritPriority);
+    // A thread that could not be created (process or memory limits) neither runs nor finishes:
+    // the run ends here, its files removed, rather than wait for an end that never comes.
+    if (!isRunning() && !isFinished()) {
+        threadFailed();
+        return false;
+    }
     return true;
+}
+
+QString AudioOperations::threadFailure()
+{
+    // What pthread_create answers when the process or memory limits leave no room.
+    return QStringLiteral("A thread could not be started: %1").arg(QString::fromLocal8Bit(std::strerror(EAGAIN)));
+}
+
+void AudioOperations::threadFailed()
+{
+    errorCode_.store(StreamOpenFailed);
+    errorDetail_ = threadFailure();
+    discardOutput();
+    cleanup();
+    endRun();
 }
 
 bool AudioOperations::prepareStreamRun(int rate)
@@ -420,9 +441,13 @@ bool AudioOperations::prepareStreamRun(int rate)
     }
     effectProcessor_->prime();
     recordingOverflowed_.store(false, std::memory_order_relaxed);
-    if (setup.inputFromFile || setup.outputToFile)
-        disk_.start(setup.inputFromFile ? &AudioOperations::readForDisk : nullptr, this,
-                    setup.outputToFile ? &AudioOperations::writeForDisk : nullptr, this);
+    if ((setup.inputFromFile || setup.outputToFile) &&
+        !disk_.start(setup.inputFromFile ? &AudioOperations::readForDisk : nullptr, this,
+                     setup.outputToFile ? &AudioOperations::writeForDisk : nullptr, this)) {
+        errorCode_.store(StreamOpenFailed);
+        errorDetail_ = threadFailure();
+        return false;
+    }
     return true;
 }
 
@@ -659,8 +684,9 @@ int AudioOperations::writeOutput(float* buffer, int samples)
         finishOutput();
         outputKept_.store(false, std::memory_order_release);
         if (!output_.open(FileName::toBytes(outputPath_).toStdString(), placement)) {
-            errorCode_.store(OutputUnwritable);
-            errorDetail_ = QString::fromLocal8Bit(output_.reason());
+            // Only another run's lock means the file is in use; anything else is the system's refusal.
+            errorCode_.store(output_.error() == EBUSY ? OutputUnwritable : OutputRefused);
+            errorDetail_ = FileName::fromBytes(output_.reason());
             closeOutput();
             return 0;
         }
@@ -771,7 +797,7 @@ void AudioOperations::finishOutput()
     if (usesStream()) {
         output_.keep();
         errorDetail_ = QStringLiteral("%1: %2. The recording is kept as %3.")
-                           .arg(outputPath_, QString::fromLocal8Bit(output_.reason()),
+                           .arg(outputPath_, FileName::fromBytes(output_.reason()),
                                 FileName::fromBytes(output_.writingPath().c_str()));
     } else {
         writeErrno_.store(output_.error(), std::memory_order_release);

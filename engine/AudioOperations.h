@@ -52,8 +52,10 @@ public:
         SameFile = 11,
         ServerLost = 12,  // the sound server went away during the run
         DeviceLost = 13,  // a device the user chose went away during the run
+        // The destination cannot be written by this user, or no file can be made for it.
+        OutputRefused = 14,
         // A file-to-file run's input at a rate the effects do not run at.
-        FileRateNotSupported = 14
+        FileRateNotSupported = 15
     };
 
     static constexpr int kQueueLength = 4096;  // the queues' least length
@@ -184,6 +186,9 @@ public:
     void closeOutput();
     void cleanup();
     void endRun();
+    // Ends a file-to-file run whose thread could not be created.
+    void threadFailed();
+    static QString threadFailure();
     // Owning thread: finishes what a run that the callback ended left (signals, files), as the
     // relay timer does; for callers that drive the callback themselves.
     void settle();
@@ -192,6 +197,8 @@ public:
     void setDiskHook(std::function<void()> hook) { diskHook_ = std::move(hook); }
 
     static bool isWavePath(const QString& path);
+    // The same file under both names: the same spelling, a link to it, or another hard link.
+    static bool isSameFile(const QString& a, const QString& b);
 
     // A period as RtAudio delivers it, handed to the run's session (for callers that drive the
     // pipeline themselves, as the library would).
@@ -238,7 +245,6 @@ private:
     int readRunInput(float* buffer, int frames);
     static int readFileInput(void* self, float* buffer, int frames);
     bool prepareConversion(int fileRate, int cardRate);
-    static bool isSameFile(const QString& a, const QString& b);
 
     bool startCardToCard();
     bool startFileToCard();

@@ -2,6 +2,7 @@
 #include "DiskThread.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace {
 
@@ -27,7 +28,7 @@ DiskThread::~DiskThread()
     stop();
 }
 
-void DiskThread::start(Source source, void* sourceContext, Sink sink, void* sinkContext)
+bool DiskThread::start(Source source, void* sourceContext, Sink sink, void* sinkContext)
 {
     stop();
     sourceRing_.clear();
@@ -42,10 +43,18 @@ void DiskThread::start(Source source, void* sourceContext, Sink sink, void* sink
     // The first periods find the ring full.
     while (fillSource()) {
     }
-    thread_ = std::thread(&DiskThread::loop, this);
+    try {
+        thread_ = std::thread(&DiskThread::loop, this);
+    } catch (const std::system_error&) {
+        // The process or memory limits leave no room for another thread.
+        source_ = nullptr;
+        sink_ = nullptr;
+        return false;
+    }
     // Whatever the new thread allocates to get going, it does before the stream starts.
     while (!looping_.load(std::memory_order_acquire))
         std::this_thread::yield();
+    return true;
 }
 
 void DiskThread::stop()

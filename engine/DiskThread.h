@@ -25,8 +25,8 @@ public:
     DiskThread& operator=(const DiskThread&) = delete;
 
     // Owning thread, before the stream starts: the source (or none) is read ahead until the ring
-    // is full, then the thread keeps both rings moving.
-    void start(Source source, void* sourceContext, Sink sink, void* sinkContext);
+    // is full, then the thread keeps both rings moving. False when no thread can be created.
+    bool start(Source source, void* sourceContext, Sink sink, void* sinkContext);
     // Owning thread: ends the thread once everything the callback queued for the sink is written.
     void stop();
     bool running() const { return thread_.joinable(); }

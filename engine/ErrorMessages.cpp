@@ -24,6 +24,7 @@ const char* const kMessages[] = {
     QT_TRANSLATE_NOOP("MainWindow", "Os ficheiros de origem e destino são idênticos"),
     QT_TRANSLATE_NOOP("MainWindow", "O processamento de áudio parou: o servidor de som desapareceu."),
     QT_TRANSLATE_NOOP("MainWindow", "O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu."),
+    QT_TRANSLATE_NOOP("MainWindow", "Não é possível escrever no ficheiro de saída."),
     QT_TRANSLATE_NOOP("MainWindow", "Os efeitos não funcionam à frequência de amostragem deste ficheiro."),
 };
 

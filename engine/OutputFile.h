@@ -1,5 +1,8 @@
 // OutputFile: a destination file written safely: locked against a second writer, written under a
 // hidden name beside it and put in place only when complete, so an existing file stays whole.
+// An existing file with other hard links or extended attributes, or an owner a new file cannot
+// take, or in a folder that takes no new file, gets the complete result written through its own
+// inode instead, so that it stays the same file.
 #pragma once
 
 #include <string>
@@ -23,8 +26,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Takes the destination's lock and creates the file to write; false with error() and reason()
-    // set when another run writes the same destination, the destination is not a regular file, or
-    // the folder cannot take a new file.
+    // set when another run writes the same destination, the destination is not a regular file or
+    // not writable by this user, or no file can be made for it.
     bool open(const std::string& destination, Placement placement);
     // The descriptor to write to (owned by the caller from here on), or -1.
     int takeDescriptor();
@@ -55,6 +58,9 @@ private:
     bool lock();
     void unlock();
     bool createHidden(const struct stat* existing);
+    // In a folder that takes no lock file, the lock is held on the existing destination.
+    bool lockDestination(const std::string& folder, int folderError);
+    bool copyIntoDestination();
 
     State state_ = State::Closed;
     std::string destination_;
@@ -63,6 +69,7 @@ private:
     int lockFd_ = -1;
     int fd_ = -1;
     bool hidden_ = false;
+    bool inPlace_ = false;  // commit() copies into the destination's inode rather than renaming
     int error_ = 0;
     std::string reason_;
 };

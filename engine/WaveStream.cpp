@@ -1,11 +1,14 @@
 // WaveStream: reads PCM WAVE files as float frames and writes float samples as 16-bit mono WAVE.
 #include "WaveStream.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +37,13 @@ constexpr std::uint32_t kStreamRiffSize = kStreamDataSize + (kHeaderBytes - 8);
 constexpr std::uint64_t kToTheEnd = ~std::uint64_t(0);
 // Chunks before the sample data of a stream are read past in pieces of this size.
 constexpr std::size_t kSkipPieceBytes = 4096;
+
+// The end of a file is searched this far back for the chunks that follow sample data of size 0.
+constexpr std::uint64_t kTrailingChunksWindow = 1 << 20;
+// Chunks a writer puts after the samples.
+const char* const kTrailingChunkIds[] = {"LIST", "id3 ", "ID3 ", "cue ", "smpl", "bext", "inst", "acid", "fact"};
+
+std::atomic<bool> gFormatNotice{true};
 
 // stdio's default buffer costs a system call every few blocks; this one every few dozen.
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
@@ -234,7 +244,7 @@ bool WaveStream::findSampleData(bool seekable)
             // A writer that never closed its file leaves the size 0 or larger than what was written.
             const std::uint64_t available = fileSize - body;
             dataTruncated_ = size > available;
-            readRemaining_ = (size == 0 || size > available) ? available : size;
+            readRemaining_ = size == 0 ? sampleDataEnd(body, fileSize) - body : size > available ? available : size;
             return std::fseek(readFile_, static_cast<long>(body), SEEK_SET) == 0;
         }
         const std::uint64_t padded = size + (size & 1u);
@@ -243,6 +253,37 @@ bool WaveStream::findSampleData(bool seekable)
             return false;
     }
     return false;
+}
+
+std::uint64_t WaveStream::sampleDataEnd(std::uint64_t body, std::uint64_t fileSize)
+{
+    const std::uint64_t from = fileSize - body > kTrailingChunksWindow ? fileSize - kTrailingChunksWindow : body;
+    std::vector<unsigned char> tail(static_cast<std::size_t>(fileSize - from));
+    if (tail.empty() || std::fseek(readFile_, static_cast<long>(from), SEEK_SET) != 0 ||
+        std::fread(tail.data(), 1, tail.size(), readFile_) != tail.size())
+        return fileSize;
+    // The first place, at an even offset as chunks are, where a known chunk starts a chain of
+    // chunks that ends exactly at the end of the file.
+    for (std::uint64_t at = from + ((from - body) & 1u); at + kChunkHeaderBytes <= fileSize; at += 2) {
+        const unsigned char* id = tail.data() + (at - from);
+        const bool known = std::any_of(std::begin(kTrailingChunkIds), std::end(kTrailingChunkIds),
+                                       [&](const char* name) { return std::memcmp(id, name, 4) == 0; });
+        if (!known)
+            continue;
+        std::uint64_t next = at;
+        while (next + kChunkHeaderBytes <= fileSize) {
+            const std::uint32_t size = le32(tail.data() + (next - from) + 4);
+            next += kChunkHeaderBytes + size + (size & 1u);
+        }
+        if (next == fileSize)
+            return at;
+    }
+    return fileSize;
+}
+
+void WaveStream::setFormatNotice(bool on)
+{
+    gFormatNotice.store(on, std::memory_order_relaxed);
 }
 
 bool WaveStream::skipBytes(std::uint64_t bytes)
@@ -264,7 +305,8 @@ bool WaveStream::acceptFormat(const unsigned char* fmt, std::uint32_t size)
         std::memcmp(fmt + kSubFormatOffset, kPcmSubFormat, sizeof kPcmSubFormat) == 0)
         format = kFormatPcm;
     if (format != kFormatPcm) {
-        std::fprintf(stderr, "Formato de audio nao suportado: %i\n", static_cast<int>(format));
+        if (gFormatNotice.load(std::memory_order_relaxed))
+            std::fprintf(stderr, "Formato de audio nao suportado: %i\n", static_cast<int>(format));
         refuse("audio format %u; only PCM (1) is read", format);
         return false;
     }

@@ -61,12 +61,19 @@ public:
     // Descriptor of the file open for writing, or -1; for rewriting its header from elsewhere.
     int writeDescriptor() const;
 
+    // Whether openRead names an unsupported audio format on standard error in the window's own
+    // Portuguese line (on by default); a program that says it in another language turns it off.
+    static void setFormatNotice(bool on);
+
     static constexpr int kHeaderBytes = 44;
     // The 44-byte header of a 16-bit mono PCM file with these RIFF and data sizes.
     static void encodeHeader(unsigned char* header, int sampleRate, std::uint32_t riffSize, std::uint32_t dataSize);
 
 private:
     bool findSampleData(bool seekable);
+    // Where sample data of unknown size (0) ends in a seekable file: before the chunks that end the
+    // file (tags, markers), or at the file's end.
+    std::uint64_t sampleDataEnd(std::uint64_t body, std::uint64_t fileSize);
     bool skipBytes(std::uint64_t bytes);
     bool acceptFormat(const unsigned char* fmt, std::uint32_t size);
     bool ensureBuffer(std::size_t bytes);

@@ -18,13 +18,15 @@ PACKAGES=(
 )
 # The effects cross-built for 64-bit ARM, and other processors emulated by qemu; a PipeWire desktop
 # session (its JACK and ALSA sides, a PulseAudio player) for the tests that run on one; the LV2
-# plugins in lilv's and jalv's hosts, lv2_validate's checker, and lintian for the .deb.
+# plugins in lilv's and jalv's hosts, lv2_validate's checker, and lintian for the .deb; strace to
+# hold the command-line program inside a system call, and attr to give a file extended attributes.
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=(g++-aarch64-linux-gnu qemu-user)
   PACKAGES+=(pipewire pipewire-bin wireplumber pipewire-pulse pipewire-jack pipewire-alsa pulseaudio-utils dbus)
   PACKAGES+=(liblilv-dev lilv-utils jalv sordi lintian)
   # The window read and driven through the accessibility bus, as screen readers do.
   PACKAGES+=(at-spi2-core python3-pyatspi)
+  PACKAGES+=(strace attr)
 fi
 
 missing=()

@@ -664,6 +664,10 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
         <translation>The settings use the audio API %1, which this build does not have; %2 is used.
 Please choose a compatible device in the application's options.</translation>
     </message>
+    <message>
+        <source>Não é possível escrever no ficheiro de saída.</source>
+        <translation>The output file cannot be written.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

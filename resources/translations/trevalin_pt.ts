@@ -655,6 +655,10 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
 Por favor seleccione um dispositivo compatível do menu de opções da aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Não é possível escrever no ficheiro de saída.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -57,6 +57,10 @@ private slots:
     void controlWithNothingRunning_data();
     void controlWithNothingRunning();
     void storedApiNotBuiltInIsReplaced();
+    void namesThatAreNoWaveAreBadUsage_data();
+    void namesThatAreNoWaveAreBadUsage();
+    void unsupportedFormatIsToldInTheLanguage_data();
+    void unsupportedFormatIsToldInTheLanguage();
     void messagesFollowTheLanguage_data();
     void messagesFollowTheLanguage();
     void everyLineIsTranslated_data();
@@ -103,6 +107,8 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("Schroeder strength -1") << QStringList{"--effect", "3", "--strength", "-1", in, out} << "0..100";
     QTest::newRow("Warp strength 101") << QStringList{"--effect", "warp", "--strength", "101", in, out} << "-100..100";
     QTest::newRow("strength text") << QStringList{"--strength", "lots", in, out} << "--strength";
+    QTest::newRow("strength with a unit") << QStringList{"--effect", "Cher", "--strength", "50abc", in, out}
+                                          << "--strength: 50abc is not a number from 1 to 12 for Cher";
     QTest::newRow("buffer not offered") << QStringList{"--buffer", "300", in, out} << "--buffer";
     QTest::newRow("volume") << QStringList{"--volume", "101", in, out} << "--volume";
     QTest::newRow("rate") << QStringList{"--rate", "7999", "card", out} << "--rate";
@@ -168,8 +174,6 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::addColumn<QString>("detail");  // the second line, the cause in the system's words
     const QString in = path("in.wav");
     const QString out = path("out.wav");
-    QTest::newRow("input not wave") << QStringList{path("in.mp3"), out} << 7 << "";
-    QTest::newRow("output not wave") << QStringList{in, path("out.flac")} << 8 << "";
     QTest::newRow("same file") << QStringList{in, dir_.path() + "/./in.wav"} << 11 << "";
     QTest::newRow("same file, hard link") << QStringList{in, path("hard-link.wav")} << 11 << "";
     QTest::newRow("missing input") << QStringList{path("none.wav"), out} << 2 << "No such file or directory";
@@ -179,9 +183,9 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
     // No device takes part in a file run: the effects' own rates decide, and the message says so.
     QTest::newRow("rate the effects do not run at")
-        << QStringList{path("fast.wav"), out} << 12 << "96000 Hz; the effects run at 4000 to 48000 Hz";
-    QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 3 << "No such file or directory";
-    QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 3 << "not a regular file";
+        << QStringList{path("fast.wav"), out} << 15 << "96000 Hz; the effects run at 4000 to 48000 Hz";
+    QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 14 << "No such file or directory";
+    QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 14 << "not a regular file";
 }
 
 void TestCli::engineErrorsExitWithOne()
@@ -371,6 +375,56 @@ void TestCli::storedApiNotBuiltInIsReplaced()
         // (ALSA's library may complain on lines of its own in between.)
         QCOMPARE(lines.last(), QString("trevalin-cli: the API has no output device"));
     }
+void TestCli::namesThatAreNoWaveAreBadUsage_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("code");
+    const QString in = path("in.wav");
+    QTest::newRow("input not wave") << "$CLI " + path("in.mp3") + " " + path("out.wav") << 7;
+    QTest::newRow("output not wave") << "$CLI " + in + " " + path("out.flac") << 8;
+    QTest::newRow("output .wave") << "$CLI " + in + " " + path("out.wave") << 8;
+    QTest::newRow("output .wave from a pipe") << "$CLI - " + path("out.wave") + " < " + in << 8;
+    QTest::newRow("input .wave into a pipe") << "$CLI " + path("in.wave") + " - > /dev/null" << 7;
+}
+
+// A name the program does not take is a mistake on the command line, whatever the run's kind.
+void TestCli::namesThatAreNoWaveAreBadUsage()
+{
+    QFETCH(QString, script);
+    QFETCH(int, code);
+    CliProcess cli;
+    QCOMPARE(cli.runShell(script), 2);
+    QVERIFY2(cli.err.startsWith(ErrorMessages::text(code)), qPrintable(cli.err));
+    QVERIFY(!QFileInfo::exists(path("out.wav")));
+    QVERIFY(!QFileInfo::exists(path("out.wave")));
+}
+
+void TestCli::unsupportedFormatIsToldInTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("Portuguese") << "pt_PT.UTF-8" << "Formato de audio nao suportado: 3";
+    QTest::newRow("English") << "en_GB.UTF-8" << "An error occurred while reading the Wave file.";
+}
+
+// The reader's own line is the window's Portuguese; in English only the English message is said.
+void TestCli::unsupportedFormatIsToldInTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, first);
+    QByteArray floats = CliFiles::bytes(path("in.wav"));
+    floats[20] = 3;  // the format code: IEEE float
+    const QString source = path("float.wav");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(floats) == floats.size());
+    file.close();
+    CliProcess cli;
+    QProcessEnvironment env = cli.process.processEnvironment();
+    env.insert("LC_ALL", language);
+    cli.process.setProcessEnvironment(env);
+    QCOMPARE(cli.run({source, path("out.wav")}), 1);
+    QVERIFY2(cli.err.startsWith(first), qPrintable(cli.err));
+    QCOMPARE(cli.err.count("Formato de audio"), language.startsWith("pt") ? 1 : 0);
 }
 
 void TestCli::messagesFollowTheLanguage_data()

@@ -120,7 +120,7 @@ void TestCliPreset::badPresetIsRefused_data()
                                                    << "not a number";
     QTest::newRow("a huge value") << "[Preset]\neffect=" + QByteArray(500000, 'x') + "\n"
                                   << "effect=" + QString(40, 'x') + "...: unknown effect";
-    QTest::newRow("a file far too large") << "[Preset]\n" + QByteArray(2 << 20, ';') << "cannot read";
+    QTest::newRow("a file far too large") << "[Preset]\n" + QByteArray(2 << 20, ';') << "larger than 1 MiB";
     QTest::newRow("a garbage file") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\n\xff\xfe=\x01\n", 18) << "line 1";
 }
 

@@ -133,6 +133,7 @@ private slots:
     void unreadableFilesAreReportedWithoutWaiting();
     void aBackupIsNeverOverwritten();
     void saveWritesTheToolkitsOwnFile();
+    void aByteOrderMarkIsReadAndKept();
 
 private:
     QString configFile() const { return dir_->path() + "/Kestrun Research/Trevalin/Config.ini"; }
@@ -652,6 +653,25 @@ void TestAppSettings::saveWritesTheToolkitsOwnFile()
     QVERIFY(QFile::remove(configFile()));
     QVERIFY(s.save());
     QCOMPARE(readRawFile(configFile()), byToolkit);
+}
+
+// Editors on some systems start the file with a UTF-8 byte-order mark: the first line is still a
+// group, and the saved file starts with the mark again.
+void TestAppSettings::aByteOrderMarkIsReadAndKept()
+{
+    writeFile(validFile());
+    writeRawFile("\xEF\xBB\xBF" + readRawFile(configFile()));
+    AppSettings s;
+    QVERIFY(s.load());
+    QVERIFY(s.loadWarning().isEmpty());
+    QCOMPARE(s.SampleRate, 16000);
+    s.SampleRate = 22050;
+    QVERIFY(s.save());
+    const QByteArray saved = readRawFile(configFile());
+    QVERIFY2(saved.startsWith("\xEF\xBB\xBF[AudioIO]\n"), saved.left(40).constData());
+    AppSettings again;
+    QVERIFY(again.load());
+    QCOMPARE(again.SampleRate, 22050);
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

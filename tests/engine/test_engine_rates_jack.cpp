@@ -165,7 +165,11 @@ void TestEngineRatesJack::fileToCardConvertsToTheCardRate()
     const Span tone = heard(out);
     QVERIFY2(tone.begin > connectedAt, "the tone began before the test client listened");
     const int length = tone.end - tone.begin;
-    QVERIFY2(std::abs(length - serverRate) <= kPeriod, qPrintable(QString::number(length)));
+    // A busy machine may make the run or the server miss a period now and then: each xrun, as the
+    // run counts them and as the server reports them, may cost the tone up to one period more.
+    const int xruns = static_cast<int>(rig.engine.xruns()) + client.xruns();
+    QVERIFY2(std::abs(length - serverRate) <= kPeriod * (1 + xruns),
+             qPrintable(QStringLiteral("%1 frames, %2 xruns").arg(length).arg(xruns)));
     const double hz = toneFrequency(out, tone.begin + kPeriod, tone.end - kPeriod, serverRate);
     QVERIFY2(std::fabs(hz - kToneHz) <= kToneToleranceHz, qPrintable(QString::number(hz)));
     QVERIFY(toneprobe::level(out, tone.begin + kPeriod, serverRate / 2, kToneHz, serverRate) > 0.9 * kToneLevel);

@@ -295,7 +295,7 @@ void TestFileRuns::missingOutputFolderFailsTheStart()
     QVERIFY(rig.engine.setOutputFile(rig.path("nowhere/out.wav")));
     EngineSignals log(&rig.engine);
     QVERIFY(!rig.engine.start());
-    QCOMPARE(rig.engine.errorCode(), 3);
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputRefused));
     QTRY_COMPARE(log.errors, 1);
     QTRY_COMPARE(log.stops, 1);
     // The token came back: the next start runs.
@@ -345,7 +345,7 @@ void TestFileRuns::deviceBehindALinkIsRefused()
     QVERIFY(rig.engine.setInputFile(rig.makeInput(1000)));
     QVERIFY(rig.engine.setOutputFile(out));
     QVERIFY(!rig.engine.start());
-    QCOMPARE(rig.engine.errorCode(), 3);
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::OutputRefused));
     QCOMPARE(rig.engine.errorDetail(), QStringLiteral("not a regular file"));
     QVERIFY(QFileInfo(out).isSymLink());
     QVERIFY(QFileInfo::exists("/dev/full"));

@@ -362,6 +362,10 @@ TEST_F(WaveStreamTest, ChunksAreWalkedToTheSampleData)
         {"long-fmt", {chunk("fmt ", [] { Bytes b = fmtBody(1, 1, 8000, 16); b.resize(18); return b; }()),
                       chunk("data", data)}, ramp(6)},
         {"data-size-zero", {fmtChunk(), chunk("data", data, 0)}, ramp(6)},
+        // A writer that never set the size, then put its tags after the samples.
+        {"data-size-zero-then-tags", {fmtChunk(), chunk("data", data, 0), chunk("LIST", info)}, ramp(6)},
+        {"data-size-zero-then-two-chunks",
+         {fmtChunk(), chunk("data", data, 0), chunk("LIST", info), chunk("id3 ", Bytes(10, 0x49))}, ramp(6)},
         {"data-size-too-large", {fmtChunk(), chunk("data", data, 1 << 20)}, ramp(6)},
         {"extensible-pcm", {extensibleChunk(1, 1, 16), chunk("data", data)}, ramp(6)},
     };

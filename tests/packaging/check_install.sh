@@ -127,7 +127,14 @@ if [ -f "$man_page" ]; then
   [ -n "$options" ] || fail "no options found in trevalin-cli --help"
   for option in $options; do
     grep -qF -- "$option" <<<"$plain_man" || fail "man page does not mention $option"
+    # Each option opens an entry of its own, its text below it: the option and its value alone.
+    awk -v o="\\\\fB$option\\\\fR" 'index($0, o) == 1 && split(substr($0, length(o) + 1), w, " ") <= 1 {
+      found = 1 } END { exit !found }' <<<"$plain_man" || fail "man page runs $option into its text"
   done
+  # The effects under --effect keep a line each.
+  effects=$(grep -cE '^[0-9]+ "' <<<"$plain_man")
+  broken=$(grep -B1 -E '^[0-9]+ "' <<<"$plain_man" | grep -c '^\.br$')
+  [ "$effects" -gt 0 ] && [ "$effects" = "$broken" ] || fail "man page runs the effect list together"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -629,12 +629,13 @@ void TestMainWindow::errorMessages()
         "Os ficheiros de origem e destino são idênticos",
         "O processamento de áudio parou: o servidor de som desapareceu.",
         "O processamento de áudio parou: o dispositivo de áudio escolhido desapareceu.",
+        "Não é possível escrever no ficheiro de saída.",
         "Os efeitos não funcionam à frequência de amostragem deste ficheiro.",
     };
-    for (int code = 1; code <= 14; ++code)
+    for (int code = 1; code <= 15; ++code)
         QCOMPARE(ErrorMessages::text(code), QString::fromUtf8(expected[code - 1]));
     QVERIFY(ErrorMessages::text(0).isEmpty());
-    QVERIFY(ErrorMessages::text(15).isEmpty());
+    QVERIFY(ErrorMessages::text(16).isEmpty());
 
     // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
     MainWindow* w = openWindow();
