@@ -738,6 +738,7 @@ WAVE files. trevalin-cli does the same on the command line (trevalin-cli --help)
     <message>
         <source>Usage: trevalin-cli [options] SOURCE DESTINATION
   or:  trevalin-cli [options] SOURCE... --output-dir DIR
+  or:  trevalin-cli control COMMAND (see trevalin-cli control --help)
 Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
 the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
 The card is the settings file's API and devices; with no --api and no API in the settings,
@@ -763,8 +764,10 @@ Options:
                          device, chosen as for &quot;card&quot;, to hear yourself
   --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
                          when the devices run at it, else the rate they prefer)
-  --preset FILE          effect, strength, bypass and buffer from the [Preset] group
-                         of an INI file; options on the command line win over it
+  --preset FILE|VOICE    effect, strength, bypass and buffer from the [Preset] group
+                         of an INI file, or a voice by name (see --list-voices);
+                         options on the command line win over it
+  --list-voices          list the voices and exit
   --print-preset         write the effect options as a preset and exit
   --output-dir DIR       process every SOURCE into DIR (created when missing)
   --jobs N               files processed at once (default: one per core)
@@ -781,6 +784,7 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
 </source>
         <translation>Usage: trevalin-cli [options] SOURCE DESTINATION
   or:  trevalin-cli [options] SOURCE... --output-dir DIR
+  or:  trevalin-cli control COMMAND (see trevalin-cli control --help)
 Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
 the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
 The card is the settings file's API and devices; with no --api and no API in the settings,
@@ -806,8 +810,10 @@ Options:
                          device, chosen as for &quot;card&quot;, to hear yourself
   --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
                          when the devices run at it, else the rate they prefer)
-  --preset FILE          effect, strength, bypass and buffer from the [Preset] group
-                         of an INI file; options on the command line win over it
+  --preset FILE|VOICE    effect, strength, bypass and buffer from the [Preset] group
+                         of an INI file, or a voice by name (see --list-voices);
+                         options on the command line win over it
+  --list-voices          list the voices and exit
   --print-preset         write the effect options as a preset and exit
   --output-dir DIR       process every SOURCE into DIR (created when missing)
   --jobs N               files processed at once (default: one per core)
@@ -894,6 +900,10 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
     <message>
         <source>&quot;-&quot; streams WAVE between files and pipes, not the card</source>
         <translation>&quot;-&quot; streams WAVE between files and pipes, not the card</translation>
+    </message>
+    <message>
+        <source>--strength: %1 is not a number from %2 to %3 for %4</source>
+        <translation>--strength: %1 is not a number from %2 to %3 for %4</translation>
     </message>
 </context>
 <context>
@@ -1036,6 +1046,10 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
         <source>%1: unknown key</source>
         <translation>%1: unknown key</translation>
     </message>
+    <message>
+        <source>--preset: cannot read %1: %2</source>
+        <translation>--preset: cannot read %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CliEffect</name>
@@ -1093,6 +1107,10 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
     <message>
         <source>%1; %2 s of audio in %3 s, %4 s of audio per second</source>
         <translation>%1; %2 s of audio in %3 s, %4 s of audio per second</translation>
+    </message>
+    <message>
+        <source>%1 file: %2 done, %3 failed</source>
+        <translation>%1 file: %2 done, %3 failed</translation>
     </message>
 </context>
 <context>

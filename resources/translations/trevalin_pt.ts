@@ -723,6 +723,7 @@ ficheiros WAVE. O trevalin-cli faz o mesmo na linha de comandos (trevalin-cli --
     <message>
         <source>Usage: trevalin-cli [options] SOURCE DESTINATION
   or:  trevalin-cli [options] SOURCE... --output-dir DIR
+  or:  trevalin-cli control COMMAND (see trevalin-cli control --help)
 Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
 the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
 The card is the settings file's API and devices; with no --api and no API in the settings,
@@ -748,8 +749,10 @@ Options:
                          device, chosen as for &quot;card&quot;, to hear yourself
   --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
                          when the devices run at it, else the rate they prefer)
-  --preset FILE          effect, strength, bypass and buffer from the [Preset] group
-                         of an INI file; options on the command line win over it
+  --preset FILE|VOICE    effect, strength, bypass and buffer from the [Preset] group
+                         of an INI file, or a voice by name (see --list-voices);
+                         options on the command line win over it
+  --list-voices          list the voices and exit
   --print-preset         write the effect options as a preset and exit
   --output-dir DIR       process every SOURCE into DIR (created when missing)
   --jobs N               files processed at once (default: one per core)
@@ -766,6 +769,7 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
 </source>
         <translation>Utilização: trevalin-cli [opções] ORIGEM DESTINO
        ou:  trevalin-cli [opções] ORIGEM... --output-dir PASTA
+       ou:  trevalin-cli control COMANDO (veja trevalin-cli control --help)
 Põe um efeito de voz do Trevalin em áudio. ORIGEM e DESTINO são cada um um ficheiro .wav,
 a palavra &quot;card&quot; (a placa de som) ou &quot;-&quot; (um fluxo WAVE na entrada ou na saída padrão).
 A placa de som é a interface de áudio e os dispositivos do ficheiro de definições; sem --api e
@@ -791,8 +795,10 @@ Opções:
                          escolhido como para &quot;card&quot;, para se ouvir
   --rate HZ              frequência de amostragem da placa, 8000-48000 (predefinida: SampleRate
                          quando os dispositivos a suportam, senão a que preferem)
-  --preset FICHEIRO      efeito, intensidade, bypass e bloco do grupo [Preset] de um
-                         ficheiro INI; as opções da linha de comandos prevalecem
+  --preset FICHEIRO|VOZ efeito, intensidade, bypass e bloco do grupo [Preset] de um
+                         ficheiro INI, ou uma voz pelo nome (veja --list-voices);
+                         as opções da linha de comandos prevalecem
+  --list-voices          lista as vozes e termina
   --print-preset         escreve as opções do efeito como predefinição e termina
   --output-dir PASTA     processa cada ORIGEM para PASTA (criada quando não existe)
   --jobs N               ficheiros processados ao mesmo tempo (predefinido: um por núcleo)
@@ -879,6 +885,10 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
     <message>
         <source>&quot;-&quot; streams WAVE between files and pipes, not the card</source>
         <translation>&quot;-&quot; passa WAVE entre ficheiros e pipes, não a placa de som</translation>
+    </message>
+    <message>
+        <source>--strength: %1 is not a number from %2 to %3 for %4</source>
+        <translation>--strength: %1 não é um número de %2 a %3 para %4</translation>
     </message>
 </context>
 <context>
@@ -1021,6 +1031,10 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
         <source>%1: unknown key</source>
         <translation>%1: chave desconhecida</translation>
     </message>
+    <message>
+        <source>--preset: cannot read %1: %2</source>
+        <translation>--preset: não é possível ler %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CliEffect</name>
@@ -1078,6 +1092,10 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
     <message>
         <source>%1; %2 s of audio in %3 s, %4 s of audio per second</source>
         <translation>%1; %2 s de áudio em %3 s, %4 s de áudio por segundo</translation>
+    </message>
+    <message>
+        <source>%1 file: %2 done, %3 failed</source>
+        <translation>%1 ficheiro: %2 feitos, %3 falhados</translation>
     </message>
 </context>
 <context>

@@ -375,6 +375,8 @@ void TestCli::storedApiNotBuiltInIsReplaced()
         // (ALSA's library may complain on lines of its own in between.)
         QCOMPARE(lines.last(), QString("trevalin-cli: the API has no output device"));
     }
+}
+
 void TestCli::namesThatAreNoWaveAreBadUsage_data()
 {
     QTest::addColumn<QString>("script");
