@@ -759,7 +759,8 @@ Options:
   --api NAME             audio API: pipewire, jack or alsa (default: as for &quot;card&quot; above)
   --input-device NAME|N  capture device: its name, description or number as --list-devices
                          shows them (default: settings file, else the API's default)
-  --output-device NAME|N playback device, the same way
+  --output-device NAME|N
+                         playback device, the same way
   --monitor              with DESTINATION &quot;mic&quot;: also play the voice on the output
                          device, chosen as for &quot;card&quot;, to hear yourself
   --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
@@ -805,7 +806,8 @@ Options:
   --api NAME             audio API: pipewire, jack or alsa (default: as for &quot;card&quot; above)
   --input-device NAME|N  capture device: its name, description or number as --list-devices
                          shows them (default: settings file, else the API's default)
-  --output-device NAME|N playback device, the same way
+  --output-device NAME|N
+                         playback device, the same way
   --monitor              with DESTINATION &quot;mic&quot;: also play the voice on the output
                          device, chosen as for &quot;card&quot;, to hear yourself
   --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting

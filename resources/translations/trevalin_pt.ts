@@ -744,7 +744,8 @@ Options:
   --api NAME             audio API: pipewire, jack or alsa (default: as for &quot;card&quot; above)
   --input-device NAME|N  capture device: its name, description or number as --list-devices
                          shows them (default: settings file, else the API's default)
-  --output-device NAME|N playback device, the same way
+  --output-device NAME|N
+                         playback device, the same way
   --monitor              with DESTINATION &quot;mic&quot;: also play the voice on the output
                          device, chosen as for &quot;card&quot;, to hear yourself
   --rate HZ              card sample rate, 8000-48000 (default: the SampleRate setting
@@ -790,7 +791,8 @@ Opções:
   --api NOME             interface de áudio: pipewire, jack ou alsa (predefinida: como para &quot;card&quot;)
   --input-device NOME|N  dispositivo de captura: o seu nome, descrição ou número como
                          --list-devices os mostra (predefinido: definições, senão o da interface)
-  --output-device NOME|N dispositivo de reprodução, da mesma forma
+  --output-device NOME|N
+                         dispositivo de reprodução, da mesma forma
   --monitor              com o DESTINO &quot;mic&quot;: toca também a voz no dispositivo de saída,
                          escolhido como para &quot;card&quot;, para se ouvir
   --rate HZ              frequência de amostragem da placa, 8000-48000 (predefinida: SampleRate

@@ -6,7 +6,8 @@ Usage: check_examples.py jack|pipewire CLI README H2M
 
 An example runs in the session whose devices it names: pw-jack, PipeWire's own API, ALSA's "default"
 and the destination "mic" need the PipeWire session; --api jack alone needs the JACK server; every
-other example (files, pipes, and "card" with the API left to the program) runs in both. They run in
+other example (files, pipes, and "card" with the API left to the program) runs in both. The remote
+control's examples talk to a run to the microphone started for them in the PipeWire session. They run in
 the order of the text in one folder holding the files they name, as a reader would type them, with
 trevalin-cli on PATH and as build/cli/trevalin-cli."""
 
@@ -57,12 +58,20 @@ def commands_of_h2m(text):
 
 def is_example(command):
     runs = PROGRAM.match(command) or re.search(r"\| trevalin-cli ", command)
-    synopsis = "[options]" in command or "SOURCE" in command
-    return bool(runs) and not synopsis and command.strip() != "trevalin-cli"
+    # A synopsis, an elided command ("...") or the bare name of a command is no example.
+    synopsis = "[options]" in command or "SOURCE" in command or "..." in command
+    return bool(runs) and not synopsis and command.strip() not in ("trevalin-cli", "trevalin-cli control")
+
+
+def is_control(command):
+    return shlex.split(command)[1:2] == ["control"]
 
 
 def session_of(command):
     words = shlex.split(command)
+    # The remote control talks to a run to the microphone.
+    if is_control(command):
+        return "pipewire"
     if command.startswith("pw-jack") or "pipewire" in words or "alsa" in words or words[-1] == "mic":
         return "pipewire"
     if "jack" in words:
@@ -77,7 +86,8 @@ def prepare(folder, cli):
     os.makedirs(os.path.join(folder, "config"))
     for link in ("build/cli/trevalin-cli", "bin/trevalin-cli"):
         os.symlink(cli, os.path.join(folder, link))
-    shutil.copy(SPEECH, os.path.join(folder, "voz.wav"))
+    for name in ("voz.wav", "in.wav"):
+        shutil.copy(SPEECH, os.path.join(folder, name))
     for name in ("a.wav", "b.wav"):
         shutil.copy(SPEECH, os.path.join(folder, "entrevistas", name))
     subprocess.run(["sox", "voz.wav", "entrevista.flac"], cwd=folder, check=True)
@@ -101,6 +111,22 @@ def run(command, folder, env):
     return process.returncode, CTRL_C_STATUS if until_ctrl_c else 0, err.decode(errors="replace")
 
 
+def start_remote_run(folder, env):
+    """A run to the microphone for the remote control's examples to talk to; None if none answers."""
+    process = subprocess.Popen(["trevalin-cli", "--quiet", "card", "mic"], cwd=folder, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        status = subprocess.run(["trevalin-cli", "control", "status"], cwd=folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        if status == 0:
+            return process
+        time.sleep(0.2)
+    os.killpg(process.pid, signal.SIGKILL)
+    process.wait()
+    return None
+
+
 def main():
     session, cli, readme, h2m = sys.argv[1:5]
     with open(readme, encoding="utf-8") as f:
@@ -116,6 +142,7 @@ def main():
         return 1
     failed = 0
     ran = 0
+    remote = None
     with tempfile.TemporaryDirectory() as folder:
         prepare(folder, os.path.abspath(cli))
         env = dict(os.environ)
@@ -126,6 +153,11 @@ def main():
             if wanted_session not in (None, session):
                 print("other session: %s" % command)
                 continue
+            if is_control(command) and remote is None:
+                remote = start_remote_run(folder, env)
+                if remote is None:
+                    print("FAILED: no run to the microphone answered the remote control")
+                    return 1
             started = time.monotonic()
             status, expected, err = run(command, folder, env)
             ran += 1
@@ -135,6 +167,9 @@ def main():
                                                             command))
             if status != expected:
                 print("  " + err.strip().replace("\n", "\n  "))
+        if remote is not None:
+            os.killpg(remote.pid, signal.SIGINT)
+            remote.wait(TIMEOUT)
     print("%d passed, %d failed" % (ran - failed, failed))
     return 1 if failed or ran == 0 else 0
 

@@ -211,6 +211,11 @@ void TestCliPipeWire::jackDefaultsAreTheDesktopsSourceAndSink()
         if (!module.isEmpty()) {
             QProcess::execute("pactl", {"set-default-source", "Microphone"});
             QProcess::execute("pactl", {"unload-module", module});
+            // Gone from the graph before the next test wires its ports.
+            QElapsedTimer gone;
+            gone.start();
+            while (nodeListed("remapped_mic") && gone.elapsed() < 5000)
+                QTest::qWait(100);
         }
     });
     CliProcess list;

@@ -131,7 +131,7 @@ void TestCliUserFiles::usersFilesSurvive_data()
         << "A thread could not be started: Resource temporarily unavailable";
     QTest::newRow("no thread for any file of a batch")
         << kAsUser + "user bash -c 'ulimit -u 1 && exec \"$0\" --jobs 3 --output-dir out tone.wav long.wav keep.wav' $CLI"
-        << 1 << "keep.wav: Não foi possível inicializar o processamento de áudio. (A thread could not be started";
+        << 1 << "keep.wav: Audio processing could not be started. (A thread could not be started";
     QTest::newRow("many jobs under a memory limit")
         << kAsUser + "user bash -c 'ulimit -v 100000 && exec \"$0\" --jobs 8 --output-dir out tone.wav long.wav "
                      "keep.wav victim.wav'  $CLI; s=$?; [ $s = 0 ] || [ $s = 1 ] && exit 0; exit $s"

@@ -203,7 +203,7 @@ void TestEngineServers::deadServerEndsARecordingWithItsAudio()
         QVERIFY(e.log.waitForStops(1, 2000));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
-    QCOMPARE(e.engine.errorCode(), int(AudioOperations::StreamStartFailed));
+    QCOMPARE(e.engine.errorCode(), int(AudioOperations::ServerLost));
     QTRY_COMPARE(e.log.errors, 1);
     QVERIFY(!e.engine.errorDetail().isEmpty());
 

@@ -230,7 +230,8 @@ void TestMainWindowJack::keyboardAlone()
 
     // Tab walks every control, in the order of the layout, and comes round again.
     const QList<QWidget*> order{ui.rad_orig_card, w->transportButton(0), w->transportButton(1),
-                                w->transportButton(2), ui.volumeSlider, ui.rad_dest_card, ui.bypassCheckBox,
+                                w->transportButton(2), ui.volumeSlider, ui.rad_dest_card, ui.voiceCombo,
+                                ui.saveVoiceButton, ui.bypassCheckBox,
                                 ui.effectCombo, ui.effectSlider, w->timeToggle(), w->specToggle(),
                                 ui.optButton, ui.closeButton};
     ui.rad_orig_card->setFocus();
