@@ -64,11 +64,11 @@ def is_example(command):
 
 
 def is_control(command):
-    return shlex.split(command)[1:2] == ["control"]
+    return shlex.split(command, comments=True)[1:2] == ["control"]
 
 
 def session_of(command):
-    words = shlex.split(command)
+    words = shlex.split(command, comments=True)
     # The remote control talks to a run to the microphone.
     if is_control(command):
         return "pipewire"
@@ -95,7 +95,7 @@ def prepare(folder, cli):
 
 def run(command, folder, env):
     """The exit status of the command as a reader would see it."""
-    until_ctrl_c = shlex.split(command)[-1] == "mic"
+    until_ctrl_c = shlex.split(command, comments=True)[-1] == "mic"
     process = subprocess.Popen(["bash", "-o", "pipefail", "-c", command], cwd=folder, env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
     if until_ctrl_c:
@@ -127,6 +127,11 @@ def start_remote_run(folder, env):
     return None
 
 
+def stop_remote_run(process):
+    os.killpg(process.pid, signal.SIGINT)
+    process.wait(TIMEOUT)
+
+
 def main():
     session, cli, readme, h2m = sys.argv[1:5]
     with open(readme, encoding="utf-8") as f:
@@ -153,6 +158,10 @@ def main():
             if wanted_session not in (None, session):
                 print("other session: %s" % command)
                 continue
+            if not is_control(command) and remote is not None:
+                # The microphone is the next examples' to make.
+                stop_remote_run(remote)
+                remote = None
             if is_control(command) and remote is None:
                 remote = start_remote_run(folder, env)
                 if remote is None:
@@ -168,8 +177,7 @@ def main():
             if status != expected:
                 print("  " + err.strip().replace("\n", "\n  "))
         if remote is not None:
-            os.killpg(remote.pid, signal.SIGINT)
-            remote.wait(TIMEOUT)
+            stop_remote_run(remote)
     print("%d passed, %d failed" % (ran - failed, failed))
     return 1 if failed or ran == 0 else 0
 
