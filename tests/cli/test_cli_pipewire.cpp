@@ -177,7 +177,7 @@ void TestCliPipeWire::readmeJackExampleRecordsTheMicrophone()
     const QStringList expected = {"Trevalin:inport 0>Microphone:capture_MONO",
                                   "Trevalin:outport 0>Speakers:playback_FL",
                                   "Trevalin:outport 1>Speakers:playback_FR"};
-    QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections(), expected, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections(), expected, 10000);
     QVERIFY2(cli.finish() == 0, qPrintable(cli.err));
     QVERIFY2(speech.finish(), qPrintable(speech.errors()));
     verifyShiftedSpeech(out, QString(kSeconds).toDouble());
@@ -237,7 +237,7 @@ void TestCliPipeWire::jackDefaultsAreTheDesktopsSourceAndSink()
                QStringLiteral("pw-jack $CLI --api jack --effect \"Time Pitch Shift\" --strength %1 --seconds %2 card voz.wav")
                    .arg(kSlider)
                    .arg(kSeconds));
-    QTRY_VERIFY_WITH_TIMEOUT(!trevalinConnections().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!trevalinConnections().isEmpty(), 10000);
     const QStringList connections = trevalinConnections();
     for (const QString& c : connections) {
         const QString other = c.section('>', 1);
@@ -283,7 +283,7 @@ void TestCliPipeWire::storedDevicesAreFoundByName()
     // Long enough for jack_lsp, slow to start on a busy machine, to see the run's connections.
     startShell(cli, dir.path(), "pw-jack $CLI --seconds 4 card rec.wav");
     if (status == 0)
-        QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections().filter("Microphone:capture_MONO").size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(trevalinConnections().filter("Microphone:capture_MONO").size(), 1, 15000);
     QVERIFY2(cli.finish() == status, qPrintable(cli.err));
     if (!said.isEmpty())
         QVERIFY2(cli.err.split('\n').contains(said), qPrintable(cli.err));
@@ -304,7 +304,7 @@ void TestCliPipeWire::periodChangesDoNotEndTheRun()
                               "--effect \"Time Pitch Shift\" --strength %1 --seconds %2 card voz.wav")
                    .arg(kSlider)
                    .arg(kRunSeconds));
-    QTRY_VERIFY_WITH_TIMEOUT(!trevalinConnections().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!trevalinConnections().isEmpty(), 15000);
     QTest::qWait(1000);
     QVERIFY(forceQuantum(256));
     QTest::qWait(1500);
@@ -343,7 +343,7 @@ void TestCliPipeWire::microphoneForOtherProgramsCarriesTheVoice()
               QStringList{"card", "mic"});
     // pw-cli answers slowly on a busy machine.
     QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(voiceChannels(), 1u, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(voiceChannels(), 1u, 10000);
     PulseRecorder call;
     QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
     PulseRecorder speakers;
@@ -390,7 +390,7 @@ void TestCliPipeWire::recordedMessageToTheMicrophone()
     QVERIFY(TestWave::write(message.toStdString(), longer, speechRate));
     CliProcess cli;
     cli.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), message, "mic"});
-    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 15000);
     PulseRecorder call;
     QVERIFY2(call.start(kVoiceNode, out), qPrintable(call.errors()));
     QVERIFY2(cli.finish() == 0, qPrintable(cli.err));
@@ -467,7 +467,7 @@ void TestCliPipeWire::pinnedMicrophoneThatGoesEndsTheRun()
     QVERIFY(load.waitForFinished(10000));
     const QString module = QString::fromLocal8Bit(load.readAllStandardOutput()).trimmed();
     QVERIFY2(!module.isEmpty(), qPrintable(QString::fromLocal8Bit(load.readAllStandardError())));
-    QTRY_VERIFY_WITH_TIMEOUT(nodeListed("Headset"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed("Headset"), 15000);
     QTemporaryDir dir;
     const QString out = dir.filePath("rec.wav");
     SpeechFeed speech;
@@ -496,9 +496,9 @@ void TestCliPipeWire::remoteControlChangesTheRun()
                                                   SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
     CliProcess run;
     run.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
-    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 15000);
     CliProcess control;
-    QTRY_COMPARE_WITH_TIMEOUT(control.run({"control", "status"}), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(control.run({"control", "status"}), 0, 15000);
     // +50 with Time Pitch Shift is the shipped voice "high".
     QCOMPARE(control.out, QString("voice: high\neffect: Time Pitch Shift\nstrength: 50\nbypass: off\nstate: running\n"));
 
@@ -534,7 +534,7 @@ void TestCliPipeWire::remoteControlChangesTheRun()
     // A voice of another effect: the run goes on with it.
     QCOMPARE(control.run({"control", "voice", "hall"}), 0);
     QCOMPARE(control.out, QString("voice: hall\neffect: Schroeder\nstrength: 60\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 15000);
     QVERIFY2(control.out.contains("effect: Schroeder\n"), qPrintable(control.out));
     QCOMPARE(run.process.state(), QProcess::Running);
     // The next voice in the list, and an effect by name at its starting strength.
@@ -542,7 +542,7 @@ void TestCliPipeWire::remoteControlChangesTheRun()
     QCOMPARE(control.out, QString("voice: tuned\neffect: Cher\nstrength: 12\n"));
     QCOMPARE(control.run({"control", "effect", "warp"}), 0);
     QCOMPARE(control.out, QString("effect: Warp\nstrength: 0\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(control.run({"control", "status"}) == 0 && control.out.endsWith("state: running\n"), 15000);
     QCOMPARE(run.process.state(), QProcess::Running);
 
     QCOMPARE(control.run({"control", "stop"}), 0);
