@@ -272,7 +272,8 @@ std::uint64_t WaveStream::sampleDataEnd(std::uint64_t body, std::uint64_t fileSi
             continue;
         std::uint64_t next = at;
         while (next + kChunkHeaderBytes <= fileSize) {
-            const std::uint32_t size = le32(tail.data() + (next - from) + 4);
+            // In 64 bits: a size near 4 GiB must not wrap round to a step of nothing.
+            const std::uint64_t size = le32(tail.data() + (next - from) + 4);
             next += kChunkHeaderBytes + size + (size & 1u);
         }
         if (next == fileSize)

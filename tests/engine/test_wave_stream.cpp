@@ -343,6 +343,21 @@ TEST_F(WaveStreamTest, UnsupportedFormatsAreNamedOnStandardError)
     }
 }
 
+// A chunk after samples of unknown length that claims 8 bytes short of 4 GiB: its size plus its
+// header must not wrap round to a step of nothing while the chunks behind the samples are looked for.
+TEST_F(WaveStreamTest, AHugeChunkAfterUnsizedSamplesEndsTheSearch)
+{
+    const Bytes data = pcm16(ramp(6));
+    const std::string p = store("huge-chunk.wav", riff({fmtChunk(), chunk("data", data, 0),
+                                                         chunk("LIST", Bytes(4, 'x'), 0xFFFFFFF8)}));
+    WaveStream r;
+    ASSERT_TRUE(r.openRead(p.c_str()));
+    const std::vector<float> got = readAll(r);
+    ASSERT_GE(got.size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(got[static_cast<size_t>(i)], static_cast<float>(ramp(6)[static_cast<size_t>(i)]) / 32767.0f);
+}
+
 TEST_F(WaveStreamTest, ChunksAreWalkedToTheSampleData)
 {
     Bytes info;
