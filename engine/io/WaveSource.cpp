@@ -1,0 +1,60 @@
+// WaveSource: the WAVE reader behind the source seam.
+#include "WaveSource.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+// What the reader has consumed before the first sample: the canonical header.
+constexpr long long kHeaderBytes = WaveStream::kHeaderBytes;
+
+}  // namespace
+
+bool WaveSource::open(const char* path)
+{
+    struct stat info;
+    fileSize_ = ::stat(path, &info) == 0 && info.st_size > 0 ? static_cast<long long>(info.st_size) : 1;
+    return opened(reader_.openRead(path));
+}
+
+bool WaveSource::openStream(std::FILE* stream)
+{
+    fileSize_ = 0;
+    return opened(reader_.openReadStream(stream));
+}
+
+bool WaveSource::opened(bool ok)
+{
+    bytesRead_ = kHeaderBytes;
+    if (ok && reader_.sampleRate() > 0)
+        return true;
+    error_.kind = SourceError::Kind::Format;
+    error_.detail = reader_.failureReason();
+    return false;
+}
+
+int WaveSource::read(float* buffer, int frames)
+{
+    if (!reader_.isReadOpen())
+        return 0;
+    const int got = reader_.readFrames(buffer, frames);
+    if (got <= 0) {
+        reader_.closeRead();
+        return 0;
+    }
+    bytesRead_ += static_cast<long long>(got) * reader_.channels() * reader_.bitsPerSample() / 8;
+    return got;
+}
+
+float WaveSource::progress() const
+{
+    return fileSize_ > 0 ? static_cast<float>(bytesRead_) / static_cast<float>(fileSize_) : 0.0f;
+}
+
+std::string WaveSource::formatName() const
+{
+    return "WAVE, " + std::to_string(reader_.bitsPerSample()) + " bits";
+}

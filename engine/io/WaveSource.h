@@ -1,0 +1,30 @@
+// WaveSource: the project's own reader of 8- and 16-bit PCM WAVE as an audio source; progress is
+// the share of the file's bytes read.
+#pragma once
+
+#include "AudioSource.h"
+#include "WaveStream.h"
+
+#include <cstdio>
+
+class WaveSource : public AudioSource {
+public:
+    // A regular file; false with error() set when the reader refuses it.
+    bool open(const char* path);
+    // A stream the caller opened, read without seeking; it stays the caller's.
+    bool openStream(std::FILE* stream);
+
+    int read(float* buffer, int frames) override;
+    int rate() const override { return reader_.sampleRate(); }
+    int channels() const override { return reader_.channels(); }
+    float progress() const override;
+    std::string formatName() const override;
+    bool truncated() const override { return reader_.dataTruncated(); }
+
+private:
+    bool opened(bool ok);
+
+    WaveStream reader_;
+    long long fileSize_ = 0;  // 0 for a stream
+    long long bytesRead_ = 0;
+};
