@@ -271,11 +271,12 @@ int CliRunner::runFiles(const CliEffect& effect)
     CliInterrupt::uninstall();
     if (progressShown_)
         std::fputc('\n', stderr);
+    // A signal that came once the output was complete and named stopped nothing.
+    if (outcome == FileRun::Outcome::Finished)
+        return Done;
     if (CliInterrupt::requested())
         return CliInterrupt::exitStatus();
-    if (outcome == FileRun::Outcome::Failed)
-        return fail(run.error().code, ErrorMessages::detail(run.error()));
-    return Done;
+    return fail(run.error().code, ErrorMessages::detail(run.error()));
 }
 
 void CliRunner::runEnded()

@@ -143,9 +143,10 @@ int PipeRunner::process()
                      FileName::toBytes(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                                            .arg(fromStdin ? tr("standard input") : options_.source))
                          .constData());
+    // A signal that came once the output was complete and named stopped nothing.
+    if (outcome == FileRun::Outcome::Finished)
+        return CliRunner::Done;
     if (interrupted)
         return CliInterrupt::exitStatus();
-    if (outcome == FileRun::Outcome::Failed)
-        return fail(run_.error());
-    return CliRunner::Done;
+    return fail(run_.error());
 }

@@ -659,10 +659,19 @@ bool AppOptions::testConfiguration()
     // A choice that cannot be tried fails silently, except where the dialog then stays open.
     if (sampleRate <= 0 || inputChannels <= 0 || outputChannels <= 0 || outputChannels > static_cast<int>(kMaxChannels))
         return mustChoose() ? refuse() : false;
-    if (engine->probeDevices(static_cast<unsigned>(outputDeviceId), 2, static_cast<unsigned>(inputDeviceId),
-                             static_cast<unsigned>(inputChannels), sampleRate, static_cast<unsigned>(bufferSize),
-                             static_cast<unsigned>(nmrBuffers), static_cast<unsigned>(apiNumber),
-                             DeviceDirectory::openedName(inputDeviceName), DeviceDirectory::openedName(outputDeviceName)))
+    // The trial opens what a run will open: the chosen channel counts included.
+    StreamConfig config;
+    config.api = static_cast<unsigned>(apiNumber);
+    config.inputDevice = static_cast<unsigned>(inputDeviceId);
+    config.inputChannels = static_cast<unsigned>(inputChannels);
+    config.outputDevice = static_cast<unsigned>(outputDeviceId);
+    config.outputChannels = static_cast<unsigned>(outputChannels);
+    config.inputName = DeviceDirectory::openedName(inputDeviceName).toStdString();
+    config.outputName = DeviceDirectory::openedName(outputDeviceName).toStdString();
+    config.rate = sampleRate;
+    config.blockSize = bufferSize;
+    config.bufferCount = static_cast<unsigned>(nmrBuffers);
+    if (engine->probe(config))
         return true;
     return refuse();
 }

@@ -5,11 +5,7 @@
 #include "EffectProcessor.h"
 #include "FileName.h"
 
-#include <QFileInfo>
-
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -78,18 +74,6 @@ void AudioOperations::setStreamConfig(const StreamConfig& config)
     setRequestedBlockSize(config.blockSize);
 }
 
-void AudioOperations::setInputDevice(unsigned id, unsigned channels)
-{
-    stream_.config().inputDevice = id;
-    stream_.config().inputChannels = channels;
-}
-
-void AudioOperations::setOutputDevice(unsigned id, unsigned channels)
-{
-    stream_.config().outputDevice = id;
-    stream_.config().outputChannels = channels;
-}
-
 void AudioOperations::setDeviceNames(const QString& input, const QString& output)
 {
     stream_.config().inputName = input.toStdString();
@@ -138,20 +122,7 @@ bool AudioOperations::isWavePath(const QString& path)
 
 bool AudioOperations::isSameFile(const QString& a, const QString& b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    if (a == b)
-        return true;
-    // Another spelling of an existing file (relative path, symlink) is the same file too.
-    const QString canonicalA = QFileInfo(a).canonicalFilePath();
-    if (!canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath())
-        return true;
-    // So is another name of it: a hard link, or the file seen through a bind mount.
-    struct stat infoA;
-    struct stat infoB;
-    return ::stat(FileName::toBytes(a).constData(), &infoA) == 0 &&
-           ::stat(FileName::toBytes(b).constData(), &infoB) == 0 && infoA.st_dev == infoB.st_dev &&
-           infoA.st_ino == infoB.st_ino;
+    return RunPlan::sameFile(FileName::toBytes(a).toStdString(), FileName::toBytes(b).toStdString());
 }
 
 bool AudioOperations::setInputFile(const QString& path)
@@ -191,18 +162,9 @@ bool AudioOperations::checkInputFile(bool report)
     stream_.session().setRunState(Stopped);
     acquireToken();
     report_.clear();
-    SourceError why;
     const std::string path = FileName::toBytes(inputPath_).toStdString();
-    std::unique_ptr<AudioSource> source;
-    if (!RunPlan::isWavePath(path))
-        report_.fail(InputNotWave);
-    else if (!(source = AudioFiles::openSource(path, AudioFiles::SourceOptions(), why)))
-        report_.fail(InputUnreadable, why.detail);
-    else if ((fileRate_ = source->rate()), !outputPath_.isEmpty() && !EffectProcessor::offersSampleRate(fileRate_))
-        // File to file no device takes part: the effects alone say which rates run.
-        report_.fail(FileRateNotSupported, FileRun::rateDetail(fileRate_));
-    else if (outputPath_.isEmpty() && !AudioApi::acceptsRate(apiNumber(), fileRate_))
-        report_.fail(RateNotSupported, std::to_string(fileRate_) + " Hz");
+    // File to file no device takes part: the effects alone say which rates run.
+    report_.fail(outputPath_.isEmpty() ? stream_.checkSource(path, fileRate_) : FileRun::checkSource(path, fileRate_));
     const bool ok = errorCode() == NoError;
     releaseToken();
     if (!ok && report)
@@ -345,24 +307,6 @@ bool AudioOperations::probe(const StreamConfig& config)
     const bool ok = stream_.probe(config);
     releaseToken();
     return ok;
-}
-
-bool AudioOperations::probeDevices(unsigned outputDevice, unsigned outputChannels, unsigned inputDevice,
-                                   unsigned inputChannels, int rate, unsigned bufferFrames, unsigned bufferCount,
-                                   unsigned api, const QString& inputName, const QString& outputName)
-{
-    StreamConfig config;
-    config.api = api;
-    config.outputDevice = outputDevice;
-    config.outputChannels = outputChannels;
-    config.inputDevice = inputDevice;
-    config.inputChannels = inputChannels;
-    config.inputName = inputName.toStdString();
-    config.outputName = outputName.toStdString();
-    config.rate = rate;
-    config.blockSize = static_cast<int>(bufferFrames);
-    config.bufferCount = bufferCount;
-    return probe(config);
 }
 
 void AudioOperations::endRun()

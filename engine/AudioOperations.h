@@ -41,8 +41,16 @@ public:
     void setStreamConfig(const StreamConfig& config);
     const StreamConfig& streamConfig() const { return stream_.config(); }
     void setApiNumber(unsigned api) { stream_.config().api = api; }
-    void setInputDevice(unsigned id, unsigned channels);
-    void setOutputDevice(unsigned id, unsigned channels);
+    void setInputDevice(unsigned id, unsigned channels)
+    {
+        stream_.config().inputDevice = id;
+        stream_.config().inputChannels = channels;
+    }
+    void setOutputDevice(unsigned id, unsigned channels)
+    {
+        stream_.config().outputDevice = id;
+        stream_.config().outputChannels = channels;
+    }
     // The devices by name, for an API that opens them so (PipeWire's node.name); empty: follow the
     // desktop's default.
     void setDeviceNames(const QString& input, const QString& output);
@@ -86,9 +94,6 @@ public:
     // for an API that opens them by name (PipeWire's node.name; empty: the desktop's default): a
     // name the API no longer has fails the probe.
     bool probe(const StreamConfig& config);
-    bool probeDevices(unsigned outputDevice, unsigned outputChannels, unsigned inputDevice,
-                      unsigned inputChannels, int rate, unsigned bufferFrames, unsigned bufferCount,
-                      unsigned api, const QString& inputName = QString(), const QString& outputName = QString());
 
     // Run control (GUI thread); the running side picks changes up at its next period or block.
     void pause();

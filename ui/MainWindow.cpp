@@ -192,12 +192,7 @@ void MainWindow::checkDevices()
         copyConfigurationToEngine();
         startupMessage = gone;
     } else if (loaded) {
-        const AppSettings& s = *settings;
-        const bool usable = engine->probeDevices(
-            static_cast<unsigned>(s.RecordDeviceId), static_cast<unsigned>(s.RecordDeviceChannels),
-            static_cast<unsigned>(s.PlayBackDeviceId), static_cast<unsigned>(s.PlayBackDeviceChannels), s.SampleRate,
-            static_cast<unsigned>(s.BufferSize), static_cast<unsigned>(s.NmrBuffers), static_cast<unsigned>(s.APINumber),
-            DeviceDirectory::openedName(s.PlayBackDeviceName), DeviceDirectory::openedName(s.RecordDeviceName));
+        const bool usable = engine->probe(settings->streamConfig());
         settings->devicesInvalid = !usable;
         copyConfigurationToEngine();
         if (!usable)

@@ -42,6 +42,19 @@ std::string FileRun::rateDetail(int rate)
            " to " + std::to_string(EffectProcessor::kMaxSampleRate) + " Hz";
 }
 
+RunError FileRun::checkSource(const std::string& path, int& rate)
+{
+    FileRun run;
+    Ends ends;
+    ends.input = path;
+    if (run.openSource(ends)) {
+        rate = run.source_->rate();
+        if (!EffectProcessor::offersSampleRate(rate))
+            run.error_.set(RunCodes::FileRateNotSupported, rateDetail(rate));
+    }
+    return run.error_;
+}
+
 bool FileRun::open(EffectProcessor& processor, const Ends& ends, int blockSize)
 {
     processor_ = &processor;

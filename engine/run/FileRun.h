@@ -61,6 +61,8 @@ public:
 
     // Why a file-to-file run at this rate cannot run, in words.
     static std::string rateDetail(int rate);
+    // Whether the file at path can be a file-to-file run's source; its rate when it can be read.
+    static RunError checkSource(const std::string& path, int& rate);
 
 private:
     class Io;

@@ -23,4 +23,6 @@ struct RunPlan {
 
     // Whether a name says WAVE (".wav", any case, after something).
     static bool isWavePath(const std::string& path);
+    // The same file under both names: the same spelling, a link to it, or another hard link.
+    static bool sameFile(const std::string& a, const std::string& b);
 };

@@ -115,23 +115,42 @@ bool StreamRun::start(const RunPlan& plan)
 
 bool StreamRun::openSource(const std::string& path)
 {
+    int rate = 0;
+    const RunError error = openCardSource(path, rate);
+    if (!error) {
+        sampleRate_ = rate;
+        return true;
+    }
+    report_.fail(error);
     source_.reset();
+    return false;
+}
+
+RunError StreamRun::checkSource(const std::string& path, int& rate)
+{
+    const RunError error = openCardSource(path, rate);
+    source_.reset();
+    return error;
+}
+
+RunError StreamRun::openCardSource(const std::string& path, int& rate)
+{
+    source_.reset();
+    RunError error;
     if (!RunPlan::isWavePath(path)) {
-        report_.fail(RunCodes::InputNotWave);
-        return false;
+        error.set(RunCodes::InputNotWave);
+        return error;
     }
     SourceError why;
     source_ = AudioFiles::openSource(path, AudioFiles::SourceOptions(), why);
     if (!source_) {
-        report_.fail(RunCodes::InputUnreadable, why.detail);
-        return false;
+        error.set(RunCodes::InputUnreadable, why.detail);
+        return error;
     }
-    sampleRate_ = source_->rate();
-    if (!AudioApi::acceptsRate(config_.api, sampleRate_)) {
-        report_.fail(RunCodes::RateNotSupported, std::to_string(sampleRate_) + " Hz");
-        return false;
-    }
-    return true;
+    rate = source_->rate();
+    if (!AudioApi::acceptsRate(config_.api, rate))
+        error.set(RunCodes::RateNotSupported, std::to_string(rate) + " Hz");
+    return error;
 }
 
 bool StreamRun::openRecording(const std::string& path, int rate)

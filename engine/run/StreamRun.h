@@ -74,6 +74,8 @@ public:
     bool start(const RunPlan& plan);
     // Opens a file source for a run to the card (the plan's input); false with the report set.
     bool openSource(const std::string& path);
+    // Whether the file at path can be played to the card; its rate when it can be read.
+    RunError checkSource(const std::string& path, int& rate);
     // Sets the processor, the gain ramp and the session up for a stream at rate, with the source
     // opened before converted to it; the start then opens the stream (tests drive the session).
     bool prepare(int rate);
@@ -110,6 +112,8 @@ private:
     void sessionFailed(StreamSession::Failure failure) override;
     void sessionEnded() override;
 
+    // Opens source_ at path for the card; the error when it cannot play there.
+    RunError openCardSource(const std::string& path, int& rate);
     bool startStream(int rate, bool withInput);
     bool openAndStart(bool withInput);
     bool openStream(bool withInput);

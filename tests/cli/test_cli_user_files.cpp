@@ -125,13 +125,15 @@ void TestCliUserFiles::usersFilesSurvive_data()
     QTest::newRow("-- ends the options") << "cp tone.wav ./-x.wav; $CLI --quiet -- -x.wav y.wav && [ -s y.wav ]" << 0
                                           << "";
 
-    // Limits: a thread that cannot be created ends the run at once, with the cause.
+    // Limits: file runs need no thread of their own, so a process limit that leaves no room for
+    // one takes nothing from them; a batch then processes its files one after another.
     QTest::newRow("no thread under the process limit")
-        << kAsUser + "user bash -c 'ulimit -u 1 && exec \"$0\" --quiet long.wav keep.wav' $CLI" << 1
-        << "A thread could not be started: Resource temporarily unavailable";
+        << kAsUser + "user bash -c 'ulimit -u 1 && exec \"$0\" --quiet long.wav new.wav' $CLI && [ -s new.wav ]" << 0
+        << "";
     QTest::newRow("no thread for any file of a batch")
-        << kAsUser + "user bash -c 'ulimit -u 1 && exec \"$0\" --jobs 3 --output-dir out tone.wav long.wav keep.wav' $CLI"
-        << 1 << "keep.wav: Audio processing could not be started. (A thread could not be started";
+        << kAsUser + "user bash -c 'ulimit -u 1 && exec \"$0\" --jobs 3 --output-dir out tone.wav long.wav' $CLI && "
+                     "[ -s out/tone.wav ] && [ -s out/long.wav ]"
+        << 0 << "";
     QTest::newRow("many jobs under a memory limit")
         << kAsUser + "user bash -c 'ulimit -v 100000 && exec \"$0\" --jobs 8 --output-dir out tone.wav long.wav "
                      "keep.wav victim.wav'  $CLI; s=$?; [ $s = 0 ] || [ $s = 1 ] && exit 0; exit $s"

@@ -2,6 +2,7 @@
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "ProbeConfig.h"
 #include "ModalAnswer.h"
 #include "TestJackServer.h"
 
@@ -110,7 +111,8 @@ void TestAppOptionsJack::jackDeviceIsListedAndStored()
     QVERIFY(!settings.devicesInvalid);
     QCOMPARE(engine.apiNumber(), 3u);
     // The engine now runs on the stored device.
-    QVERIFY(engine.probeDevices(0, 2, 0, static_cast<unsigned>(settings.PlayBackDeviceChannels), 44100, 256, 3, 3));
+    QVERIFY2(engine.probe(probeConfig(3, 44100, 256, "", "", static_cast<unsigned>(settings.PlayBackDeviceChannels))),
+             qPrintable(engine.libraryError()));
 }
 
 

@@ -1,6 +1,7 @@
 // The engine against a real JACK server (dummy backend, 44100 Hz, 1024-frame periods): the three
 // sound-card modes, the volume ramp, pause, resume and stop, and device probes.
 #include "AudioOperations.h"
+#include "ProbeConfig.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
 #include "FileSizeLimit.h"
@@ -70,11 +71,11 @@ private slots:
 void TestEngineJack::probesOnlyCompiledApis()
 {
     Rig rig;
-    QVERIFY(rig.engine.probeDevices(0, 2, 0, 1, kRate, 256, 3, kJack));
-    QVERIFY(!rig.engine.probeDevices(0, 2, 0, 1, kRate, 256, 3, 4));   // Core Audio
-    QVERIFY(!rig.engine.probeDevices(0, 2, 0, 1, kRate, 256, 3, 5));   // ASIO
-    QVERIFY(!rig.engine.probeDevices(0, 2, 0, 1, kRate, 256, 3, 99));
-    QVERIFY(!rig.engine.probeDevices(0, 2, 0, 1, 22050, 256, 3, kJack));  // not the server's rate
+    QVERIFY(rig.engine.probe(probeConfig(kJack, kRate, 256)));
+    QVERIFY(!rig.engine.probe(probeConfig(4, kRate, 256)));   // Core Audio
+    QVERIFY(!rig.engine.probe(probeConfig(5, kRate, 256)));   // ASIO
+    QVERIFY(!rig.engine.probe(probeConfig(99, kRate, 256)));
+    QVERIFY(!rig.engine.probe(probeConfig(kJack, 22050, 256)));  // not the server's rate
 
     rig.engine.setApiNumber(6);
     QVERIFY(!rig.engine.start());
@@ -179,7 +180,7 @@ void TestEngineJack::pauseResumeAndStop()
     QVERIFY(!silent(resumedAt - Rig::frames(0.05), resumedAt));
     QVERIFY(silent(stoppedAt, static_cast<int>(out.size())));
     // The token is free again.
-    QVERIFY(rig.engine.probeDevices(0, 2, 0, 1, kRate, 256, 3, kJack));
+    QVERIFY(rig.engine.probe(probeConfig(kJack, kRate, 256)));
 }
 
 void TestEngineJack::fileToCardPlaysTheFileAcrossAPause()

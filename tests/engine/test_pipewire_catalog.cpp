@@ -3,6 +3,7 @@
 // back under another id, and the engine's trial open of the nodes chosen by name.
 #include "AppSettings.h"
 #include "AudioOperations.h"
+#include "ProbeConfig.h"
 #include "DeviceDirectory.h"
 #include "PipeWireCatalog.h"
 
@@ -109,7 +110,7 @@ void TestPipeWireCatalog::defaultFollowsTheDesktop()
     QCOMPARE(directory.preferred(DeviceDirectory::Output), &first);
 
     AudioOperations engine;
-    QVERIFY(engine.probeDevices(0, 2, 0, 1, 48000, 512, 3, AppSettings::ApiPipeWire, "default", "default"));
+    QVERIFY(engine.probe(probeConfig(AppSettings::ApiPipeWire, 48000, 512, "default", "default")));
 }
 
 void TestPipeWireCatalog::storedNameFindsANodeThatCameBack()
@@ -163,10 +164,11 @@ void TestPipeWireCatalog::probeOpensTheNodesByName()
     QFETCH(QString, output);
     QFETCH(bool, opens);
     AudioOperations engine;
-    QCOMPARE(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AppSettings::ApiPipeWire, input, output),
+    QCOMPARE(engine.probe(probeConfig(AppSettings::ApiPipeWire, PipeWireCatalog::kGraphRate, 512, input.toStdString(),
+                                      output.toStdString())),
              opens);
     // A probe leaves no stream behind: the next one opens as well.
-    QVERIFY(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AppSettings::ApiPipeWire));
+    QVERIFY(engine.probe(probeConfig(AppSettings::ApiPipeWire, PipeWireCatalog::kGraphRate, 512)));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireCatalog)

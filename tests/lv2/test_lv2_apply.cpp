@@ -26,7 +26,12 @@ constexpr int kSeconds = 30;  // the Phase Vocoder's phases part after 2 to 3 s 
 
 std::string scratch(const std::string& name)
 {
-    return testing::TempDir() + "trevalin-lv2apply-" + name;
+    // A folder of this process's own: another run of the test beside it must not share its files.
+    static const std::string folder = [] {
+        std::string pattern = testing::TempDir() + "trevalin-lv2apply-XXXXXX";
+        return std::string(::mkdtemp(pattern.data())) + "/";
+    }();
+    return folder + name;
 }
 
 // The long recording repeated to 30 s at the rate, on the 16-bit grid of the file trevalin-cli reads.
