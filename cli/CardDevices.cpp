@@ -3,6 +3,7 @@
 #include "AudioApi.h"
 #include "CliOptions.h"
 #include "PipeWireCatalog.h"
+#include "RtAudioApi.h"
 
 #include <RtAudio.h>
 
@@ -37,10 +38,10 @@ int listApi(int number, std::FILE* out)
         const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(static_cast<unsigned>(number));
         const DeviceDirectory directory(*catalog);
         if (!directory.error().isEmpty())
-            throw RtAudioError(directory.error().toStdString());
+            throw DeviceError(directory.error().toStdString());
         devices = directory.devices();
-    } catch (const RtAudioError& e) {
-        std::fprintf(out, "%s: %s\n", apiName.c_str(), e.getMessage().c_str());
+    } catch (const DeviceError& e) {
+        std::fprintf(out, "%s: %s\n", apiName.c_str(), e.what());
         return 0;
     }
     const char* word = apiWord(number);
@@ -48,7 +49,7 @@ int listApi(int number, std::FILE* out)
     if (devices.empty())
         std::fprintf(out, "  %s\n", CardDevices::tr("no devices").toLocal8Bit().constData());
     for (const DeviceDirectory::Device& device : devices) {
-        const RtAudio::DeviceInfo& info = device.info;
+        const DeviceInfo& info = device.info;
         QStringList marks;
         if (info.isDefaultInput)
             marks << CardDevices::tr("default input");
@@ -78,7 +79,7 @@ CardDevices::RateChoice CardDevices::chooseRate(unsigned api, unsigned output, s
         return wanted && AudioApi::acceptsRate(api, *wanted) ? RateChoice{*wanted, false}
                                                               : RateChoice{int(PipeWireCatalog::kGraphRate), true};
     RtAudio::Api rtApi;
-    if (!AudioApi::toRtAudio(api, rtApi))
+    if (!RtAudioApi::toRtAudio(api, rtApi))
         return {};
     std::vector<RtAudio::DeviceInfo> devices;
     try {

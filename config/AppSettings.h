@@ -1,6 +1,9 @@
 // AppSettings: the audio, window and effect settings kept between runs in the user's INI file.
 #pragma once
 
+#include "AudioApi.h"
+#include "DeviceDirectory.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,21 +11,22 @@ class IniFile;
 
 class AppSettings {
 public:
-    // Audio API numbers as stored in the file; files already written rely on this numbering.
-    enum Api : int {
-        ApiUnspecified = 0,
-        ApiLinuxAlsa = 1,
-        ApiLinuxOss = 2,
-        ApiUnixJack = 3,
-        ApiMacosxCore = 4,
-        ApiWindowsAsio = 5,
-        ApiWindowsDs = 6,
-        ApiRtaudioDummy = 7,
-        ApiPipeWire = 8,  // not RtAudio's: the engine's own PipeWire client
-    };
-    static constexpr int kApiCount = 9;
-    // What the device name keys hold while no device has been chosen.
-    static QString noDeviceName() { return QStringLiteral("Não definido"); }
+    // Transitional: the engine's API numbers, channel limit and placeholder device name under their
+    // former names here, for the run code that still uses them. New code takes AudioApi's and
+    // DeviceDirectory's own; these go once nothing uses them.
+    static constexpr int ApiUnspecified = AudioApi::Unspecified;
+    static constexpr int ApiLinuxAlsa = AudioApi::LinuxAlsa;
+    static constexpr int ApiLinuxOss = AudioApi::LinuxOss;
+    static constexpr int ApiUnixJack = AudioApi::UnixJack;
+    static constexpr int ApiMacosxCore = AudioApi::MacosxCore;
+    static constexpr int ApiWindowsAsio = AudioApi::WindowsAsio;
+    static constexpr int ApiWindowsDs = AudioApi::WindowsDs;
+    static constexpr int ApiRtaudioDummy = AudioApi::RtaudioDummy;
+    static constexpr int ApiPipeWire = AudioApi::PipeWire;
+    static constexpr int kApiCount = AudioApi::kCount;
+    static constexpr int kMaxChannels = DeviceDirectory::kMaxChannels;
+    static QString noDeviceName() { return DeviceDirectory::noDeviceName(); }
+
     // The stored API's name, or an empty string for a number outside the table.
     static QString apiNameFor(int number);
 
@@ -34,11 +38,9 @@ public:
     static constexpr int kMinBuffers = 2;
     static constexpr int kMaxBuffers = 8;
     static constexpr int kMaxQueuedSamples = 4096;  // BufferSize x NmrBuffers
-    static constexpr int kMaxChannels = 2;
     // Card or file to card, file or the microphone for other programs.
     static constexpr int kModeCount = 6;
     static constexpr int kMaxVolume = 100;
-    static constexpr int kEffectCount = 7;
     // Interface languages, numbered as the toolkit's locale languages.
     static constexpr int kFollowSystem = 0;
     static constexpr int kEnglish = 31;
@@ -106,10 +108,10 @@ public:
     int IniVersion = 0;
 
     // Defaults: what a missing key reads as and what applyDefaults() restores.
-    const int defaultAPINumber = ApiWindowsDs;
-    const QString defaultPlayBackDeviceName = noDeviceName();
-    const QString defaultRecordDeviceName = noDeviceName();
-    const QString defaultApiName = apiNameFor(ApiWindowsDs);
+    const int defaultAPINumber = AudioApi::WindowsDs;
+    const QString defaultPlayBackDeviceName = DeviceDirectory::noDeviceName();
+    const QString defaultRecordDeviceName = DeviceDirectory::noDeviceName();
+    const QString defaultApiName = apiNameFor(AudioApi::WindowsDs);
     const int defaultPlayBackDeviceId = 0;
     const int defaultPlayBackDeviceChannels = 1;
     const int defaultRecordDeviceId = 0;

@@ -1,7 +1,7 @@
 // The PipeWire catalogue on the test PipeWire session: "default", then the session's sources and
 // sinks by node.name, the defaults marked, descriptions for display, a node found by its name again after it has come
 // back under another id, and the engine's trial open of the nodes chosen by name.
-#include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "DeviceDirectory.h"
 #include "PipeWireCatalog.h"
@@ -109,7 +109,7 @@ void TestPipeWireCatalog::defaultFollowsTheDesktop()
     QCOMPARE(directory.preferred(DeviceDirectory::Output), &first);
 
     AudioOperations engine;
-    QVERIFY(engine.probeDevices(0, 2, 0, 1, 48000, 512, 3, AppSettings::ApiPipeWire, "default", "default"));
+    QVERIFY(engine.probeDevices(0, 2, 0, 1, 48000, 512, 3, AudioApi::PipeWire, "default", "default"));
 }
 
 void TestPipeWireCatalog::storedNameFindsANodeThatCameBack()
@@ -163,10 +163,10 @@ void TestPipeWireCatalog::probeOpensTheNodesByName()
     QFETCH(QString, output);
     QFETCH(bool, opens);
     AudioOperations engine;
-    QCOMPARE(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AppSettings::ApiPipeWire, input, output),
+    QCOMPARE(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AudioApi::PipeWire, input, output),
              opens);
     // A probe leaves no stream behind: the next one opens as well.
-    QVERIFY(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AppSettings::ApiPipeWire));
+    QVERIFY(engine.probeDevices(0, 2, 0, 1, PipeWireCatalog::kGraphRate, 512, 3, AudioApi::PipeWire));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireCatalog)
