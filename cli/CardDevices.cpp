@@ -3,9 +3,6 @@
 #include "AudioApi.h"
 #include "CliOptions.h"
 #include "PipeWireCatalog.h"
-#include "RtAudioApi.h"
-
-#include <RtAudio.h>
 
 #include <algorithm>
 #include <string>
@@ -13,7 +10,7 @@
 
 namespace {
 
-bool runsAt(const RtAudio::DeviceInfo& info, int rate)
+bool runsAt(const DeviceInfo& info, int rate)
 {
     return std::find(info.sampleRates.begin(), info.sampleRates.end(), static_cast<unsigned>(rate)) !=
            info.sampleRates.end();
@@ -78,29 +75,25 @@ CardDevices::RateChoice CardDevices::chooseRate(unsigned api, unsigned output, s
     if (api == AppSettings::ApiPipeWire)
         return wanted && AudioApi::acceptsRate(api, *wanted) ? RateChoice{*wanted, false}
                                                               : RateChoice{int(PipeWireCatalog::kGraphRate), true};
-    RtAudio::Api rtApi;
-    if (!RtAudioApi::toRtAudio(api, rtApi))
-        return {};
-    std::vector<RtAudio::DeviceInfo> devices;
+    std::vector<DeviceInfo> devices;
     try {
-        RtAudio audio(rtApi);
-        audio.showWarnings(false);
-        devices.push_back(audio.getDeviceInfo(output));
+        const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(api);
+        devices.push_back(catalog->deviceInfo(output));
         if (input)
-            devices.push_back(audio.getDeviceInfo(*input));
-    } catch (const RtAudioError&) {
+            devices.push_back(catalog->deviceInfo(*input));
+    } catch (const DeviceError&) {
         // The stream will fail with the library's own words; nothing to choose from here.
         return {};
     }
-    if (std::any_of(devices.begin(), devices.end(), [](const RtAudio::DeviceInfo& d) { return !d.probed; }))
+    if (std::any_of(devices.begin(), devices.end(), [](const DeviceInfo& d) { return !d.probed; }))
         return {};
     const auto usable = [&](int rate) {
         return rate > 0 && AudioApi::acceptsRate(api, rate) &&
-               std::all_of(devices.begin(), devices.end(), [&](const RtAudio::DeviceInfo& d) { return runsAt(d, rate); });
+               std::all_of(devices.begin(), devices.end(), [&](const DeviceInfo& d) { return runsAt(d, rate); });
     };
     if (wanted && usable(*wanted))
         return {*wanted, false};
-    for (const RtAudio::DeviceInfo& d : devices)
+    for (const DeviceInfo& d : devices)
         if (usable(static_cast<int>(d.preferredSampleRate)))
             return {static_cast<int>(d.preferredSampleRate), true};
     for (auto r = std::rbegin(AudioApi::kRates); r != std::rend(AudioApi::kRates); ++r)
