@@ -1,10 +1,9 @@
 #include "CardDevices.h"
+#include "DeviceDirectory.h"
 
 #include "AudioApi.h"
 #include "CliOptions.h"
 #include "PipeWireCatalog.h"
-
-#include <RtAudio.h>
 
 #include <algorithm>
 #include <string>
@@ -12,7 +11,7 @@
 
 namespace {
 
-bool runsAt(const RtAudio::DeviceInfo& info, int rate)
+bool runsAt(const DeviceInfo& info, int rate)
 {
     return std::find(info.sampleRates.begin(), info.sampleRates.end(), static_cast<unsigned>(rate)) !=
            info.sampleRates.end();
@@ -37,10 +36,10 @@ int listApi(int number, std::FILE* out)
         const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(static_cast<unsigned>(number));
         const DeviceDirectory directory(*catalog);
         if (!directory.error().isEmpty())
-            throw RtAudioError(directory.error().toStdString());
+            throw DeviceError(directory.error().toStdString());
         devices = directory.devices();
-    } catch (const RtAudioError& e) {
-        std::fprintf(out, "%s: %s\n", apiName.c_str(), e.getMessage().c_str());
+    } catch (const DeviceError& e) {
+        std::fprintf(out, "%s: %s\n", apiName.c_str(), e.what());
         return 0;
     }
     const char* word = apiWord(number);
@@ -48,7 +47,7 @@ int listApi(int number, std::FILE* out)
     if (devices.empty())
         std::fprintf(out, "  %s\n", CardDevices::tr("no devices").toLocal8Bit().constData());
     for (const DeviceDirectory::Device& device : devices) {
-        const RtAudio::DeviceInfo& info = device.info;
+        const DeviceInfo& info = device.info;
         QStringList marks;
         if (info.isDefaultInput)
             marks << CardDevices::tr("default input");
@@ -74,32 +73,28 @@ CardDevices::RateChoice CardDevices::chooseRate(unsigned api, unsigned output, s
                                                 std::optional<int> wanted)
 {
     // PipeWire's streams convert whatever rate they run at to the graph's.
-    if (api == AppSettings::ApiPipeWire)
+    if (api == AudioApi::PipeWire)
         return wanted && AudioApi::acceptsRate(api, *wanted) ? RateChoice{*wanted, false}
                                                               : RateChoice{int(PipeWireCatalog::kGraphRate), true};
-    RtAudio::Api rtApi;
-    if (!AudioApi::toRtAudio(api, rtApi))
-        return {};
-    std::vector<RtAudio::DeviceInfo> devices;
+    std::vector<DeviceInfo> devices;
     try {
-        RtAudio audio(rtApi);
-        audio.showWarnings(false);
-        devices.push_back(audio.getDeviceInfo(output));
+        const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(api);
+        devices.push_back(catalog->deviceInfo(output));
         if (input)
-            devices.push_back(audio.getDeviceInfo(*input));
-    } catch (const RtAudioError&) {
+            devices.push_back(catalog->deviceInfo(*input));
+    } catch (const DeviceError&) {
         // The stream will fail with the library's own words; nothing to choose from here.
         return {};
     }
-    if (std::any_of(devices.begin(), devices.end(), [](const RtAudio::DeviceInfo& d) { return !d.probed; }))
+    if (std::any_of(devices.begin(), devices.end(), [](const DeviceInfo& d) { return !d.probed; }))
         return {};
     const auto usable = [&](int rate) {
         return rate > 0 && AudioApi::acceptsRate(api, rate) &&
-               std::all_of(devices.begin(), devices.end(), [&](const RtAudio::DeviceInfo& d) { return runsAt(d, rate); });
+               std::all_of(devices.begin(), devices.end(), [&](const DeviceInfo& d) { return runsAt(d, rate); });
     };
     if (wanted && usable(*wanted))
         return {*wanted, false};
-    for (const RtAudio::DeviceInfo& d : devices)
+    for (const DeviceInfo& d : devices)
         if (usable(static_cast<int>(d.preferredSampleRate)))
             return {static_cast<int>(d.preferredSampleRate), true};
     for (auto r = std::rbegin(AudioApi::kRates); r != std::rend(AudioApi::kRates); ++r)

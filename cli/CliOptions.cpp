@@ -292,7 +292,7 @@ bool CliOptions::takePaths(const QStringList& positional)
     source = positional[0] == kCard ? QString() : positional[0];
     toMicrophone = positional[1] == kMicrophone;
     destination = positional[1] == kCard || toMicrophone ? QString() : positional[1];
-    if (toMicrophone && api && *api != AppSettings::ApiPipeWire)
+    if (toMicrophone && api && *api != AudioApi::PipeWire)
         return fail(microphoneNeedsPipeWire());
     if (monitor && !toMicrophone)
         return fail(tr("--monitor applies to the DESTINATION \"mic\" only"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "AudioApi.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -62,9 +63,9 @@ public:
         int number;  // settings-file API number
     };
     static constexpr ApiName kApiNames[] = {
-        {"pipewire", AppSettings::ApiPipeWire},
-        {"jack", AppSettings::ApiUnixJack},
-        {"alsa", AppSettings::ApiLinuxAlsa},
+        {"pipewire", AudioApi::PipeWire},
+        {"jack", AudioApi::UnixJack},
+        {"alsa", AudioApi::LinuxAlsa},
     };
 
 private:

@@ -1,5 +1,7 @@
 // CliRunner: one trevalin-cli invocation: the settings, the effect and the engine, run to the end.
 #include "CliRunner.h"
+#include "DeviceDirectory.h"
+#include "DeviceError.h"
 
 #include "AudioApi.h"
 #include "BatchRunner.h"
@@ -13,7 +15,6 @@
 
 #include <QCoreApplication>
 
-#include <RtAudio.h>
 
 #include <csignal>
 #include <cstdio>
@@ -76,7 +77,7 @@ bool CliRunner::configure()
     std::unique_ptr<DeviceCatalog> catalog;
     try {
         catalog = DeviceCatalog::forApi(engine_.apiNumber());
-    } catch (const RtAudioError&) {
+    } catch (const DeviceError&) {
         // The stream reports that the API is missing, in the engine's words.
         return true;
     }
@@ -174,7 +175,7 @@ int CliRunner::run()
         return runFiles(effect);
     if (options_.source.isEmpty() || options_.destination.isEmpty())
         chooseCardApi();
-    if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
+    if (options_.toMicrophone && engine_.apiNumber() != AudioApi::PipeWire) {
         printLine(QStringLiteral("trevalin-cli: %1").arg(CliOptions::microphoneNeedsPipeWire()));
         return BadUsage;
     }

@@ -25,12 +25,12 @@
 namespace {
 
 // What the settings file and the engine use per side.
-constexpr unsigned kMaxChannels = AppSettings::kMaxChannels;
+constexpr unsigned kMaxChannels = DeviceDirectory::kMaxChannels;
 
 // DirectSound and ALSA report a range by its ends: every table rate between them is offered.
 bool widensRates(int api)
 {
-    return api == AppSettings::ApiWindowsDs || api == AppSettings::ApiLinuxAlsa;
+    return api == AudioApi::WindowsDs || api == AudioApi::LinuxAlsa;
 }
 
 std::vector<unsigned int> widened(const std::vector<unsigned int>& rates)
@@ -42,14 +42,14 @@ std::vector<unsigned int> widened(const std::vector<unsigned int>& rates)
     return out;
 }
 
-QString formatNames(unsigned long formats)
+QString formatNames(unsigned formats)
 {
     static const struct {
-        RtAudioFormat flag;
+        DeviceInfo::Format flag;
         const char* name;
-    } kFormats[] = {{RTAUDIO_SINT8, "8-bit signed, "},   {RTAUDIO_SINT16, "16-bit signed, "},
-                    {RTAUDIO_SINT24, "24-bit signed, "}, {RTAUDIO_SINT32, "32-bit signed, "},
-                    {RTAUDIO_FLOAT32, "32-bit float, "}, {RTAUDIO_FLOAT64, "64-bit float, "}};
+    } kFormats[] = {{DeviceInfo::Int8, "8-bit signed, "},   {DeviceInfo::Int16, "16-bit signed, "},
+                    {DeviceInfo::Int24, "24-bit signed, "}, {DeviceInfo::Int32, "32-bit signed, "},
+                    {DeviceInfo::Float32, "32-bit float, "}, {DeviceInfo::Float64, "64-bit float, "}};
     QString names;
     for (const auto& f : kFormats)
         if (formats & f.flag)
@@ -81,9 +81,9 @@ AppOptions::AppOptions(QWidget* mainWindow, AudioOperations* engine, AppSettings
     // In the order of DeviceCatalog::desktopApi(): an API is listed only where it answers, and the
     // first one's default devices are a first start's proposal. PipeWire, where its server runs, is
     // the desktop's own sound system; else a running JACK server holds the cards ALSA would offer.
-    , listedApis_({{AppSettings::ApiPipeWire, QStringLiteral("PipeWire")},
-                   {AppSettings::ApiUnixJack, QStringLiteral("JACK")},
-                   {AppSettings::ApiLinuxAlsa, QStringLiteral("ALSA")}})
+    , listedApis_({{AudioApi::PipeWire, QStringLiteral("PipeWire")},
+                   {AudioApi::UnixJack, QStringLiteral("JACK")},
+                   {AudioApi::LinuxAlsa, QStringLiteral("ALSA")}})
     , catalogFactory_(&DeviceCatalog::forApi)
 {
     ui.setupUi(this);
@@ -281,7 +281,7 @@ void AppOptions::listDevices()
         if (!catalogs_[i]) {
             try {
                 catalogs_[i] = catalogFactory_(listedApis_[i].number);
-            } catch (const RtAudioError&) {
+            } catch (const DeviceError&) {
                 // An API without a server (no PipeWire session, no JACK server) lists nothing.
                 continue;
             }
@@ -321,7 +321,7 @@ void AppOptions::listApiDevices(DeviceCatalog* audio, unsigned api, const QStrin
 void AppOptions::addDeviceItem(QTreeWidgetItem* header, unsigned api, const DeviceDirectory::Device& device,
                                Side side)
 {
-    const RtAudio::DeviceInfo& info = device.info;
+    const DeviceInfo& info = device.info;
     const unsigned index = device.index;
     if (!info.probed)
         return;
@@ -424,15 +424,15 @@ bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
     currentAudio = catalogs_[listed].get();
     (side == Input ? inputApi : outputApi) = static_cast<int>(listedApis_[listed].number);
 
-    RtAudio::DeviceInfo info;
+    DeviceInfo info;
     const unsigned index = entry->text(1).toUInt();
     try {
         if (!currentAudio)
-            throw RtAudioError("audio API not open", RtAudioError::INVALID_USE);
+            throw DeviceError("audio API not open");
         info = currentAudio->deviceInfo(index);
-    } catch (const RtAudioError& e) {
+    } catch (const DeviceError& e) {
         QMessageBox::warning(this, optionsTitle(), tr("Ocorreu durante a aquisição de informação do dispositivo: ") +
-                                                       QString::fromStdString(e.getMessage()));
+                                                       QString::fromStdString(e.what()));
         ui.audioDeviceNfoList->clear();
         return false;
     }
@@ -469,7 +469,7 @@ bool AppOptions::selectDevice(QTreeWidgetItem* entry, Side side)
     return true;
 }
 
-void AppOptions::showDeviceInfo(const RtAudio::DeviceInfo& info)
+void AppOptions::showDeviceInfo(const DeviceInfo& info)
 {
     QTreeWidgetItem* channels = infoEntry(ui.audioDeviceNfoList, tr("Número de canais de entrada/saída:"));
     infoChild(channels, tr("Entrada: ") + QString::number(info.inputChannels));
@@ -496,11 +496,11 @@ void AppOptions::fillSampleRates()
     std::vector<unsigned int> outputRates, inputRates;
     int preferredRate = 0;
     try {
-        const RtAudio::DeviceInfo output = outputAudio->deviceInfo(static_cast<unsigned>(outputDeviceId));
+        const DeviceInfo output = outputAudio->deviceInfo(static_cast<unsigned>(outputDeviceId));
         outputRates = output.sampleRates;
         inputRates = inputAudio->deviceInfo(static_cast<unsigned>(inputDeviceId)).sampleRates;
         preferredRate = static_cast<int>(output.preferredSampleRate);
-    } catch (const RtAudioError&) {
+    } catch (const DeviceError&) {
         return;
     }
     // Before any rate was confirmed, the devices' own rate (a sound server's) is the proposal.
@@ -617,7 +617,7 @@ void AppOptions::confirmOptions()
 
     // ASIO runs only from 44100 Hz up: a file source must not leave it a lower rate. Elsewhere the
     // card keeps the rate chosen here, and a file source is converted to it as it is read.
-    if (fileSource && apiNumber == AppSettings::ApiWindowsAsio && engine->effectiveSampleRate() < 44100) {
+    if (fileSource && apiNumber == AudioApi::WindowsAsio && engine->effectiveSampleRate() < 44100) {
         QMessageBox::information(this, optionsTitle(),
                                  tr("O dispositivo de àudio seleccionado não suporta a reprodução do ficheiro "
                                     "actual.\nPor favor seleccione um outro dispositivo."));
@@ -654,7 +654,7 @@ bool AppOptions::testConfiguration()
                                  tr("Não foi possível carregar as novas configurações para o àudio"));
         return false;
     };
-    if (apiNumber == AppSettings::ApiWindowsAsio)
+    if (apiNumber == AudioApi::WindowsAsio)
         inputChannels = outputChannels = 2;
     // A choice that cannot be tried fails silently, except where the dialog then stays open.
     if (sampleRate <= 0 || inputChannels <= 0 || outputChannels <= 0 || outputChannels > static_cast<int>(kMaxChannels))

@@ -73,7 +73,7 @@ private:
     void addDeviceItem(QTreeWidgetItem* header, unsigned api, const DeviceDirectory::Device& device,
                        Side side);
     bool selectDevice(QTreeWidgetItem* entry, Side side);
-    void showDeviceInfo(const RtAudio::DeviceInfo& info);
+    void showDeviceInfo(const DeviceInfo& info);
     void fillSampleRates();
     void fillBufferCounts(int keep);
     bool testConfiguration();

@@ -1,6 +1,7 @@
 // AppSettings: reading, checking and rewriting the settings file.
 #include "AppSettings.h"
 
+#include "EffectCatalogue.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const char* const kApiNames[AppSettings::kApiCount] = {
+const char* const kApiNames[AudioApi::kCount] = {
     "UNSPECIFIED", "LINUX_ALSA", "LINUX_OSS",  "UNIX_JACK",
     "MACOSX_CORE", "WINDOWS_ASIO", "WINDOWS_DS", "RTAUDIO_DUMMY",
     "PipeWire",
@@ -68,7 +69,7 @@ bool AppSettings::isOfferedBuffer(int size)
 
 QString AppSettings::apiNameFor(int number)
 {
-    if (number < 0 || number >= kApiCount)
+    if (number < 0 || number >= static_cast<int>(AudioApi::kCount))
         return QString();
     return QString::fromLatin1(kApiNames[number]);
 }
@@ -178,12 +179,13 @@ void AppSettings::checkValues()
     // Only meaningful once both factors are known to be in range.
     if (invalid_.isEmpty() && BufferSize * NmrBuffers > kMaxQueuedSamples)
         invalid_ << QStringLiteral("BufferSize=%1 x NmrBuffers=%2").arg(BufferSize).arg(NmrBuffers);
-    rule(PlayBackDeviceChannels > kMaxChannels, "PlayBackDeviceChannels", PlayBackDeviceChannels);
-    rule(RecordDeviceChannels > kMaxChannels, "RecordDeviceChannels", RecordDeviceChannels);
+    rule(PlayBackDeviceChannels > DeviceDirectory::kMaxChannels, "PlayBackDeviceChannels", PlayBackDeviceChannels);
+    rule(RecordDeviceChannels > DeviceDirectory::kMaxChannels, "RecordDeviceChannels", RecordDeviceChannels);
     rule(!setApiNumber(APINumber), "APINumber", APINumber);
     rule(currentMode < 0 || currentMode >= kModeCount, "currentMode", currentMode);
     rule(currentVolume < 0 || currentVolume > kMaxVolume, "currentVolume", currentVolume);
-    rule(currentEffect < 0 || currentEffect >= kEffectCount, "currentEffect", currentEffect);
+    rule(currentEffect < 0 || !EffectCatalogue::contains(static_cast<unsigned>(currentEffect)), "currentEffect",
+         currentEffect);
 }
 
 void AppSettings::composeWarning(bool unreadable, const IniFile& file)
@@ -301,7 +303,7 @@ void AppSettings::applyDefaults()
 bool AppSettings::setApiNumber(int number)
 {
     APINumber = number;
-    if (number < 0 || number >= kApiCount)
+    if (number < 0 || number >= static_cast<int>(AudioApi::kCount))
         return false;
     apiName = apiNameFor(number);
     return true;
@@ -328,7 +330,7 @@ StreamConfig AppSettings::streamConfig() const
     config.outputChannels = static_cast<unsigned>(RecordDeviceChannels);
     // The placeholder for no device opens the API's default.
     const auto opened = [](const QString& name) {
-        return name.isEmpty() || name == noDeviceName() ? std::string() : name.toStdString();
+        return name.isEmpty() || name == DeviceDirectory::noDeviceName() ? std::string() : name.toStdString();
     };
     config.inputName = opened(PlayBackDeviceName);
     config.outputName = opened(RecordDeviceName);

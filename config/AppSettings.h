@@ -1,6 +1,8 @@
 // AppSettings: the audio, window and effect settings kept between runs in the user's INI file.
 #pragma once
 
+#include "AudioApi.h"
+#include "DeviceDirectory.h"
 #include "StreamConfig.h"
 
 #include <QString>
@@ -10,21 +12,6 @@ class IniFile;
 
 class AppSettings {
 public:
-    // Audio API numbers as stored in the file; files already written rely on this numbering.
-    enum Api : int {
-        ApiUnspecified = 0,
-        ApiLinuxAlsa = 1,
-        ApiLinuxOss = 2,
-        ApiUnixJack = 3,
-        ApiMacosxCore = 4,
-        ApiWindowsAsio = 5,
-        ApiWindowsDs = 6,
-        ApiRtaudioDummy = 7,
-        ApiPipeWire = 8,  // not RtAudio's: the engine's own PipeWire client
-    };
-    static constexpr int kApiCount = 9;
-    // What the device name keys hold while no device has been chosen.
-    static QString noDeviceName() { return QStringLiteral("Não definido"); }
     // The stored API's name, or an empty string for a number outside the table.
     static QString apiNameFor(int number);
 
@@ -36,11 +23,9 @@ public:
     static constexpr int kMinBuffers = 2;
     static constexpr int kMaxBuffers = 8;
     static constexpr int kMaxQueuedSamples = 4096;  // BufferSize x NmrBuffers
-    static constexpr int kMaxChannels = 2;
     // Card or file to card, file or the microphone for other programs.
     static constexpr int kModeCount = 6;
     static constexpr int kMaxVolume = 100;
-    static constexpr int kEffectCount = 7;
     // Interface languages, numbered as the toolkit's locale languages.
     static constexpr int kFollowSystem = 0;
     static constexpr int kEnglish = 31;
@@ -111,10 +96,10 @@ public:
     int IniVersion = 0;
 
     // Defaults: what a missing key reads as and what applyDefaults() restores.
-    const int defaultAPINumber = ApiWindowsDs;
-    const QString defaultPlayBackDeviceName = noDeviceName();
-    const QString defaultRecordDeviceName = noDeviceName();
-    const QString defaultApiName = apiNameFor(ApiWindowsDs);
+    const int defaultAPINumber = AudioApi::WindowsDs;
+    const QString defaultPlayBackDeviceName = DeviceDirectory::noDeviceName();
+    const QString defaultRecordDeviceName = DeviceDirectory::noDeviceName();
+    const QString defaultApiName = apiNameFor(AudioApi::WindowsDs);
     const int defaultPlayBackDeviceId = 0;
     const int defaultPlayBackDeviceChannels = 1;
     const int defaultRecordDeviceId = 0;

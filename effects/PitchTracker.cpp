@@ -89,7 +89,7 @@ constexpr decltype(&windowSumsBase) kWindowSums[cpufeatures::kLevelCount] = {win
 PitchTracker::PitchTracker(int blockSize, int sampleRate)
     : blockSize_(blockSize)
     , sampleRate_(sampleRate)
-    , frameLength_(2 * blockSize)
+    , frameLength_(frameLengthFor(blockSize))
     , minFrequency_(static_cast<float>(sampleRate) / static_cast<float>(blockSize) + 5.0f)
     , maxPeriod_(static_cast<int>(std::floor(static_cast<float>(sampleRate) / minFrequency_ + 0.5f)))
     , statseg_(frameLength_)

@@ -25,7 +25,14 @@ public:
     static constexpr float prominenceThreshold = 0.6f;
     static constexpr int historyLength = 3;
 
+    // Built for a block length whose frameLengthFor() the analysis toolkit supports().
     PitchTracker(int blockSize, int sampleRate);
+    static constexpr int frameLengthFor(int blockSize) { return 2 * blockSize; }
+    static constexpr bool supports(int blockSize)
+    {
+        return TRANSFORM::supports(frameLengthFor(blockSize)) &&
+               STATSEG::fits(frameLengthFor(blockSize), frameLengthFor(blockSize), frameLengthFor(blockSize));
+    }
 
     void reset();
     // frame holds 2N samples: the previous input block, then the current one. carriedMark is the

@@ -4,9 +4,8 @@
 #include "WINDOW.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -17,12 +16,6 @@ constexpr double kPowerFloor = 0.0001;    // keeps the level of silent bins fini
 constexpr double kTopFrequency = 900.0;
 constexpr int kMinQuefrency = 18;
 constexpr double kShallowDip = 0.25;
-
-[[noreturn]] void fail(const char* text)
-{
-    std::fprintf(stderr, "%s\n", text);
-    std::exit(EXIT_FAILURE);
-}
 
 }  // namespace
 
@@ -57,24 +50,18 @@ void STATSEG::dirsegtrans(const TRANSFORM& transform, const WINDOW& window)
 {
     const int lt = transform.length();
     const int ls = segmentLength_;
-    if (lt > ls)
-        fail("STATSEG::dirsegtrans_1");
+    // Never ends the process (a plugin host loads this code): the pitch tracker sizes all three alike.
+    assert(fits(ls, lt, window.length()));
     if (lt == ls) {
         subSegmentCount_ = 1;
-        if (window.length() != ls)
-            fail("STATSEG::dirsegtrans_2");
         window.apply(samples_.data());
         transformInto(samples_.data(), ls, transform, spectrum_.data());
         return;
     }
     subSegmentCount_ = ls / lt;
-    if (subSegmentCount_ != 2 && subSegmentCount_ != 4 && subSegmentCount_ != 8)
-        fail("STATSEG::dirsegtrans_3");
     for (int s = 0; s < subSegmentCount_; ++s) {
         const double* piece = samples_.data() + quarterLength_ - lt / 4 + s * lt / 2;
         std::copy(piece, piece + lt, subSegment_.begin());
-        if (window.length() != lt)
-            fail("STATSEG::dirsegtrans_4");
         window.apply(subSegment_.data());
         transformInto(subSegment_.data(), lt, transform, subSpectra_.data() + s * lt / 2);
     }

@@ -13,8 +13,22 @@ public:
 
     explicit STATSEG(int segmentLength);
 
+    // Whether a segment of this length is analysed by a transform and window of these lengths: the
+    // transform as long as the segment, with a window of that length, or 2, 4 or 8 times shorter, with
+    // a window of the transform's length. The pitch tracker builds all three alike.
+    static constexpr bool fits(int segmentLength, int transformLength, int windowLength)
+    {
+        if (transformLength == segmentLength)
+            return windowLength == segmentLength;
+        if (transformLength <= 0 || transformLength > segmentLength)
+            return false;
+        const int pieces = segmentLength / transformLength;
+        return (pieces == 2 || pieces == 4 || pieces == 8) && windowLength == transformLength;
+    }
+
     // Windows samples and stores their odd-frequency transform in spectrum, or, for a transform
-    // shorter than the segment, the transforms of half-overlapping pieces in subSpectra.
+    // shorter than the segment, the transforms of half-overlapping pieces in subSpectra. The three
+    // lengths must fit().
     void dirsegtrans(const TRANSFORM& transform, const WINDOW& window);
     // n equal to the segment length: power and level of spectrum; otherwise level of subSpectra.
     void segpower(int n);

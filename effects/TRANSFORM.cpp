@@ -3,14 +3,13 @@
 #include "CpuFeatures.h"
 #include "VectorTypes.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kMaxHalfLength = 1024;
 
 using namespace vectortypes;
 
@@ -124,16 +123,14 @@ TRANSFORM::TRANSFORM(int length)
 
 void TRANSFORM::init(int length)
 {
+    // Code a plugin host loads must not end the host's process: the sizes are checked where they
+    // are chosen (the catalogue's block lengths), this only catches a new caller's mistake.
+    assert(supports(length));
     length_ = length;
     halfLength_ = length / 2;
     quarterLength_ = length / 4;
     const int m = halfLength_;
     stageCount_ = m > 0 ? static_cast<int>(std::floor(std::log10(static_cast<double>(m)) / std::log10(2.0) + 0.5)) : 0;
-    if (m < 2 || m > kMaxHalfLength || m != (1 << stageCount_) || length != 2 * m) {
-        // A transform of the wrong size would silently compute garbage: stop here.
-        std::fprintf(stderr, "ERROR: TRANSFORM::init:%d\n", stageCount_);
-        std::exit(EXIT_FAILURE);
-    }
 
     swapFrom_.clear();
     swapTo_.clear();

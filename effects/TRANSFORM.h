@@ -11,8 +11,16 @@ public:
     // Builds the transform for length real samples (see init).
     explicit TRANSFORM(int length);
 
-    // Sets the lengths and builds every table. Lengths other than 4 .. 2048 in powers of two end
-    // the program with a message on standard error.
+    // The lengths the tables are built for: powers of two from 4 to kMaxLength. Every block length
+    // the effect catalogue chooses gives one; another is a programming error that a debug build
+    // stops at.
+    static constexpr int kMaxLength = 2048;
+    static constexpr bool supports(int length)
+    {
+        return length >= 4 && length <= kMaxLength && (length & (length - 1)) == 0;
+    }
+
+    // Sets the lengths and builds every table, for a length that supports() takes.
     void init(int length);
 
     // re and im hold halfLength values each: x[2k] and x[2k+1] on the time side, the complex

@@ -75,6 +75,4 @@ public:
     // The largest period any backend calls its client with; the engine's queues hold it.
     static constexpr unsigned kMaxPeriod = 8192;
 
-    // The backend for a settings-file API number; null when this build has no such API.
-    static std::unique_ptr<AudioBackend> create(unsigned api);
 };

@@ -1,6 +1,5 @@
 #include "AudioOperations.h"
 
-#include "AppSettings.h"
 #include "AudioApi.h"
 #include "EffectProcessor.h"
 #include "FileName.h"
@@ -82,7 +81,7 @@ void AudioOperations::setDeviceNames(const QString& input, const QString& output
 
 bool AudioOperations::setOutputToMicrophone(bool on)
 {
-    stream_.setRouting(stream_.config().api == AppSettings::ApiUnixJack ? &routing_ : nullptr);
+    stream_.setRouting(stream_.config().api == AudioApi::UnixJack ? &routing_ : nullptr);
     return stream_.setOutputToMicrophone(on);
 }
 
@@ -238,7 +237,7 @@ bool AudioOperations::start()
         ok = startFileRun();
     } else {
         usesStream_.store(true, std::memory_order_release);
-        stream_.setRouting(runPlan.stream.api == AppSettings::ApiUnixJack ? &routing_ : nullptr);
+        stream_.setRouting(runPlan.stream.api == AudioApi::UnixJack ? &routing_ : nullptr);
         ok = stream_.start(runPlan);
         inputTruncated_ = stream_.sourceTruncated();
         if (!ok)

@@ -1,16 +1,24 @@
 #include "DeviceCatalog.h"
 
 #include "AudioApi.h"
-#include "AppSettings.h"
 #include "JackPorts.h"
 #include "PipeWireCatalog.h"
 #include "PipeWireNodes.h"
+#include "RtAudioApi.h"
 
 #include <jack/jack.h>
 
 #include <algorithm>
 
 namespace {
+
+// RtAudio's format bits, each with the engine's own.
+constexpr struct {
+    RtAudioFormat rtAudio;
+    DeviceInfo::Format own;
+} kFormats[] = {{RTAUDIO_SINT8, DeviceInfo::Int8},     {RTAUDIO_SINT16, DeviceInfo::Int16},
+                {RTAUDIO_SINT24, DeviceInfo::Int24},   {RTAUDIO_SINT32, DeviceInfo::Int32},
+                {RTAUDIO_FLOAT32, DeviceInfo::Float32}, {RTAUDIO_FLOAT64, DeviceInfo::Float64}};
 
 class RtAudioCatalog : public DeviceCatalog {
 public:
@@ -20,8 +28,37 @@ public:
         audio_.showWarnings(false);
     }
 
-    unsigned int deviceCount() override { return audio_.getDeviceCount(); }
-    RtAudio::DeviceInfo deviceInfo(unsigned int index) override { return audio_.getDeviceInfo(index); }
+    unsigned int deviceCount() override
+    {
+        try {
+            return audio_.getDeviceCount();
+        } catch (const RtAudioError& e) {
+            throw DeviceError(e.getMessage());
+        }
+    }
+    DeviceInfo deviceInfo(unsigned int index) override
+    {
+        RtAudio::DeviceInfo library;
+        try {
+            library = audio_.getDeviceInfo(index);
+        } catch (const RtAudioError& e) {
+            throw DeviceError(e.getMessage());
+        }
+        DeviceInfo info;
+        info.name = library.name;
+        info.probed = library.probed;
+        info.inputChannels = library.inputChannels;
+        info.outputChannels = library.outputChannels;
+        info.duplexChannels = library.duplexChannels;
+        info.isDefaultInput = library.isDefaultInput;
+        info.isDefaultOutput = library.isDefaultOutput;
+        info.sampleRates = library.sampleRates;
+        info.preferredSampleRate = library.preferredSampleRate;
+        for (const auto& f : kFormats)
+            if (library.nativeFormats & f.rtAudio)
+                info.nativeFormats |= f.own;
+        return info;
+    }
 
 protected:
     RtAudio audio_;
@@ -47,9 +84,9 @@ public:
             jack_client_close(jack_);
     }
 
-    RtAudio::DeviceInfo deviceInfo(unsigned int index) override
+    DeviceInfo deviceInfo(unsigned int index) override
     {
-        RtAudio::DeviceInfo info = audio_.getDeviceInfo(index);
+        DeviceInfo info = RtAudioCatalog::deviceInfo(index);
         if (!jack_ || !info.probed)
             return info;
         const QString name = QString::fromStdString(info.name);
@@ -96,26 +133,30 @@ private:
 
 std::unique_ptr<DeviceCatalog> DeviceCatalog::forApi(unsigned api)
 {
-    if (api == AppSettings::ApiPipeWire)
+    if (api == AudioApi::PipeWire)
         return std::make_unique<PipeWireCatalog>();
     RtAudio::Api rtApi;
-    if (!AudioApi::toRtAudio(api, rtApi))
-        throw RtAudioError("audio API not available in this build", RtAudioError::INVALID_USE);
-    if (rtApi == RtAudio::UNIX_JACK)
-        return std::make_unique<JackCatalog>();
-    return std::make_unique<RtAudioCatalog>(rtApi);
+    if (!RtAudioApi::toRtAudio(api, rtApi))
+        throw DeviceError("audio API not available in this build");
+    try {
+        if (rtApi == RtAudio::UNIX_JACK)
+            return std::make_unique<JackCatalog>();
+        return std::make_unique<RtAudioCatalog>(rtApi);
+    } catch (const RtAudioError& e) {
+        throw DeviceError(e.getMessage());
+    }
 }
 
 unsigned DeviceCatalog::desktopApi()
 {
     try {
         PipeWireCatalog session;
-        return AppSettings::ApiPipeWire;
-    } catch (const RtAudioError&) {
+        return AudioApi::PipeWire;
+    } catch (const DeviceError&) {
         // No PipeWire session: a JACK server, if one runs, is the studio's sound system.
     }
     RtAudio::Api jack;
-    if (AudioApi::toRtAudio(AppSettings::ApiUnixJack, jack)) {
+    if (RtAudioApi::toRtAudio(AudioApi::UnixJack, jack)) {
         // The library's complaints about a server that is not there are no news here (RtAudio
         // silences them the same way).
         jack_set_error_function([](const char*) {});
@@ -123,8 +164,8 @@ unsigned DeviceCatalog::desktopApi()
         jack_status_t status;
         if (jack_client_t* client = jack_client_open("Trevalin-probe", JackNoStartServer, &status)) {
             jack_client_close(client);
-            return AppSettings::ApiUnixJack;
+            return AudioApi::UnixJack;
         }
     }
-    return AppSettings::ApiLinuxAlsa;
+    return AudioApi::LinuxAlsa;
 }

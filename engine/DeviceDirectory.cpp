@@ -1,7 +1,5 @@
 #include "DeviceDirectory.h"
 
-#include "AppSettings.h"
-
 #include <algorithm>
 
 DeviceDirectory::DeviceDirectory(DeviceCatalog& catalog)
@@ -19,8 +17,8 @@ DeviceDirectory::DeviceDirectory(DeviceCatalog& catalog)
             if (!listed)
                 devices_.push_back(d);
         }
-    } catch (const RtAudioError& e) {
-        error_ = QString::fromStdString(e.getMessage());
+    } catch (const DeviceError& e) {
+        error_ = QString::fromStdString(e.what());
     }
 }
 
@@ -68,13 +66,13 @@ const DeviceDirectory::Device* DeviceDirectory::preferred(Side side) const
     return nullptr;
 }
 
-unsigned DeviceDirectory::channelsFor(const RtAudio::DeviceInfo& info, Side side)
+unsigned DeviceDirectory::channelsFor(const DeviceInfo& info, Side side)
 {
     const unsigned has = side == Input ? info.inputChannels : info.outputChannels;
-    return std::min(has, static_cast<unsigned>(AppSettings::kMaxChannels));
+    return std::min(has, static_cast<unsigned>(kMaxChannels));
 }
 
 bool DeviceDirectory::isName(const QString& storedName)
 {
-    return !storedName.isEmpty() && storedName != AppSettings::noDeviceName();
+    return !storedName.isEmpty() && storedName != noDeviceName();
 }

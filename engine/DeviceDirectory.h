@@ -13,9 +13,14 @@ class DeviceDirectory {
 public:
     enum Side { Input, Output };
 
+    // The most channels a stream opens on a device of either side.
+    static constexpr int kMaxChannels = 2;
+    // What a stored device name holds while no device has been chosen: no name of a device.
+    static QString noDeviceName() { return QStringLiteral("Não definido"); }
+
     struct Device {
         unsigned index = 0;  // the library's number for it at the time of listing
-        RtAudio::DeviceInfo info;
+        DeviceInfo info;
         QString description;  // for display; the name is what a choice is stored by
         QString name() const { return QString::fromStdString(info.name); }
         unsigned channels(Side side) const { return side == Input ? info.inputChannels : info.outputChannels; }
@@ -40,8 +45,8 @@ public:
     // The system's default device of the side; null when none is marked.
     const Device* preferred(Side side) const;
 
-    // The channels a stream opens on a device: what the device has, two at most.
-    static unsigned channelsFor(const RtAudio::DeviceInfo& info, Side side);
+    // The channels a stream opens on a device: what the device has, kMaxChannels at most.
+    static unsigned channelsFor(const DeviceInfo& info, Side side);
     // Whether a stored name names a device (the settings' placeholder for none does not).
     static bool isName(const QString& storedName);
     // The name a stream opens the device by: the stored one, or none (the API's default, or its

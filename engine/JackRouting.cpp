@@ -1,6 +1,6 @@
 #include "JackRouting.h"
 
-#include "AppSettings.h"
+#include "AudioApi.h"
 #include "DeviceCatalog.h"
 #include "JackPorts.h"
 
@@ -128,12 +128,12 @@ bool JackRouting::streamOpening(const std::string& deviceText)
     // The names now, before the stream's own ports join the library's list and move the numbers.
     const QStringList parts = devices.split(QLatin1Char('/'));
     try {
-        const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(AppSettings::ApiUnixJack);
+        const std::unique_ptr<DeviceCatalog> catalog = DeviceCatalog::forApi(AudioApi::UnixJack);
         if (parts.size() == 3 && parts[2] == QLatin1String("1"))
             inputDevice_ = QString::fromStdString(catalog->deviceInfo(parts[0].toUInt()).name);
         if (parts.size() == 3)
             outputDevice_ = QString::fromStdString(catalog->deviceInfo(parts[1].toUInt()).name);
-    } catch (const RtAudioError&) {
+    } catch (const DeviceError&) {
         // A device that has gone leaves its side unconnected; the stream reports it if it matters.
     }
     return false;

@@ -7,7 +7,7 @@
 PipeWireCatalog::PipeWireCatalog()
 {
     if (!nodes_.list())
-        throw RtAudioError(nodes_.error(), RtAudioError::DRIVER_ERROR);
+        throw DeviceError(nodes_.error());
 }
 
 namespace {
@@ -25,7 +25,7 @@ unsigned int PipeWireCatalog::deviceCount()
 const PipeWireNodes::Node& PipeWireCatalog::node(unsigned int index) const
 {
     if (index == kDefaultIndex || index > nodes_.nodes().size())
-        throw RtAudioError("no PipeWire node has this number", RtAudioError::INVALID_USE);
+        throw DeviceError("no PipeWire node has this number");
     return nodes_.nodes()[index - 1];
 }
 
@@ -35,13 +35,13 @@ unsigned PipeWireCatalog::defaultChannels(bool source) const
     return n ? n->channels : 0;
 }
 
-RtAudio::DeviceInfo PipeWireCatalog::deviceInfo(unsigned int index)
+DeviceInfo PipeWireCatalog::deviceInfo(unsigned int index)
 {
-    RtAudio::DeviceInfo info;
+    DeviceInfo info;
     info.probed = true;
     info.sampleRates.assign(std::begin(AudioApi::kRates), std::end(AudioApi::kRates));
     info.preferredSampleRate = kGraphRate;
-    info.nativeFormats = RTAUDIO_FLOAT32;
+    info.nativeFormats = DeviceInfo::Float32;
     if (index == kDefaultIndex) {
         // Listed first and marked default on both sides, so that it is what a first choice proposes:
         // the desktop's devices, followed wherever the user moves them.

@@ -11,11 +11,11 @@ public:
     // The rate PipeWire's graph runs at unless configured otherwise; any other rate is converted.
     static constexpr unsigned kGraphRate = 48000;
 
-    // Lists the session's nodes once; throws RtAudioError when no session answers.
+    // Lists the session's nodes once; throws DeviceError when no session answers.
     PipeWireCatalog();
 
     unsigned int deviceCount() override;
-    RtAudio::DeviceInfo deviceInfo(unsigned int index) override;
+    DeviceInfo deviceInfo(unsigned int index) override;
     // node.description: what the desktop shows for the node.
     std::string description(unsigned int index) override;
 

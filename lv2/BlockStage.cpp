@@ -64,7 +64,7 @@ BlockStage::BlockStage(unsigned kind, int sampleRate, int maxPush, int lead)
     block_.assign(largest, 0.0f);
     // The queue's peak: a switch's silence on top of the lead and the longest block, then a push's
     // worth of blocks.
-    output_ = SampleRing(2 * largest + lead + maxPush + largest);
+    output_ = SingleThreadSampleRing(2 * largest + lead + maxPush + largest);
     current_ = processorOf_[requestIndex(request_)];
 }
 

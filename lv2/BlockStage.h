@@ -4,7 +4,7 @@
 #pragma once
 
 #include "EffectProcessor.h"
-#include "SampleRing.h"
+#include "SingleThreadSampleRing.h"
 
 #include <array>
 #include <memory>
@@ -51,5 +51,5 @@ private:
     std::vector<float> gathered_;
     int gatheredCount_ = 0;
     std::vector<float> block_;
-    SampleRing output_;
+    SingleThreadSampleRing output_;
 };

@@ -81,7 +81,7 @@ void RateBridge::process(const float* in, float* out, int n, bool bypass)
 int RateBridge::readHost(void* self, float* buffer, int frames)
 {
     auto* bridge = static_cast<RateBridge*>(self);
-    return bridge->fromQueue([](void* q, float* b, int f) { return static_cast<SampleRing*>(q)->pop(b, f); },
+    return bridge->fromQueue([](void* q, float* b, int f) { return static_cast<SingleThreadSampleRing*>(q)->pop(b, f); },
                              &bridge->hostInput_, buffer, frames);
 }
 

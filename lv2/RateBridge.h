@@ -5,7 +5,7 @@
 
 #include "BlockStage.h"
 #include "RateConverter.h"
-#include "SampleRing.h"
+#include "SingleThreadSampleRing.h"
 
 #include <string>
 #include <vector>
@@ -44,7 +44,7 @@ private:
     int stageRate_;
     RateConverter down_;
     RateConverter up_;
-    SampleRing hostInput_;
+    SingleThreadSampleRing hostInput_;
     std::vector<float> chunk_;  // converted-down frames on their way into the stage
     long long hostFrames_ = 0;  // host frames given since start()
     long long stageFrames_ = 0; // converted frames pushed into the stage since start()

@@ -208,7 +208,7 @@ QString MainWindow::findStoredDevices()
     std::unique_ptr<DeviceCatalog> catalog;
     try {
         catalog = DeviceCatalog::forApi(static_cast<unsigned>(settings->APINumber));
-    } catch (const RtAudioError&) {
+    } catch (const DeviceError&) {
         // An API this build or machine lacks: the probe that follows says so.
         return QString();
     }
@@ -625,7 +625,7 @@ MainWindow::Destination MainWindow::chosenDestination() const
 
 bool MainWindow::microphoneAvailable() const
 {
-    return settings->APINumber == AppSettings::ApiPipeWire;
+    return settings->APINumber == AudioApi::PipeWire;
 }
 
 void MainWindow::orig_card_selected()

@@ -1,8 +1,8 @@
 // StreamRun: the start sequences of the card runs, and what keeps a running stream going.
 #include "StreamRun.h"
 
-#include "AppSettings.h"
 #include "AudioApi.h"
+#include "BackendFactory.h"
 #include "AudioFiles.h"
 #include "EffectProcessor.h"
 #include "EffectCatalogue.h"
@@ -50,13 +50,13 @@ StreamRun::~StreamRun()
 
 bool StreamRun::isJack() const
 {
-    return routing_ && config_.api == AppSettings::ApiUnixJack;
+    return routing_ && config_.api == AudioApi::UnixJack;
 }
 
 bool StreamRun::setOutputToMicrophone(bool on)
 {
     config_.outputToMicrophone = on;
-    if (!on || config_.api != AppSettings::ApiPipeWire) {
+    if (!on || config_.api != AudioApi::PipeWire) {
         voice_.reset();
         return !on;
     }
@@ -308,7 +308,7 @@ bool StreamRun::openStream(bool withInput)
 
 std::unique_ptr<AudioBackend> StreamRun::makeBackend(unsigned api)
 {
-    std::unique_ptr<AudioBackend> backend = AudioBackend::create(api);
+    std::unique_ptr<AudioBackend> backend = BackendFactory::create(api);
     if (auto* rtAudio = dynamic_cast<RtAudioBackend*>(backend.get()); rtAudio && isJack())
         rtAudio->setServerPeriod([this] { return routing_->serverPeriod(); });
     return backend;
@@ -320,7 +320,7 @@ bool StreamRun::probe(const StreamConfig& config)
         return false;
     close();
     bool ok = false;
-    backend_ = AudioBackend::create(config.api);
+    backend_ = BackendFactory::create(config.api);
     if (backend_) {
         StreamRequest request;
         request.outputDevice = config.outputDevice;

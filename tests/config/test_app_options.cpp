@@ -119,7 +119,7 @@ void TestAppOptions::useApis(const QVector<AppOptions::ListedApi>& apis)
             return std::make_unique<FakeCatalog>(&ds_);
         if (api == 5)
             return std::make_unique<FakeCatalog>(&asio_);
-        throw RtAudioError("no such API", RtAudioError::INVALID_USE);
+        throw DeviceError("no such API");
     });
 }
 

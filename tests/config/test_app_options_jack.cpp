@@ -1,6 +1,7 @@
 // The options dialog against the test JACK server: the server's device is listed, shown and stored.
 #include "AppOptions.h"
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "ProbeConfig.h"
 #include "ModalAnswer.h"
@@ -21,9 +22,9 @@ namespace {
 class SpeakerCatalog : public DeviceCatalog {
 public:
     unsigned int deviceCount() override { return 1; }
-    RtAudio::DeviceInfo deviceInfo(unsigned int) override
+    DeviceInfo deviceInfo(unsigned int) override
     {
-        RtAudio::DeviceInfo d;
+        DeviceInfo d;
         d.probed = true;
         d.name = "Speakers";
         d.outputChannels = 2;
@@ -127,9 +128,9 @@ void TestAppOptionsJack::fullDuplexInputTakesTheOtherApisOutput()
     settings.BufferSize = 256;
     AudioOperations engine;
     AppOptions dialog(&window, &engine, &settings);
-    dialog.setDeviceBackend({{AppSettings::ApiLinuxAlsa, "ALSA"}, {AppSettings::ApiUnixJack, "JACK"}},
+    dialog.setDeviceBackend({{AudioApi::LinuxAlsa, "ALSA"}, {AudioApi::UnixJack, "JACK"}},
                             [](unsigned api) -> std::unique_ptr<DeviceCatalog> {
-                                if (api == AppSettings::ApiLinuxAlsa)
+                                if (api == AudioApi::LinuxAlsa)
                                     return std::make_unique<SpeakerCatalog>();
                                 return DeviceCatalog::forApi(api);
                             });

@@ -5,6 +5,7 @@
 // connects exactly those ports.
 #include "AppOptions.h"
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "DeviceCatalog.h"
 #include "EffectProcessor.h"
@@ -53,11 +54,11 @@ struct Rig {
 // The JACK devices the catalogue, which the dialog lists, marks as the defaults: "input|output".
 QString jackDefaults()
 {
-    const std::unique_ptr<DeviceCatalog> jack = DeviceCatalog::forApi(AppSettings::ApiUnixJack);
+    const std::unique_ptr<DeviceCatalog> jack = DeviceCatalog::forApi(AudioApi::UnixJack);
     // The library may list a device more than once; the dialog shows it once.
     QStringList input, output;
     for (unsigned i = 0; i < jack->deviceCount(); ++i) {
-        const RtAudio::DeviceInfo info = jack->deviceInfo(i);
+        const DeviceInfo info = jack->deviceInfo(i);
         if (info.isDefaultInput)
             input << QString::fromStdString(info.name);
         if (info.isDefaultOutput)
@@ -128,7 +129,7 @@ void TestAppOptionsPipeWire::firstStartProposesPipeWire()
             dialog.reject();
     });
     QVERIFY(dialog.execOptions(false));
-    QCOMPARE(settings.APINumber, int(AppSettings::ApiPipeWire));
+    QCOMPARE(settings.APINumber, int(AudioApi::PipeWire));
     QCOMPARE(settings.PlayBackDeviceName, QString("default"));
     QCOMPARE(settings.RecordDeviceName, QString("default"));
     QCOMPARE(settings.SampleRate, 48000);
@@ -183,7 +184,7 @@ void TestAppOptionsPipeWire::microphoneInSpeakersOut()
     });
     QVERIFY2(dialog.execOptions(false), qPrintable(refused.join('\n')));
     QCOMPARE(refused, QStringList());
-    QCOMPARE(settings.APINumber, int(AppSettings::ApiUnixJack));
+    QCOMPARE(settings.APINumber, int(AudioApi::UnixJack));
     QCOMPARE(settings.PlayBackDeviceName, QString("Microphone"));
     QCOMPARE(settings.RecordDeviceName, QString("Speakers"));
     QCOMPARE(settings.PlayBackDeviceChannels, 1);
@@ -222,7 +223,7 @@ void TestAppOptionsPipeWire::choiceFoundAgainAfterTheNodeIsMadeAnew()
         });
         QVERIFY(dialog.execOptions(false));
     }
-    QCOMPARE(settings.APINumber, int(AppSettings::ApiPipeWire));
+    QCOMPARE(settings.APINumber, int(AudioApi::PipeWire));
     QCOMPARE(settings.RecordDeviceName, QString(kHeadsetName));
 
     // The sink goes and comes back under another id, as after a restart of the session.

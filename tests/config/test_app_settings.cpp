@@ -1,5 +1,6 @@
 // Loading, checking and saving the settings file, always inside a temporary configuration folder.
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -317,14 +318,14 @@ void TestAppSettings::apiNumbersFollowTheTable()
     const char* const names[] = {"UNSPECIFIED", "LINUX_ALSA",   "LINUX_OSS",  "UNIX_JACK",    "MACOSX_CORE",
                                  "WINDOWS_ASIO", "WINDOWS_DS",  "RTAUDIO_DUMMY", "PipeWire"};
     AppSettings s;
-    for (int number = 0; number < AppSettings::kApiCount; ++number) {
+    for (int number = 0; number < int(AudioApi::kCount); ++number) {
         QVERIFY(s.setApiNumber(number));
         QCOMPARE(s.APINumber, number);
         QCOMPARE(s.apiName, QString::fromLatin1(names[number]));
     }
-    QCOMPARE(AppSettings::ApiLinuxAlsa, 1);
-    QCOMPARE(AppSettings::ApiUnixJack, 3);
-    QCOMPARE(AppSettings::ApiPipeWire, 8);
+    QCOMPARE(int(AudioApi::LinuxAlsa), 1);
+    QCOMPARE(int(AudioApi::UnixJack), 3);
+    QCOMPARE(int(AudioApi::PipeWire), 8);
 
     // An unknown number is stored all the same, and the name stays.
     for (int number : {9, -1}) {
@@ -395,7 +396,7 @@ void TestAppSettings::everyKeySurvivesARoundTrip()
         s.SampleRate = 16000;
         s.BufferSize = 256;
         s.NmrBuffers = 4;
-        QVERIFY(s.setApiNumber(AppSettings::ApiLinuxAlsa));
+        QVERIFY(s.setApiNumber(AudioApi::LinuxAlsa));
         s.timeVis = s.specVis = s.advnVis = true;
         s.language = 31;
         s.currentMode = 2;

@@ -232,25 +232,35 @@ TEST(Transform, UnknownTypeIsReportedAndRunsAsDft)
         EXPECT_NEAR(re[k], x[2 * k], 1e-14);
 }
 
-TEST(TransformDeathTest, InitRefusesUnsupportedLengths)
+TEST(Transform, SupportsPowersOfTwoUpTo2048)
 {
-    EXPECT_EXIT(TRANSFORM t(4096), ::testing::ExitedWithCode(EXIT_FAILURE), "^ERROR: TRANSFORM::init:11\n$");
-    EXPECT_EXIT(TRANSFORM t(1000), ::testing::ExitedWithCode(EXIT_FAILURE), "^ERROR: TRANSFORM::init:9\n$");
-    for (int l = 8; l <= 2048; l *= 2) {
+    for (int length : {4096, 1000, 2, 0, -8, 3, 2047})
+        EXPECT_FALSE(TRANSFORM::supports(length)) << length;
+    for (int l = 4; l <= 2048; l *= 2) {
+        EXPECT_TRUE(TRANSFORM::supports(l)) << l;
         TRANSFORM t(l);
         EXPECT_EQ(t.halfLength(), l / 2);
         EXPECT_EQ(1 << t.stageCount(), l / 2);
     }
 }
 
-TEST(StatsegDeathTest, DirsegtransRefusesMismatchedObjects)
+TEST(Statseg, FitsOnlyMatchingTransformAndWindow)
 {
-    TRANSFORM t16(16);
-    WINDOW w16(16), w32(32);
-    EXPECT_EXIT(STATSEG(8).dirsegtrans(t16, w16), ::testing::ExitedWithCode(EXIT_FAILURE), "^STATSEG::dirsegtrans_1\n$");
-    EXPECT_EXIT(STATSEG(16).dirsegtrans(t16, w32), ::testing::ExitedWithCode(EXIT_FAILURE), "^STATSEG::dirsegtrans_2\n$");
-    EXPECT_EXIT(STATSEG(48).dirsegtrans(t16, w16), ::testing::ExitedWithCode(EXIT_FAILURE), "^STATSEG::dirsegtrans_3\n$");
-    EXPECT_EXIT(STATSEG(32).dirsegtrans(t16, w32), ::testing::ExitedWithCode(EXIT_FAILURE), "^STATSEG::dirsegtrans_4\n$");
+    struct Case {
+        int segment, transform, window;
+        bool fits;
+    };
+    const Case cases[] = {
+        {8, 16, 16, false},   // transform longer than the segment
+        {16, 16, 32, false},  // whole segment, window of another length
+        {48, 16, 16, false},  // three pieces
+        {32, 16, 32, false},  // pieces, window of the segment's length
+        {16, 16, 16, true},   {32, 16, 16, true}, {64, 16, 16, true}, {128, 16, 16, true},
+        {256, 16, 16, false},  // sixteen pieces
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(STATSEG::fits(c.segment, c.transform, c.window), c.fits)
+            << c.segment << " " << c.transform << " " << c.window;
 }
 
 TEST(Window, IsTheScaledSineWindow)

@@ -3,6 +3,7 @@
 #include "ToneProbe.h"
 #include "PitchTracker.h"
 #include "CpuFeatures.h"
+#include "EffectProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,23 @@ void referencePhaseScore(const float* frame, int period, int s0, float& score, i
 }
 
 }  // namespace
+
+// The tracker's analysis sizes are checked by debug assertions only (a plugin host loads this code),
+// so every block length the catalogue gives the two tracking effects must be one it supports.
+TEST(PitchTracker, SupportsEveryBlockLengthOfTheTrackingEffects)
+{
+    for (unsigned kind : {EffectKind::TimePitch, EffectKind::Cher})
+        for (int request : {128, 256, 512, 1024}) {
+            ASSERT_TRUE(EffectProcessor::offersBlockSize(request));
+            for (int fs = EffectProcessor::kMinSampleRate; fs <= EffectProcessor::kMaxSampleRate; ++fs) {
+                const int n = EffectProcessor::blockLengthFor(kind, request, fs);
+                if (!PitchTracker::supports(n))
+                    FAIL() << "kind " << kind << ", request " << request << ", " << fs << " Hz: " << n;
+            }
+        }
+    EXPECT_FALSE(PitchTracker::supports(2048));
+    EXPECT_FALSE(PitchTracker::supports(300));
+}
 
 TEST(PitchTracker, HarmonicToneIsVoicedWithItsPeriod)
 {

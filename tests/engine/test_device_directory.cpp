@@ -1,7 +1,6 @@
 // Devices by name: a stored choice finds its device wherever the library now numbers it, a device
 // listed twice counts once, a vanished one is no device, and a side opens at most the channels
 // the device has.
-#include "AppSettings.h"
 #include "DeviceDirectory.h"
 #include "FakeCatalog.h"
 
@@ -64,7 +63,7 @@ void TestDeviceDirectory::storedChoicesFollowTheirNames_data()
     QTest::newRow("vanished input, its number taken") << "USB Headset" << 1 << int(DeviceDirectory::Input) << -1;
     QTest::newRow("a device without inputs is no input") << "paplay" << 0 << int(DeviceDirectory::Input) << -1;
     // Files written before names were kept hold the placeholder or nothing: the number counts.
-    QTest::newRow("placeholder name") << AppSettings::noDeviceName() << 2 << int(DeviceDirectory::Output) << 2;
+    QTest::newRow("placeholder name") << DeviceDirectory::noDeviceName() << 2 << int(DeviceDirectory::Output) << 2;
     QTest::newRow("no name") << QString() << 1 << int(DeviceDirectory::Input) << 1;
     QTest::newRow("no name, number out of the list") << QString() << 9 << int(DeviceDirectory::Output) << -1;
     QTest::newRow("no name, the listing's second entry of a name") << QString() << 3 << int(DeviceDirectory::Input) << -1;
@@ -119,8 +118,8 @@ void TestDeviceDirectory::channelsFollowTheDevice()
 {
     QFETCH(unsigned, has);
     QFETCH(unsigned, opened);
-    const RtAudio::DeviceInfo input = fakeDevice("in", has, 0, 0, {48000});
-    const RtAudio::DeviceInfo output = fakeDevice("out", 0, has, 0, {48000});
+    const DeviceInfo input = fakeDevice("in", has, 0, 0, {48000});
+    const DeviceInfo output = fakeDevice("out", 0, has, 0, {48000});
     QCOMPARE(DeviceDirectory::channelsFor(input, DeviceDirectory::Input), opened);
     QCOMPARE(DeviceDirectory::channelsFor(output, DeviceDirectory::Output), opened);
     QCOMPARE(DeviceDirectory::channelsFor(input, DeviceDirectory::Output), 0u);

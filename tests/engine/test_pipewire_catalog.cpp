@@ -1,7 +1,7 @@
 // The PipeWire catalogue on the test PipeWire session: "default", then the session's sources and
 // sinks by node.name, the defaults marked, descriptions for display, a node found by its name again after it has come
 // back under another id, and the engine's trial open of the nodes chosen by name.
-#include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "ProbeConfig.h"
 #include "DeviceDirectory.h"
@@ -110,7 +110,7 @@ void TestPipeWireCatalog::defaultFollowsTheDesktop()
     QCOMPARE(directory.preferred(DeviceDirectory::Output), &first);
 
     AudioOperations engine;
-    QVERIFY(engine.probe(probeConfig(AppSettings::ApiPipeWire, 48000, 512, "default", "default")));
+    QVERIFY(engine.probe(probeConfig(AudioApi::PipeWire, 48000, 512, "default", "default")));
 }
 
 void TestPipeWireCatalog::storedNameFindsANodeThatCameBack()
@@ -164,11 +164,11 @@ void TestPipeWireCatalog::probeOpensTheNodesByName()
     QFETCH(QString, output);
     QFETCH(bool, opens);
     AudioOperations engine;
-    QCOMPARE(engine.probe(probeConfig(AppSettings::ApiPipeWire, PipeWireCatalog::kGraphRate, 512, input.toStdString(),
+    QCOMPARE(engine.probe(probeConfig(AudioApi::PipeWire, PipeWireCatalog::kGraphRate, 512, input.toStdString(),
                                       output.toStdString())),
              opens);
     // A probe leaves no stream behind: the next one opens as well.
-    QVERIFY(engine.probe(probeConfig(AppSettings::ApiPipeWire, PipeWireCatalog::kGraphRate, 512)));
+    QVERIFY(engine.probe(probeConfig(AudioApi::PipeWire, PipeWireCatalog::kGraphRate, 512)));
 }
 
 QTEST_GUILESS_MAIN(TestPipeWireCatalog)

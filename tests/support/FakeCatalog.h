@@ -11,16 +11,15 @@
 // Devices of one API; listed indices in failing raise the library error; a device with an entry in
 // descriptions is shown by it (as PipeWire's nodes are).
 struct FakeApi {
-    std::vector<RtAudio::DeviceInfo> devices;
+    std::vector<DeviceInfo> devices;
     std::set<unsigned> failing;
     std::map<unsigned, std::string> descriptions;
 };
 
-inline RtAudio::DeviceInfo fakeDevice(const char* name, unsigned in, unsigned out, unsigned duplex,
-                                      std::vector<unsigned> rates, bool defaultIn = false,
-                                      bool defaultOut = false)
+inline DeviceInfo fakeDevice(const char* name, unsigned in, unsigned out, unsigned duplex, std::vector<unsigned> rates,
+                             bool defaultIn = false, bool defaultOut = false)
 {
-    RtAudio::DeviceInfo d;
+    DeviceInfo d;
     d.probed = true;
     d.name = name;
     d.inputChannels = in;
@@ -29,7 +28,7 @@ inline RtAudio::DeviceInfo fakeDevice(const char* name, unsigned in, unsigned ou
     d.sampleRates = std::move(rates);
     d.isDefaultInput = defaultIn;
     d.isDefaultOutput = defaultOut;
-    d.nativeFormats = RTAUDIO_SINT16 | RTAUDIO_FLOAT32;
+    d.nativeFormats = DeviceInfo::Int16 | DeviceInfo::Float32;
     return d;
 }
 
@@ -40,10 +39,10 @@ public:
     {
     }
     unsigned int deviceCount() override { return static_cast<unsigned>(api_->devices.size()); }
-    RtAudio::DeviceInfo deviceInfo(unsigned int index) override
+    DeviceInfo deviceInfo(unsigned int index) override
     {
         if (api_->failing.count(index) || index >= api_->devices.size())
-            throw RtAudioError("device vanished", RtAudioError::INVALID_DEVICE);
+            throw DeviceError("device vanished");
         return api_->devices[index];
     }
     std::string description(unsigned int index) override

@@ -1,6 +1,7 @@
 // JackRig: an engine set up for card-to-card runs on the test JACK server, with its signals recorded.
 #pragma once
 
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
@@ -10,7 +11,7 @@
 class JackRig {
 public:
     static constexpr int kRate = 44100;  // the test server's rate
-    static constexpr unsigned kApi = 3;  // RtAudio's JACK API
+    static constexpr unsigned kApi = AudioApi::UnixJack;
 
     // Warp with bypass on: 256-sample blocks, the input passes unchanged; the card at cardRate.
     explicit JackRig(int cardRate = kRate);

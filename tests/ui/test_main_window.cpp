@@ -2,6 +2,7 @@
 #include "ActionButton.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "EffectCatalogue.h"
 #include "EffectProcessor.h"
@@ -192,8 +193,8 @@ void TestMainWindow::unusableDevicesBringTheErrorMessage()
     MainWindow* w = openWindow(&seen);
     QCOMPARE(seen.count, 1);
     // The desktop's API stands in for it (no sound server runs here: ALSA), and the message says so.
-    QCOMPARE(w->appSettings()->APINumber, int(AppSettings::ApiLinuxAlsa));
-    QCOMPARE(w->audioEngine()->apiNumber(), unsigned(AppSettings::ApiLinuxAlsa));
+    QCOMPARE(w->appSettings()->APINumber, int(AudioApi::LinuxAlsa));
+    QCOMPARE(w->audioEngine()->apiNumber(), unsigned(AudioApi::LinuxAlsa));
     QVERIFY2(seen.text.startsWith(QString::fromUtf8("As definições usam a interface de áudio WINDOWS_DS, que esta "
                                                     "versão não tem; é usada a ALSA.\n")),
              qPrintable(seen.text));
@@ -657,7 +658,7 @@ void TestMainWindow::streamFailureShowsTheLibrarysWords()
     // here): the start fails, and the box says why in its details.
     writeSettings(6);
     MainWindow* w = openWindow();
-    w->audioEngine()->setApiNumber(AppSettings::ApiWindowsDs);
+    w->audioEngine()->setApiNumber(AudioApi::WindowsDs);
     pretendDevicesUsable(w);
     SeenMessage seen;
     answerMessageBox(&seen);

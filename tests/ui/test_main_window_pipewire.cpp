@@ -5,6 +5,7 @@
 #include "ActionButton.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "ControlService.h"
 #include "EffectProcessor.h"
@@ -127,7 +128,7 @@ void TestMainWindowPipeWire::firstStartTakesTheDesktopDevices()
     });
     window_ = new MainWindow(MainWindow::Portuguese);
     QTRY_VERIFY_WITH_TIMEOUT(!window_->appSettings()->devicesInvalid, 10000);
-    QCOMPARE(window_->appSettings()->APINumber, int(AppSettings::ApiPipeWire));
+    QCOMPARE(window_->appSettings()->APINumber, int(AudioApi::PipeWire));
     const guiAppClass& ui = window_->form();
     QVERIFY(ui.rad_dest_mic->isEnabled());
     QVERIFY2(ui.rad_dest_mic->toolTip().contains("\"Trevalin voice\""), qPrintable(ui.rad_dest_mic->toolTip()));

@@ -1,12 +1,13 @@
-// SampleRing: a first-in first-out queue of samples with a fixed capacity, allocated once.
+// SingleThreadSampleRing: a first-in first-out queue of samples with a fixed capacity, allocated once,
+// used by one thread only (SampleRing is the lock-free one between two threads).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <vector>
 
-class SampleRing {
+class SingleThreadSampleRing {
 public:
-    explicit SampleRing(int capacity);
+    explicit SingleThreadSampleRing(int capacity);
 
     int size() const { return size_; }
     int capacity() const { return static_cast<int>(data_.size()); }

@@ -1,16 +1,16 @@
-#include "AudioBackend.h"
+#include "BackendFactory.h"
 
-#include "AppSettings.h"
 #include "AudioApi.h"
 #include "PipeWireBackend.h"
+#include "RtAudioApi.h"
 #include "RtAudioBackend.h"
 
-std::unique_ptr<AudioBackend> AudioBackend::create(unsigned api)
+std::unique_ptr<AudioBackend> BackendFactory::create(unsigned api)
 {
-    if (api == AppSettings::ApiPipeWire)
+    if (api == AudioApi::PipeWire)
         return std::make_unique<PipeWireBackend>();
     RtAudio::Api rtApi;
-    if (AudioApi::toRtAudio(api, rtApi))
+    if (RtAudioApi::toRtAudio(api, rtApi))
         return std::make_unique<RtAudioBackend>(rtApi);
     return nullptr;
 }

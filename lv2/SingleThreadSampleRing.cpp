@@ -1,21 +1,21 @@
-// SampleRing: the queue's index arithmetic.
+// SingleThreadSampleRing: the queue's index arithmetic.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SampleRing.h"
+#include "SingleThreadSampleRing.h"
 
 #include <algorithm>
 
-SampleRing::SampleRing(int capacity)
+SingleThreadSampleRing::SingleThreadSampleRing(int capacity)
     : data_(static_cast<std::size_t>(std::max(capacity, 1)), 0.0f)
 {
 }
 
-void SampleRing::clear()
+void SingleThreadSampleRing::clear()
 {
     head_ = 0;
     size_ = 0;
 }
 
-int SampleRing::push(const float* in, int count)
+int SingleThreadSampleRing::push(const float* in, int count)
 {
     const int n = std::min(count, capacity() - size_);
     int tail = (head_ + size_) % capacity();
@@ -32,12 +32,12 @@ int SampleRing::push(const float* in, int count)
     return n;
 }
 
-int SampleRing::pushSilence(int count)
+int SingleThreadSampleRing::pushSilence(int count)
 {
     return push(nullptr, count);
 }
 
-int SampleRing::pop(float* out, int count)
+int SingleThreadSampleRing::pop(float* out, int count)
 {
     const int n = std::min(count, size_);
     for (int done = 0; done < n;) {
@@ -50,7 +50,7 @@ int SampleRing::pop(float* out, int count)
     return n;
 }
 
-void SampleRing::dropNewest(int count)
+void SingleThreadSampleRing::dropNewest(int count)
 {
     size_ -= std::clamp(count, 0, size_);
 }
