@@ -22,6 +22,9 @@
 #include <cmath>
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kSessionRate = 48000;
@@ -144,6 +147,8 @@ private slots:
     void withoutAnApiPipeWireIsTheDefault();
     void pinnedMicrophoneThatGoesEndsTheRun();
     void remoteControlChangesTheRun();
+    void cardRunsUnderAProcessLimit_data();
+    void cardRunsUnderAProcessLimit();
     void withoutAnApiAFilePlaysOnTheSpeakers();
 
 private:
@@ -552,6 +557,81 @@ void TestCliPipeWire::remoteControlChangesTheRun()
         QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QCOMPARE(control.run({"control", "status"}), 1);
     QVERIFY2(control.err.contains("no Trevalin is running"), qPrintable(control.err));
+}
+
+void TestCliPipeWire::cardRunsUnderAProcessLimit_data()
+{
+    QTest::addColumn<QString>("run");  // the program's arguments
+    QTest::addColumn<int>("limit");  // the user's processes and threads, this one's included
+    QTest::addColumn<QString>("said");  // when not empty: the run fails, saying this
+    // PipeWire's JACK side, as pw-jack gives it.
+    const QString jack = QStringLiteral("LD_LIBRARY_PATH=/usr/lib/" TREVALIN_LIBRARY_ARCH "/pipewire-0.3/jack "
+                                        "$CLI --api jack --seconds 1 card rec.wav");
+    const QString record = QStringLiteral("$CLI --api pipewire --seconds 1 card rec.wav");
+    const QString voice = QStringLiteral("$CLI --api pipewire --seconds 1 card mic");
+    QTest::newRow("PipeWire recording, no thread at all") << record << 1 << "A thread could not be started";
+    QTest::newRow("voice, no thread at all") << voice << 1 << "PipeWire: cannot set up its context";
+    QTest::newRow("JACK side, no thread at all") << jack << 1 << "";
+    // From here on the libraries, the disk thread and the session bus each meet the limit in turn:
+    // the run either does without what could not start or ends with the cause.
+    for (int limit = 2; limit <= 8; ++limit) {
+        QTest::addRow("PipeWire recording, %d", limit) << record << limit << "";
+        QTest::addRow("voice, %d", limit) << voice << limit << "";
+        QTest::addRow("JACK side, %d", limit) << jack << limit << "";
+    }
+}
+
+// Card runs of an ordinary user whose process limit leaves the sound libraries no room for their
+// threads: every run ends on its own, promptly, either done or failed with a message; no hidden
+// file and no unfinished recording stay, and the voice source goes with the run.
+void TestCliPipeWire::cardRunsUnderAProcessLimit()
+{
+    QFETCH(QString, run);
+    QFETCH(int, limit);
+    QFETCH(QString, said);
+    // The limit counts the user's processes only for a user other than root; that user reaches the
+    // session's socket for the length of the test.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray socket = runtime + "/pipewire-0";
+    struct stat runtimeMode {};
+    struct stat socketMode {};
+    QCOMPARE(::stat(runtime.constData(), &runtimeMode), 0);
+    QCOMPARE(::stat(socket.constData(), &socketMode), 0);
+    const auto restore = qScopeGuard([&] {
+        ::chmod(runtime.constData(), runtimeMode.st_mode & 07777);
+        ::chmod(socket.constData(), socketMode.st_mode & 07777);
+    });
+    QCOMPARE(::chmod(runtime.constData(), (runtimeMode.st_mode & 07777) | 0011), 0);
+    QCOMPARE(::chmod(socket.constData(), 0777), 0);
+
+    QTemporaryDir dir;
+    constexpr uid_t kUser = 4242;
+    QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), kUser, kUser), 0);
+    CliProcess cli;
+    cli.process.setWorkingDirectory(dir.path());
+    const int status = cli.runShell(
+        QStringLiteral("setpriv --reuid=%1 --regid=%1 --clear-groups env HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent "
+                       "bash -c 'ulimit -u %2 && exec env %3'")
+            .arg(kUser)
+            .arg(limit)
+            .arg(QString(run).replace("$CLI", TREVALIN_CLI)),
+        60000);
+    if (!said.isEmpty()) {
+        QCOMPARE(status, 1);
+        QVERIFY2(cli.err.contains(said), qPrintable(cli.err));
+    } else {
+        QVERIFY2(status == 0 || status == 1, qPrintable(QString::number(status) + ": " + cli.err));
+    }
+    // A failure says why.
+    if (status != 0)
+        QVERIFY2(!cli.err.trimmed().isEmpty(), "failed without a word");
+
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left) {
+        QVERIFY2(!name.startsWith('.'), qPrintable(name + " is left behind"));
+        QVERIFY2(TestWave::sizesMatchFile(dir.filePath(name).toStdString()), qPrintable(name + " is unfinished"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!nodeListed(kVoiceNode), 10000);
 }
 
 // `trevalin-cli speech.wav card` on a fresh account: the speech reaches the desktop's speakers.
