@@ -8,6 +8,7 @@
 #include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
+#include "ToneProbe.h"
 
 #include <QDBusConnection>
 #include <QTemporaryDir>
@@ -147,6 +148,7 @@ private slots:
     void withoutAnApiPipeWireIsTheDefault();
     void pinnedMicrophoneThatGoesEndsTheRun();
     void remoteControlChangesTheRun();
+    void controlStrengthMovesTheVoicesPitch();
     void cardRunsUnderAProcessLimit_data();
     void cardRunsUnderAProcessLimit();
     void withoutAnApiAFilePlaysOnTheSpeakers();
@@ -557,6 +559,90 @@ void TestCliPipeWire::remoteControlChangesTheRun()
         QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QCOMPARE(control.run({"control", "status"}), 1);
     QVERIFY2(control.err.contains("no Trevalin is running"), qPrintable(control.err));
+}
+
+// `trevalin-cli control strength -50` twice during a `card mic` run of Time Pitch Shift +50 with a
+// steady 220 Hz tone into the microphone: a call's recording of the voice holds the tone a fifth up
+// (strength 50), then as it is (0), then down (-50), each change in one place of the recording.
+void TestCliPipeWire::controlStrengthMovesTheVoicesPitch()
+{
+    constexpr double kTone = 220.0;
+    QTemporaryDir dir;
+    const QString tone = dir.filePath("tone.wav");
+    const QString heard = dir.filePath("call.wav");
+    QCOMPARE(QProcess::execute("sox", {"-n", "-r", QString::number(kSessionRate), "-b", "16", "-c", "1", tone, "synth",
+                                       "60", "sine", QString::number(kTone), "vol", "0.5"}),
+             0);
+    CliProcess run;
+    run.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 15000);
+    PulseRecorder call;
+    QVERIFY2(call.start(kVoiceNode, heard), qPrintable(call.errors()));
+    QProcess player;
+    player.start("paplay", {"-d", SpeechFeed::kSink, tone});
+    QVERIFY(player.waitForStarted(5000));
+    // Each strength for a few seconds of the recording.
+    QTest::qWait(3000);
+    CliProcess control;
+    QCOMPARE(control.run({"control", "strength", "-50"}), 0);
+    QCOMPARE(control.out, QString("strength: 0\n"));
+    QTest::qWait(3000);
+    QCOMPARE(control.run({"control", "strength", "-50"}), 0);
+    QCOMPARE(control.out, QString("strength: -50\n"));
+    QTest::qWait(3000);
+    QVERIFY(call.stop());
+    player.kill();
+    player.waitForFinished(5000);
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGINT);
+    QCOMPARE(run.finish(), 128 + SIGINT);
+
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(heard.toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    // Each frame of the recording: which of the three pitches it holds (0: +50, 1: 0, 2: -50), -1
+    // for none of them (a crossover), or -2 when quiet (before the tone, a gap on a busy machine).
+    const double pitches[] = {kTone * std::pow(2.0, kSlider / 100.0), kTone, kTone * std::pow(2.0, -kSlider / 100.0)};
+    constexpr int kFrame = 2048;
+    constexpr int kHop = 1024;
+    std::vector<int> labels;
+    for (int at = 0; at + kFrame <= static_cast<int>(recorded.size()); at += kHop) {
+        // Coarse, then fine around the coarse peak.
+        const double near = toneprobe::peakFrequencyIn(recorded, at, kFrame, rate, 100.0, 400.0, 4.0);
+        const double hz = toneprobe::peakFrequencyIn(recorded, at, kFrame, rate, near - 4.0, near + 4.0, 0.5);
+        int label = toneprobe::level(recorded, at, kFrame, hz, rate) < 0.02 ? -2 : -1;
+        for (int k = 0; k < 3 && label == -1; ++k)
+            if (std::abs(hz / pitches[k] - 1.0) < 0.02)
+                label = k;
+        labels.push_back(label);
+    }
+    QString track;
+    for (int label : labels)
+        track += label >= 0 ? QChar('0' + label) : (label == -1 ? QChar('x') : QChar('.'));
+    // The pitches come in order, each for at least a second and each begun in one place: between the
+    // last frame of one and the first of the next, no more than a crossover and 100 ms.
+    const int minimumFrames = rate / kHop;
+    const int changeFrames = (kFrame + rate / 10) / kHop;
+    int last = -1;
+    int lastAt = 0;
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+        const int label = labels[i];
+        if (label < 0)
+            continue;
+        QVERIFY2(label >= last, qPrintable("the pitch went back at frame " + QString::number(i) + ": " + track));
+        if (label > last) {
+            QVERIFY2(label == last + 1, qPrintable("a pitch is missing: " + track));
+            if (last >= 0) {
+                QVERIFY2(count >= minimumFrames, qPrintable("a pitch held too briefly: " + track));
+                QVERIFY2(i - lastAt <= changeFrames, qPrintable("a change spread out at frame " + QString::number(i) + ": " + track));
+            }
+            last = label;
+            count = 0;
+        }
+        lastAt = i;
+        ++count;
+    }
+    QVERIFY2(last == 2 && count >= minimumFrames, qPrintable("not every pitch was heard: " + track));
 }
 
 void TestCliPipeWire::cardRunsUnderAProcessLimit_data()
