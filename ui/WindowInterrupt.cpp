@@ -2,6 +2,7 @@
 #include "WindowInterrupt.h"
 
 #include "MainWindow.h"
+#include "StopSignals.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -11,14 +12,9 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
-
-// Ctrl-C, a closed terminal and a polite kill (a logout, systemd, a script) all end the window.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalExitBase = 128;
 
 volatile std::sig_atomic_t gSignal = 0;
 // The handler's way into the event loop: a byte in this pipe wakes it.
@@ -45,13 +41,7 @@ void WindowInterrupt::install()
     // Without the pipe the signals keep their default action: the program still ends.
     if (::pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a call that waits gives up with EINTR and lets the loop see the signal.
-    action.sa_flags = 0;
-    for (int signal : kStopSignals)
-        sigaction(signal, &action, nullptr);
+    StopSignals::catchWith(onStopSignal);
 }
 
 bool WindowInterrupt::requested()
@@ -61,7 +51,7 @@ bool WindowInterrupt::requested()
 
 int WindowInterrupt::exitStatus()
 {
-    return kSignalExitBase + static_cast<int>(gSignal);
+    return StopSignals::kExitBase + static_cast<int>(gSignal);
 }
 
 void WindowInterrupt::exec(MainWindow& window)
