@@ -657,7 +657,7 @@ void TestCliPipeWire::cardRunsUnderAProcessLimit_data()
     const QString voice = QStringLiteral("$CLI --api pipewire --seconds 1 card mic");
     QTest::newRow("PipeWire recording, no thread at all") << record << 1 << "A thread could not be started";
     QTest::newRow("voice, no thread at all") << voice << 1 << "PipeWire: cannot set up its context";
-    QTest::newRow("JACK side, no thread at all") << jack << 1 << "";
+    QTest::newRow("JACK side, no thread at all") << jack << 1 << "A thread could not be started";
     // From here on the libraries, the disk thread and the session bus each meet the limit in turn:
     // the run either does without what could not start or ends with the cause.
     for (int limit = 2; limit <= 8; ++limit) {
