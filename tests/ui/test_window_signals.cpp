@@ -66,12 +66,16 @@ int runWindow(int argc, char* argv[], const QString& scenario, const QString& in
     }
     MainWindow window(MainWindow::Portuguese);
     guiAppClass& ui = window.form();
+    // Picks a file in the dialog that the button opens; true once the window is in `mode`.
+    const auto choose = [&](const QString& file, QRadioButton* button, int mode) {
+        chooseInFileDialog(file);
+        button->click();
+        return QTest::qWaitFor([&] { return window.currentMode() == mode; }, 30000);
+    };
     if (scenario == QLatin1String("recording")) {
         if (window.appSettings()->devicesInvalid)
             return 96;
-        chooseInFileDialog(output);
-        ui.rad_dest_file->click();
-        if (!QTest::qWaitFor([&] { return window.currentMode() == MainWindow::CardToFile; }, 30000))
+        if (!choose(output, ui.rad_dest_file, MainWindow::CardToFile))
             return 92;
         window.start_audio();
         // Half a second of the microphone in the recording.
@@ -85,13 +89,9 @@ int runWindow(int argc, char* argv[], const QString& scenario, const QString& in
         window.appSettings()->devicesInvalid = false;
         window.stop_audio_byaudioops();
         QCoreApplication::processEvents();
-        chooseInFileDialog(input);
-        ui.rad_orig_file->click();
-        if (!QTest::qWaitFor([&] { return window.currentMode() == MainWindow::FileToCard; }, 30000))
+        if (!choose(input, ui.rad_orig_file, MainWindow::FileToCard))
             return 91;
-        chooseInFileDialog(output);
-        ui.rad_dest_file->click();
-        if (!QTest::qWaitFor([&] { return window.currentMode() == MainWindow::FileToFile; }, 30000))
+        if (!choose(output, ui.rad_dest_file, MainWindow::FileToFile))
             return 92;
         window.start_audio();
         if (!QTest::qWaitFor([&] { return window.audioEngine()->runState() == AudioOperations::Running; }, 30000))
