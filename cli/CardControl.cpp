@@ -23,7 +23,7 @@ CardControl::CardControl(AudioOperations& engine, EffectProcessor& processor, co
 void CardControl::start()
 {
     // Without a session bus there is nothing to tell: the run goes on without the control.
-    if (!service_.start() && service_.nameTaken())
+    if (!service_.start() && (service_.nameTaken() || service_.noThread()))
         tell(QStringLiteral("no remote control: %1").arg(service_.error()));
 }
 

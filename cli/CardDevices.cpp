@@ -4,6 +4,7 @@
 #include "AudioApi.h"
 #include "CliOptions.h"
 #include "PipeWireCatalog.h"
+#include "ThreadProbe.h"
 
 #include <algorithm>
 #include <string>
@@ -136,7 +137,12 @@ CardDevices::Chosen CardDevices::choose(const DeviceDirectory& devices, DeviceDi
         for (const DeviceDirectory::Device& d : devices.devices())
             if (!device && d.channels(side) > 0)
                 device = &d;
-        if (!device)
+        // An API that could not even be asked (JACK's client needs threads) lists nothing: the
+        // process limit is then the cause.
+        const int noThread = device ? 0 : ThreadProbe::failure();
+        if (noThread != 0)
+            chosen.error = QString::fromStdString(ThreadProbe::describe(noThread));
+        else if (!device)
             chosen.error = side == DeviceDirectory::Input ? tr("the API has no input device") : tr("the API has no output device");
     }
     if (device) {

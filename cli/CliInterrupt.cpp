@@ -1,15 +1,11 @@
 // CliInterrupt: Ctrl-C, SIGTERM and SIGHUP as a flag that trevalin-cli's runs look at between blocks.
 #include "CliInterrupt.h"
 
+#include "StopSignals.h"
+
 #include <csignal>
 
-#include <signal.h>
-
 namespace {
-
-// Ctrl-C, a closed terminal and a polite kill all end a run the same way.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalExitBase = 128;
 
 volatile std::sig_atomic_t gSignal = 0;
 
@@ -25,14 +21,7 @@ void onStopSignal(int signal)
 
 void CliInterrupt::install()
 {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: an open, read or write that waits on a pipe or a FIFO gives up with EINTR
-    // when a signal comes, instead of holding the stop back.
-    action.sa_flags = 0;
-    for (int signal : kStopSignals)
-        sigaction(signal, &action, nullptr);
+    StopSignals::catchWith(onStopSignal);
 }
 
 void CliInterrupt::uninstall()
@@ -41,8 +30,7 @@ void CliInterrupt::uninstall()
     // as usual, with nothing of a run left to clean up.
     if (gSignal != 0)
         return;
-    for (int signal : kStopSignals)
-        std::signal(signal, SIG_DFL);
+    StopSignals::release();
 }
 
 void CliInterrupt::reportWriteErrors()
@@ -60,5 +48,5 @@ bool CliInterrupt::requested()
 
 int CliInterrupt::exitStatus()
 {
-    return kSignalExitBase + static_cast<int>(gSignal);
+    return StopSignals::kExitBase + static_cast<int>(gSignal);
 }

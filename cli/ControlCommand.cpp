@@ -3,6 +3,7 @@
 #include "ControlCommand.h"
 
 #include "ControlService.h"
+#include "SessionBus.h"
 #include "FileName.h"
 #include "VoiceControl.h"
 
@@ -90,6 +91,8 @@ int ControlCommand::run(const QStringList& arguments)
         return fail(BadUsage, QStringLiteral("unknown command \"%1\"; see trevalin-cli control --help")
                                   .arg(arguments.join(QLatin1Char(' '))));
 
+    if (QString why; !SessionBus::threadAvailable(&why))
+        return fail(NothingRuns, why);
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QLatin1String(ControlService::kServiceName);
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(service))

@@ -2,6 +2,7 @@
 #include "ControlService.h"
 
 #include "ControlAdaptor.h"
+#include "SessionBus.h"
 #include "VoiceControl.h"
 #include "VoicePreset.h"
 
@@ -40,6 +41,10 @@ ControlService::~ControlService()
 
 bool ControlService::start()
 {
+    if (!SessionBus::threadAvailable(&error_)) {
+        noThread_ = true;
+        return false;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         error_ = bus.lastError().message();

@@ -22,13 +22,15 @@ public:
     explicit ControlService(VoiceControl& control, QObject* parent = nullptr);
     ~ControlService() override;
 
-    // Takes the name on the session bus; false with error() set when there is no bus or another
-    // program has the name.
+    // Takes the name on the session bus; false with error() set when there is no bus, no thread
+    // for it, or another program has the name.
     bool start();
     QString error() const { return error_; }
     bool started() const { return started_; }
     // start() failed because another program answers to the name.
     bool nameTaken() const { return nameTaken_; }
+    // start() failed because the process limits left no thread for the bus.
+    bool noThread() const { return noThread_; }
 
     // Announces the properties that changed since the last call (callers call it after any change).
     void publish();
@@ -45,5 +47,6 @@ private:
     QVariantMap published_;
     bool started_ = false;
     bool nameTaken_ = false;
+    bool noThread_ = false;
     QString error_;
 };

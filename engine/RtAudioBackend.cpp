@@ -1,5 +1,19 @@
 #include "RtAudioBackend.h"
 
+#include "ThreadProbe.h"
+
+namespace {
+
+// Under a process limit the library reports what it could not do (no client, hence no device),
+// not why: the limit is then the cause the user can act on.
+std::string causeOf(const RtAudioError& e)
+{
+    const int noThread = ThreadProbe::failure();
+    return noThread != 0 ? ThreadProbe::describe(noThread) : e.getMessage();
+}
+
+}  // namespace
+
 RtAudioBackend::RtAudioBackend(RtAudio::Api api)
     : api_(api)
 {
@@ -32,7 +46,7 @@ bool RtAudioBackend::open(const StreamRequest& request, StreamClient& client)
         audio_->openStream(&output, request.withInput ? &input : nullptr, RTAUDIO_FLOAT32,
                            static_cast<unsigned>(request.rate), &period_, &callback, this, &options);
     } catch (const RtAudioError& e) {
-        error_ = e.getMessage();
+        error_ = causeOf(e);
         audio_.reset();
         return false;
     }
@@ -44,7 +58,7 @@ bool RtAudioBackend::start()
     try {
         audio_->startStream();
     } catch (const RtAudioError& e) {
-        error_ = e.getMessage();
+        error_ = causeOf(e);
         return false;
     }
     return true;

@@ -5,8 +5,9 @@
 # clicks as clicks (none: Cher, whose scale has no neutral point, runs bypassed), so the figures hold
 # the effect's own lag. Prints a Markdown table in milliseconds at 48000 Hz: the native PipeWire
 # microphone "Trevalin voice" at each forced graph period, after the period went down and back up,
-# and through PipeWire's JACK side (card to card).
-# Usage: tools/measure_latency.sh [BUILD]
+# through PipeWire's JACK side (card to card), and through the effect's LV2 plugin as the
+# microphone (lv2/trevalin-voice.conf, loaded by the session's daemon, at the session's period).
+# Usage: [EFFECTS="0 3"] tools/measure_latency.sh [BUILD]   (EFFECTS: the rows to measure, all by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -29,7 +30,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-pactl load-module module-null-sink sink_name=Probe channels=2 channel_map=front-left,front-right rate=48000 >/dev/null
+make_probe() {
+    pactl load-module module-null-sink sink_name=Probe channels=2 channel_map=front-left,front-right rate=48000 >/dev/null
+}
+make_probe
+# The session's daemon finds the plugins of this build.
+export LV2_PATH=$build/lv2-bundles
+dropins=$session/home/.config/pipewire/pipewire.conf.d
 # A 1 ms burst every half second, 6 s long.
 sox -n -r 48000 -b 16 -c 1 "$session/click.wav" synth 0.001 sine 1000 vol 0.9 pad 0 0.499
 sox "$session/click.wav" "$session/clicks.wav" repeat 11
@@ -72,14 +79,31 @@ strength_of() {
     esac
 }
 
+# plugin_latency EFFECT: the README's plugin microphone, made with EFFECT's plugin at the strength
+# the other columns use, measured like them; the session then goes back to having none.
+plugin_latency() {
+    local uri control
+    uri=urn:kestrun:trevalin:$(echo "${names[$1]}" | tr 'A-Z ' 'a-z-')
+    if [ "$(strength_of "$1")" = "--bypass" ]; then control='"enabled" = 0'; else control="\"strength\" = $(strength_of "$1")"; fi
+    mkdir -p "$dropins"
+    sed -e "s|urn:kestrun:trevalin:time-pitch-shift|$uri|" -e "s|\"strength\" = 40|$control|" \
+        lv2/trevalin-voice.conf >"$dropins/trevalin-voice.conf"
+    bash tests/support/pipewire_session.sh restart "$session" >/dev/null
+    make_probe
+    measure trevalin_voice || echo "-"
+    rm -f "$dropins/trevalin-voice.conf"
+    bash tests/support/pipewire_session.sh restart "$session" >/dev/null
+    make_probe
+}
+
 names=("Time Pitch Shift" "Freq Pitch Shift" "Warp" "Schroeder" "Phase Vocoder" "SBB Modulation" "Cher")
 periods=(128 256 512 1024 2048)
 printf '| effect |'
 for p in "${periods[@]}"; do printf ' %s |' "$p"; done
-printf ' 1024 after 128 | 2048 after 256 | JACK side, 1024 |\n|---|'
+printf ' 1024 after 128 | 2048 after 256 | JACK side, 1024 | plugin microphone, 1024 |\n|---|'
 for _ in "${periods[@]}"; do printf -- '---|'; done
-printf -- '---|---|---|\n'
-for effect in 0 1 2 3 4 5 6; do
+printf -- '---|---|---|---|\n'
+for effect in ${EFFECTS:-0 1 2 3 4 5 6}; do
     s=$(strength_of $effect)
     args=(--api pipewire --effect "$effect")
     if [ "$s" = "--bypass" ]; then args+=(--bypass); else args+=(--strength "$s"); fi
@@ -109,5 +133,6 @@ for effect in 0 1 2 3 4 5 6; do
     pid=$!
     row+=" $(measure Trevalin) |"
     kill -INT $pid; wait $pid 2>/dev/null || true
+    row+=" $(plugin_latency $effect) |"
     echo "$row"
 done

@@ -126,10 +126,11 @@ MainWindow::MainWindow(int language)
     qApp->installEventFilter(this);
     initInterface();
     connectSignals();
-    // Shortcuts and scripts reach the window from anywhere; without a session bus, or with another
-    // Trevalin holding the name (said on standard error), the window works without them.
+    // Shortcuts and scripts reach the window from anywhere; without a session bus, with another
+    // Trevalin holding the name or no thread for the bus (said on standard error), the window works
+    // without them.
     service = new ControlService(*this, this);
-    if (!service->start() && service->nameTaken())
+    if (!service->start() && (service->nameTaken() || service->noThread()))
         std::fprintf(stderr, "Trevalin: no remote control: %s\n", qPrintable(service->error()));
     plots->applySampleRate();
     move(200, 200);

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "MessageLanguage.h"
 #include "TrevalinVersion.h"
+#include "WindowInterrupt.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
     if (answerOptions(argc, argv))
         return 0;
     InterfaceSetup::scaleWithTheScreen();
+    WindowInterrupt::install();
     int language = AppSettings::kFollowSystem;
     for (;;) {
         QApplication app(argc, argv);
@@ -68,7 +70,9 @@ int main(int argc, char* argv[])
         auto window = std::make_unique<MainWindow>(language);
         window->show();
         QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-        app.exec();
+        WindowInterrupt::exec(*window);
+        if (WindowInterrupt::requested())
+            return WindowInterrupt::exitStatus();
         if (!window->restartRequested)
             return 0;
         language = window->language;

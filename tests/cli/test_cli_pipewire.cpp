@@ -8,6 +8,7 @@
 #include "PulseRecorder.h"
 #include "SpeechFeed.h"
 #include "TestWave.h"
+#include "ToneProbe.h"
 
 #include <QDBusConnection>
 #include <QTemporaryDir>
@@ -21,6 +22,9 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +148,9 @@ private slots:
     void withoutAnApiPipeWireIsTheDefault();
     void pinnedMicrophoneThatGoesEndsTheRun();
     void remoteControlChangesTheRun();
+    void controlStrengthMovesTheVoicesPitch();
+    void cardRunsUnderAProcessLimit_data();
+    void cardRunsUnderAProcessLimit();
     void withoutAnApiAFilePlaysOnTheSpeakers();
 
 private:
@@ -552,6 +559,165 @@ void TestCliPipeWire::remoteControlChangesTheRun()
         QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QCOMPARE(control.run({"control", "status"}), 1);
     QVERIFY2(control.err.contains("no Trevalin is running"), qPrintable(control.err));
+}
+
+// `trevalin-cli control strength -50` twice during a `card mic` run of Time Pitch Shift +50 with a
+// steady 220 Hz tone into the microphone: a call's recording of the voice holds the tone a fifth up
+// (strength 50), then as it is (0), then down (-50), each change in one place of the recording.
+void TestCliPipeWire::controlStrengthMovesTheVoicesPitch()
+{
+    constexpr double kTone = 220.0;
+    QTemporaryDir dir;
+    const QString tone = dir.filePath("tone.wav");
+    const QString heard = dir.filePath("call.wav");
+    QCOMPARE(QProcess::execute("sox", {"-n", "-r", QString::number(kSessionRate), "-b", "16", "-c", "1", tone, "synth",
+                                       "60", "sine", QString::number(kTone), "vol", "0.5"}),
+             0);
+    CliProcess run;
+    run.start({"--api", "pipewire", "--effect", "0", "--strength", QString::number(kSlider), "card", "mic"});
+    QTRY_VERIFY_WITH_TIMEOUT(nodeListed(kVoiceNode), 15000);
+    PulseRecorder call;
+    QVERIFY2(call.start(kVoiceNode, heard), qPrintable(call.errors()));
+    QProcess player;
+    player.start("paplay", {"-d", SpeechFeed::kSink, tone});
+    QVERIFY(player.waitForStarted(5000));
+    // Each strength for a few seconds of the recording.
+    QTest::qWait(3000);
+    CliProcess control;
+    QCOMPARE(control.run({"control", "strength", "-50"}), 0);
+    QCOMPARE(control.out, QString("strength: 0\n"));
+    QTest::qWait(3000);
+    QCOMPARE(control.run({"control", "strength", "-50"}), 0);
+    QCOMPARE(control.out, QString("strength: -50\n"));
+    QTest::qWait(3000);
+    QVERIFY(call.stop());
+    player.kill();
+    player.waitForFinished(5000);
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGINT);
+    QCOMPARE(run.finish(), 128 + SIGINT);
+
+    int rate = 0;
+    const std::vector<float> recorded = TestWave::read(heard.toStdString(), &rate);
+    QCOMPARE(rate, kSessionRate);
+    // Each frame of the recording: which of the three pitches it holds (0: +50, 1: 0, 2: -50), -1
+    // for none of them (a crossover), or -2 when quiet (before the tone, a gap on a busy machine).
+    const double pitches[] = {kTone * std::pow(2.0, kSlider / 100.0), kTone, kTone * std::pow(2.0, -kSlider / 100.0)};
+    constexpr int kFrame = 2048;
+    constexpr int kHop = 1024;
+    std::vector<int> labels;
+    for (int at = 0; at + kFrame <= static_cast<int>(recorded.size()); at += kHop) {
+        // Coarse, then fine around the coarse peak.
+        const double near = toneprobe::peakFrequencyIn(recorded, at, kFrame, rate, 100.0, 400.0, 4.0);
+        const double hz = toneprobe::peakFrequencyIn(recorded, at, kFrame, rate, near - 4.0, near + 4.0, 0.5);
+        int label = toneprobe::level(recorded, at, kFrame, hz, rate) < 0.02 ? -2 : -1;
+        for (int k = 0; k < 3 && label == -1; ++k)
+            if (std::abs(hz / pitches[k] - 1.0) < 0.02)
+                label = k;
+        labels.push_back(label);
+    }
+    QString track;
+    for (int label : labels)
+        track += label >= 0 ? QChar('0' + label) : (label == -1 ? QChar('x') : QChar('.'));
+    // The pitches come in order, each for at least a second and each begun in one place: between the
+    // last frame of one and the first of the next, no more than a crossover and 100 ms.
+    const int minimumFrames = rate / kHop;
+    const int changeFrames = (kFrame + rate / 10) / kHop;
+    int last = -1;
+    int lastAt = 0;
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+        const int label = labels[i];
+        if (label < 0)
+            continue;
+        QVERIFY2(label >= last, qPrintable("the pitch went back at frame " + QString::number(i) + ": " + track));
+        if (label > last) {
+            QVERIFY2(label == last + 1, qPrintable("a pitch is missing: " + track));
+            if (last >= 0) {
+                QVERIFY2(count >= minimumFrames, qPrintable("a pitch held too briefly: " + track));
+                QVERIFY2(i - lastAt <= changeFrames, qPrintable("a change spread out at frame " + QString::number(i) + ": " + track));
+            }
+            last = label;
+            count = 0;
+        }
+        lastAt = i;
+        ++count;
+    }
+    QVERIFY2(last == 2 && count >= minimumFrames, qPrintable("not every pitch was heard: " + track));
+}
+
+void TestCliPipeWire::cardRunsUnderAProcessLimit_data()
+{
+    QTest::addColumn<QString>("run");  // the program's arguments
+    QTest::addColumn<int>("limit");  // the user's processes and threads, this one's included
+    QTest::addColumn<QString>("said");  // when not empty: the run fails, saying this
+    // PipeWire's JACK side, as pw-jack gives it.
+    const QString jack = QStringLiteral("LD_LIBRARY_PATH=/usr/lib/" TREVALIN_LIBRARY_ARCH "/pipewire-0.3/jack "
+                                        "$CLI --api jack --seconds 1 card rec.wav");
+    const QString record = QStringLiteral("$CLI --api pipewire --seconds 1 card rec.wav");
+    const QString voice = QStringLiteral("$CLI --api pipewire --seconds 1 card mic");
+    QTest::newRow("PipeWire recording, no thread at all") << record << 1 << "A thread could not be started";
+    QTest::newRow("voice, no thread at all") << voice << 1 << "PipeWire: cannot set up its context";
+    QTest::newRow("JACK side, no thread at all") << jack << 1 << "A thread could not be started";
+    // From here on the libraries, the disk thread and the session bus each meet the limit in turn:
+    // the run either does without what could not start or ends with the cause.
+    for (int limit = 2; limit <= 8; ++limit) {
+        QTest::addRow("PipeWire recording, %d", limit) << record << limit << "";
+        QTest::addRow("voice, %d", limit) << voice << limit << "";
+        QTest::addRow("JACK side, %d", limit) << jack << limit << "";
+    }
+}
+
+// Card runs of an ordinary user whose process limit leaves the sound libraries no room for their
+// threads: every run ends on its own, promptly, either done or failed with a message; no hidden
+// file and no unfinished recording stay, and the voice source goes with the run.
+void TestCliPipeWire::cardRunsUnderAProcessLimit()
+{
+    QFETCH(QString, run);
+    QFETCH(int, limit);
+    QFETCH(QString, said);
+    // The limit counts the user's processes only for a user other than root; that user reaches the
+    // session's socket for the length of the test.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray socket = runtime + "/pipewire-0";
+    struct stat runtimeMode {};
+    struct stat socketMode {};
+    QCOMPARE(::stat(runtime.constData(), &runtimeMode), 0);
+    QCOMPARE(::stat(socket.constData(), &socketMode), 0);
+    const auto restore = qScopeGuard([&] {
+        ::chmod(runtime.constData(), runtimeMode.st_mode & 07777);
+        ::chmod(socket.constData(), socketMode.st_mode & 07777);
+    });
+    QCOMPARE(::chmod(runtime.constData(), (runtimeMode.st_mode & 07777) | 0011), 0);
+    QCOMPARE(::chmod(socket.constData(), 0777), 0);
+
+    QTemporaryDir dir;
+    constexpr uid_t kUser = 4242;
+    QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), kUser, kUser), 0);
+    CliProcess cli;
+    cli.process.setWorkingDirectory(dir.path());
+    const int status = cli.runShell(
+        QStringLiteral("setpriv --reuid=%1 --regid=%1 --clear-groups env HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent "
+                       "bash -c 'ulimit -u %2 && exec env %3'")
+            .arg(kUser)
+            .arg(limit)
+            .arg(QString(run).replace("$CLI", TREVALIN_CLI)),
+        60000);
+    if (!said.isEmpty()) {
+        QCOMPARE(status, 1);
+        QVERIFY2(cli.err.contains(said), qPrintable(cli.err));
+    } else {
+        QVERIFY2(status == 0 || status == 1, qPrintable(QString::number(status) + ": " + cli.err));
+    }
+    // A failure says why.
+    if (status != 0)
+        QVERIFY2(!cli.err.trimmed().isEmpty(), "failed without a word");
+
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left) {
+        QVERIFY2(!name.startsWith('.'), qPrintable(name + " is left behind"));
+        QVERIFY2(TestWave::sizesMatchFile(dir.filePath(name).toStdString()), qPrintable(name + " is unfinished"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!nodeListed(kVoiceNode), 10000);
 }
 
 // `trevalin-cli speech.wav card` on a fresh account: the speech reaches the desktop's speakers.
