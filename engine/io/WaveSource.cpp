@@ -26,6 +26,21 @@ bool WaveSource::openStream(std::FILE* stream)
     return opened(reader_.openReadStream(stream));
 }
 
+bool WaveSource::openBytes(std::shared_ptr<SourceBytes> bytes)
+{
+    bytes_ = std::move(bytes);
+    fileSize_ = 0;
+    bytesStream_ = bytes_->seek(0, SEEK_SET) == 0 ? bytes_->asStdioStream() : nullptr;
+    return opened(bytesStream_ && reader_.openReadStream(bytesStream_));
+}
+
+WaveSource::~WaveSource()
+{
+    reader_.closeRead();
+    if (bytesStream_)
+        std::fclose(bytesStream_);
+}
+
 bool WaveSource::opened(bool ok)
 {
     bytesRead_ = kHeaderBytes;
