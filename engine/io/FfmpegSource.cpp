@@ -157,10 +157,11 @@ bool FfmpegSource::open(std::shared_ptr<SourceBytes> bytes, bool mix)
         if (static_cast<int>(i) != stream_)
             format_->streams[i]->discard = AVDISCARD_ALL;
 
-    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
-        duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
-    else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+    // The audio's own length; the container's may include a longer picture.
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         duration_ = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
 
     formatName_ = std::string(format_->iformat->long_name ? format_->iformat->long_name : format_->iformat->name) +
                   ", " + upper(avcodec_get_name(stream->codecpar->codec_id));
@@ -285,6 +286,8 @@ void FfmpegSource::fail(int code)
 
 float FfmpegSource::progress() const
 {
+    if (ended_ && pendingAt_ == pending_.size())
+        return 1.0f;
     if (duration_ > 0.0)
         return std::min(1.0f, static_cast<float>(static_cast<double>(framesOut_) / rate_ / duration_));
     if (bytes_ && bytes_->size() > 0)

@@ -3,7 +3,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <unistd.h>
@@ -72,6 +74,8 @@ bool SndfileSink::start(int fd, const SinkFormat& format)
     info.samplerate = format.rate;
     info.channels = 1;
     info.format = sndfileFormat(format);
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    integerBits_ = subtype == SF_FORMAT_PCM_16 ? 16 : subtype == SF_FORMAT_PCM_24 ? 24 : 0;
     errno = 0;
     // The descriptor stays ours to close, on failure too.
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
@@ -94,12 +98,29 @@ bool SndfileSink::start(int fd, const SinkFormat& format)
 
 bool SndfileSink::write(float* samples, int n)
 {
-    if (!file_)
+    if (!file_ || n < 0)
         return false;
     for (int i = 0; i < n; ++i)
         samples[i] = samples[i] > 1.0f ? 1.0f : samples[i] < -1.0f ? -1.0f : samples[i];
     errno = 0;
-    if (sf_write_float(file_, samples, n) == n)
+    sf_count_t written = 0;
+    if (integerBits_ == 0) {
+        written = sf_write_float(file_, samples, n);
+    } else {
+        // Rounded on the scale libsndfile reads integers back with (2^15, 2^23), so that a
+        // sample read back lies within half a step of the one written; libsndfile's own float
+        // writer scales by 2^15 - 1 and reads by 2^15, a step off near full scale.
+        const double scale = static_cast<double>(1 << (integerBits_ - 1));
+        const double top = scale - 1.0;
+        if (integers_.size() < static_cast<std::size_t>(n))
+            integers_.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double q = std::min(top, std::nearbyint(static_cast<double>(samples[i]) * scale));
+            integers_[static_cast<std::size_t>(i)] = static_cast<int>(q) * (1 << (32 - integerBits_));
+        }
+        written = sf_write_int(file_, integers_.data(), n);
+    }
+    if (written == n)
         return true;
     systemError_ = errno;
     reason_ = sf_strerror(file_);

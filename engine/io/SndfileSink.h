@@ -15,6 +15,7 @@
 #include "SinkFormat.h"
 
 #include <cstdio>
+#include <vector>
 
 struct sf_private_tag;
 
@@ -39,4 +40,6 @@ private:
     int ownedFd_ = -1;
     int systemError_ = 0;
     std::string reason_;
+    int integerBits_ = 0;         // 16 or 24 for integer samples, 0 for the float and lossy formats
+    std::vector<int> integers_;   // the samples as libsndfile's 32-bit integers
 };
