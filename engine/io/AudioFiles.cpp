@@ -50,7 +50,7 @@ bool looksLikeProjectWave(const std::vector<unsigned char>& start)
     return true;
 }
 
-std::unique_ptr<AudioSource> trySndfile(const std::shared_ptr<SourceBytes>& bytes, bool mix)
+std::unique_ptr<SndfileSource> trySndfile(const std::shared_ptr<SourceBytes>& bytes, bool mix)
 {
     auto source = std::make_unique<SndfileSource>();
     return source->open(bytes, mix) ? std::move(source) : nullptr;
@@ -103,9 +103,17 @@ std::unique_ptr<AudioSource> openBytes(const char* path, const std::shared_ptr<S
             error = ffmpegError.kind == SourceError::Kind::Codec ? ffmpegError : waveError;
         return source;
     }
-    if (auto source = trySndfile(bytes, mix))
+    std::unique_ptr<SndfileSource> sndfile = trySndfile(bytes, mix);
+    if (sndfile && sndfile->readsToTheEnd())
+        return sndfile;
+    // MPEG audio reads to its end through FFmpeg; libsndfile stays the fallback.
+    SourceError ffmpegError;
+    if (auto source = tryFfmpeg(bytes, mix, ffmpegError))
         return source;
-    return tryFfmpeg(bytes, mix, error);
+    if (sndfile && (sndfile = trySndfile(bytes, mix)))
+        return sndfile;
+    error = ffmpegError;
+    return nullptr;
 }
 
 // The 16-bit WAVE the project's writer has always made; libsndfile writes every other.

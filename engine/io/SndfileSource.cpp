@@ -181,3 +181,8 @@ std::string SndfileSource::formatName() const
     const std::string container = containerName(format_);
     return sample.empty() ? container : container + ", " + sample;
 }
+
+bool SndfileSource::readsToTheEnd() const
+{
+    return (format_ & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+}

@@ -25,6 +25,9 @@ public:
     int channels() const override { return channels_; }
     float progress() const override;
     std::string formatName() const override;
+    // False for MPEG audio, whose length libsndfile guesses from the bit rate when the file has
+    // no header that says it, and stops reading there: a variable-rate stream is cut short.
+    bool readsToTheEnd() const;
 
 private:
     std::shared_ptr<SourceBytes> bytes_;

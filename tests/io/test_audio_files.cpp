@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <iterator>
 
 using namespace IoFiles;
@@ -113,7 +114,13 @@ TEST_P(WrittenFormats, StandardInputReadsAsTheFile)
     ASSERT_TRUE(fromPipe) << error.detail;
     EXPECT_EQ(fromPipe->rate(), c.rate);
     EXPECT_EQ(fromPipe->formatName(), fromFile->formatName());
-    EXPECT_EQ(readAll(*fromPipe), fileSamples);
+    std::vector<float> pipeSamples = readAll(*fromPipe);
+    // FFmpeg cuts MP3's end padding only where it can seek: a stream keeps up to a frame more.
+    const std::size_t padding = c.container == Container::Mp3 ? 1152 : 0;
+    EXPECT_GE(pipeSamples.size(), fileSamples.size());
+    EXPECT_LE(pipeSamples.size(), fileSamples.size() + padding);
+    pipeSamples.resize(std::min(pipeSamples.size(), fileSamples.size()));
+    EXPECT_EQ(pipeSamples, fileSamples);
     EXPECT_FALSE(fromPipe->error());
     fromPipe.reset();
     ::pclose(pipe);
@@ -200,5 +207,306 @@ TEST_P(MadeFormats, ReadBackAtRateLengthAndWithinTheCodecsError)
 
 INSTANTIATE_TEST_SUITE_P(OtherPrograms, MadeFormats, ::testing::ValuesIn(kMade),
                          [](const auto& info) { return std::string(info.param.name); });
+
+SinkFormat formatOf(Container container, Sample sample, int rate)
+{
+    SinkFormat format;
+    format.container = container;
+    format.sample = sample;
+    format.rate = rate;
+    return format;
+}
+
+// The amplitude of a sine of this frequency in the samples, by projection.
+double toneAmplitude(const std::vector<float>& samples, int rate, double frequency)
+{
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double w = 2.0 * M_PI * frequency * static_cast<double>(i) / rate;
+        re += samples[i] * std::sin(w);
+        im += samples[i] * std::cos(w);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(samples.size());
+}
+
+TEST(AudioFiles, AMinus100DbfsToneSurvivesTwentyFourBitAndFloatButNotSixteen)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const double amplitude = 1e-5;  // -100 dBFS, a third of a 16-bit step
+    struct Row {
+        const char* file;
+        Container container;
+        Sample sample;
+        bool survives;
+    } rows[] = {
+        {"t24.wav", Container::Wave, Sample::Pcm24, true},
+        {"tf.wav", Container::Wave, Sample::Float, true},
+        {"t24.flac", Container::Flac, Sample::Pcm24, true},
+        {"t16.flac", Container::Flac, Sample::Pcm16, false},
+        {"t16.wav", Container::Wave, Sample::Pcm16, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(writeFile(dir.file(row.file), formatOf(row.container, row.sample, 48000), tone(48000, 1.0, 1000.0, amplitude)));
+        SourceError error;
+        auto source = AudioFiles::openSource(dir.file(row.file), {}, error);
+        ASSERT_TRUE(source);
+        const double got = toneAmplitude(readAll(*source), 48000, 1000.0);
+        if (row.survives)
+            EXPECT_NEAR(20.0 * std::log10(got / amplitude), 0.0, 0.1);
+        else
+            EXPECT_LT(got, amplitude / 3.0);
+    }
+}
+
+TEST(AudioFiles, TagsGoWhereTheFormatHoldsThemAndComeBack)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    AudioTags tags;
+    tags.title = "Entrevista n.\u00ba 3";
+    tags.artist = "Jo\u00e3o Ara\u00fajo";
+    tags.album = "Arquivo oral";
+    tags.date = "2024-05-17";
+    tags.comment = "gravado no campo";
+    const struct {
+        const char* file;
+        Container container;
+        Sample sample;
+    } rows[] = {
+        {"t.flac", Container::Flac, Sample::Pcm24}, {"t.opus", Container::Opus, Sample::Pcm16},
+        {"t.mp3", Container::Mp3, Sample::Pcm16},   {"t.wav", Container::Wave, Sample::Pcm24},
+        {"tf.wav", Container::Wave, Sample::Float},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        SinkFormat format = formatOf(row.container, row.sample, 48000);
+        format.tags = tags;
+        ASSERT_TRUE(writeFile(dir.file(row.file), format, voice(48000, 0.5)));
+        SourceError error;
+        auto source = AudioFiles::openSource(dir.file(row.file), {}, error);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->tags().title, tags.title);
+        EXPECT_EQ(source->tags().artist, tags.artist);
+        EXPECT_EQ(source->tags().album, tags.album);
+        // ID3's date is the year.
+        EXPECT_EQ(source->tags().date, row.container == Container::Mp3 ? tags.date.substr(0, 4) : tags.date);
+        EXPECT_EQ(source->tags().comment, tags.comment);
+    }
+
+    // A phone's voice memo, through FFmpeg.
+    ASSERT_TRUE(run("ffmpeg -y -i '" + dir.file("t.flac") + "' -map_metadata -1 -c:a aac -metadata title='Memo 12' -metadata artist=Ana '" +
+                    dir.file("memo.m4a") + "'"));
+    SourceError error;
+    auto memo = AudioFiles::openSource(dir.file("memo.m4a"), {}, error);
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->tags().title, "Memo 12");
+    EXPECT_EQ(memo->tags().artist, "Ana");
+    EXPECT_TRUE(memo->tags().album.empty());
+}
+
+// A stereo file whose channels cancel: the first channel alone is the voice, the mix is silence
+// with the second channel's tone at half level.
+TEST(AudioFiles, FirstChannelOrAllMixed)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    constexpr int kRate = 32000;
+    const std::vector<float> left = voice(kRate, 1.0);
+    const std::vector<float> tone440 = tone(kRate, 1.0, 440.0, 0.25);
+    std::vector<float> interleaved;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        interleaved.push_back(left[i]);
+        interleaved.push_back(-left[i] + tone440[i]);
+    }
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    SNDFILE* file = sf_open(dir.file("stereo.flac").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(left.size())),
+              static_cast<sf_count_t>(left.size()));
+    sf_close(file);
+    ASSERT_TRUE(run("ffmpeg -y -i '" + dir.file("stereo.flac") + "' -c:a pcm_s24le -f matroska '" + dir.file("stereo.mka") + "'"));
+
+    for (const char* name : {"stereo.flac", "stereo.mka"}) {
+        SCOPED_TRACE(name);
+        SourceError error;
+        auto first = AudioFiles::openSource(dir.file(name), {}, error);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->channels(), 2);
+        EXPECT_LE(maxAbsDifference(left, readAll(*first)), 2e-7);
+
+        AudioFiles::SourceOptions mix;
+        mix.mix = true;
+        auto mixed = AudioFiles::openSource(dir.file(name), mix, error);
+        ASSERT_TRUE(mixed);
+        std::vector<float> halfTone = tone440;
+        for (float& v : halfTone)
+            v *= 0.5f;
+        EXPECT_LE(maxAbsDifference(halfTone, readAll(*mixed)), 2e-7);
+    }
+}
+
+// The content decides, never the name.
+TEST(AudioFiles, TheReaderIsChosenByContent)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(writeFile(dir.file("a.flac"), formatOf(Container::Flac, Sample::Pcm16, 16000), voice(16000, 0.5)));
+    ASSERT_TRUE(writeFile(dir.file("a.mp3"), formatOf(Container::Mp3, Sample::Pcm16, 24000), voice(24000, 0.5)));
+    ASSERT_TRUE(writeFile(dir.file("a.wav"), formatOf(Container::Wave, Sample::Pcm16, 8000), voice(8000, 0.5)));
+    ASSERT_TRUE(run("ffmpeg -y -i '" + dir.file("a.wav") + "' -c:a aac -f mp4 '" + dir.file("memo.mp3") + "'"));
+    ASSERT_TRUE(run("mv '" + dir.file("a.flac") + "' '" + dir.file("flac.wav") + "'"));
+    ASSERT_TRUE(run("mv '" + dir.file("a.mp3") + "' '" + dir.file("mp3.dat") + "'"));
+    ASSERT_TRUE(run("mv '" + dir.file("a.wav") + "' '" + dir.file("wave.flac") + "'"));
+    // A file named like an old raw format that libsndfile would take by its name alone.
+    ASSERT_TRUE(run("head -c 30000 /dev/urandom > '" + dir.file("noise.vox") + "'"));
+    const struct {
+        const char* file;
+        const char* formatName;
+        int rate;
+    } rows[] = {
+        {"flac.wav", "FLAC", 16000}, {"mp3.dat", "MP3", 24000}, {"wave.flac", "WAVE, 16 bits", 8000},
+        {"memo.mp3", "AAC", 8000},   {"noise.vox", nullptr, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        SourceError error;
+        auto source = AudioFiles::openSource(dir.file(row.file), {}, error);
+        if (!row.formatName) {
+            EXPECT_FALSE(source);
+            EXPECT_EQ(error.kind, SourceError::Kind::NotAudio);
+            continue;
+        }
+        ASSERT_TRUE(source) << error.detail;
+        EXPECT_NE(source->formatName().find(row.formatName), std::string::npos) << source->formatName();
+        EXPECT_EQ(source->rate(), row.rate);
+        EXPECT_NEAR(static_cast<double>(readAll(*source).size()), row.rate * 0.5, 1024);
+    }
+}
+
+TEST(AudioFiles, ProgressRunsInTime)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    // A tone that is silent for its first half compresses unevenly: bytes would run ahead of time.
+    std::vector<float> samples = voice(44100, 4.0);
+    std::fill(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2), 0.0f);
+    ASSERT_TRUE(writeFile(dir.file("p.flac"), formatOf(Container::Flac, Sample::Pcm16, 44100), samples));
+    ASSERT_TRUE(run("ffmpeg -y -i '" + dir.file("p.flac") + "' -c:a aac '" + dir.file("p.m4a") + "'"));
+    for (const char* name : {"p.flac", "p.m4a"}) {
+        SCOPED_TRACE(name);
+        SourceError error;
+        auto source = AudioFiles::openSource(dir.file(name), {}, error);
+        ASSERT_TRUE(source);
+        EXPECT_FLOAT_EQ(source->progress(), 0.0f);
+        std::vector<float> block(44100);
+        float last = 0.0f;
+        for (int second = 1; second <= 4; ++second) {
+            ASSERT_EQ(source->read(block.data(), 44100), 44100);
+            EXPECT_NEAR(source->progress(), second / 4.0f, 0.02f);
+            EXPECT_GE(source->progress(), last);
+            last = source->progress();
+        }
+    }
+}
+
+TEST(AudioFiles, StreamsAreWrittenWhereTheFormatAllows)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::vector<float> samples = voice(48000, 1.0);
+    for (const auto& [name, container] : {std::pair{"s.flac", Container::Flac}, std::pair{"s.opus", Container::Opus},
+                                          std::pair{"s.mp3", Container::Mp3}}) {
+        SCOPED_TRACE(name);
+        std::FILE* pipe = ::popen(("cat > '" + dir.file(name) + "'").c_str(), "w");
+        ASSERT_NE(pipe, nullptr);
+        std::string reason;
+        int systemError = 0;
+        auto sink = AudioFiles::openStreamSink(pipe, formatOf(container, Sample::Pcm16, 48000), reason, systemError);
+        ASSERT_TRUE(sink) << reason;
+        std::vector<float> copy = samples;
+        ASSERT_TRUE(sink->write(copy.data(), static_cast<int>(copy.size())));
+        ASSERT_TRUE(sink->close());
+        ASSERT_EQ(::pclose(pipe), 0);
+        SourceError error;
+        auto source = AudioFiles::openSource(dir.file(name), {}, error);
+        ASSERT_TRUE(source) << error.detail;
+        EXPECT_EQ(source->rate(), 48000);
+        const std::vector<float> read = readAll(*source);
+        // A stream has no room for MP3's gapless header: the encoder's delay and padding stay.
+        EXPECT_NEAR(static_cast<double>(read.size()), static_cast<double>(samples.size()), 2304);
+        EXPECT_GE(snrDb(samples, read, bestLag(samples, read, 2400)), 12.0);
+    }
+
+    // WAVE puts its sizes before the samples: refused on a pipe, written on a regular file.
+    std::FILE* pipe = ::popen("cat > /dev/null", "w");
+    ASSERT_NE(pipe, nullptr);
+    std::string reason;
+    int systemError = 0;
+    EXPECT_FALSE(AudioFiles::openStreamSink(pipe, formatOf(Container::Wave, Sample::Pcm24, 48000), reason, systemError));
+    EXPECT_FALSE(reason.empty());
+    ::pclose(pipe);
+
+    std::FILE* regular = std::fopen(dir.file("s24.wav").c_str(), "wb");
+    ASSERT_NE(regular, nullptr);
+    auto sink = AudioFiles::openStreamSink(regular, formatOf(Container::Wave, Sample::Pcm24, 48000), reason, systemError);
+    ASSERT_TRUE(sink) << reason;
+    std::vector<float> copy = samples;
+    ASSERT_TRUE(sink->write(copy.data(), static_cast<int>(copy.size())));
+    ASSERT_TRUE(sink->close());
+    std::fclose(regular);
+    SourceError error;
+    auto source = AudioFiles::openSource(dir.file("s24.wav"), {}, error);
+    ASSERT_TRUE(source);
+    EXPECT_LE(maxAbsDifference(samples, readAll(*source)), kStep24);
+}
+
+// Below 4 GiB the destination is the WAVE every program reads, not RF64.
+TEST(AudioFiles, ASmallTwentyFourBitWaveIsPlainRiff)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_TRUE(writeFile(dir.file("w.wav"), formatOf(Container::Wave, Sample::Pcm24, 48000), voice(48000, 0.2)));
+    std::ifstream file(dir.file("w.wav"), std::ios::binary);
+    char head[12] = {};
+    file.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 4), "RIFF");
+    EXPECT_EQ(std::string(head + 8, 4), "WAVE");
+}
+
+TEST(SinkFormat, WritableRates)
+{
+    const struct {
+        Container container;
+        int rate;
+        int writable;
+    } rows[] = {
+        {Container::Opus, 8000, 8000},   {Container::Opus, 11025, 12000}, {Container::Opus, 44100, 48000},
+        {Container::Opus, 96000, 48000}, {Container::Opus, 24000, 24000}, {Container::Mp3, 44100, 44100},
+        {Container::Mp3, 96000, 48000},  {Container::Mp3, 11025, 11025},  {Container::Mp3, 7000, 8000},
+        {Container::Flac, 96000, 96000}, {Container::Wave, 192000, 192000},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(formatOf(row.container, Sample::Pcm16, row.rate).writableRate(), row.writable) << row.rate;
+}
+
+TEST(AudioFiles, ARateTheFormatCannotHoldIsRefusedAndTheDescriptorClosed)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const int before = openDescriptors();
+    const int fd = ::open(dir.file("r.opus").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string reason;
+    int systemError = 0;
+    EXPECT_FALSE(AudioFiles::openSink(fd, formatOf(Container::Opus, Sample::Pcm16, 44100), reason, systemError));
+    EXPECT_NE(reason.find("44100 Hz"), std::string::npos) << reason;
+    EXPECT_EQ(openDescriptors(), before);
+}
 
 }  // namespace
