@@ -17,6 +17,7 @@ extern "C" {
 namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
+constexpr std::size_t kLargestAllocation = 64u << 20;
 
 int readBytes(void* self, std::uint8_t* to, int n)
 {
@@ -105,9 +106,14 @@ FfmpegSource::~FfmpegSource()
 
 bool FfmpegSource::open(std::shared_ptr<SourceBytes> bytes, bool mix)
 {
-    // The libraries' own lines on standard error would repeat what the error says.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    static std::once_flag setUp;
+    std::call_once(setUp, [] {
+        // The libraries' own lines on standard error would repeat what the error says.
+        av_log_set_level(AV_LOG_QUIET);
+        // A header's size field is believed by some demuxers: a 70-byte WAVE whose LIST chunk
+        // says 4 GiB had a gigabyte cleared before it was refused. No audio needs a block this big.
+        av_max_alloc(kLargestAllocation);
+    });
 
     bytes_ = std::move(bytes);
     mix_ = mix;

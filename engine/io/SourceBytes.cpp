@@ -88,12 +88,16 @@ long long SourceBytes::readStream(unsigned char* to, long long n)
         readError_ = errno ? errno : EIO;
         return -1;
     }
+    if (got < static_cast<std::size_t>(n - given) && std::feof(file_))
+        ended_ = true;
     if (static_cast<long long>(kept_.size()) == consumed_ && consumed_ < kKeptBytes) {
         const std::size_t keep = std::min(got, static_cast<std::size_t>(kKeptBytes - consumed_));
         kept_.insert(kept_.end(), to + given, to + given + keep);
     }
     consumed_ += static_cast<long long>(got);
     position_ += static_cast<long long>(got);
+    if (ended_)
+        size_ = consumed_;
     return given + static_cast<long long>(got);
 }
 
@@ -107,8 +111,9 @@ long long SourceBytes::seek(long long offset, int whence)
         position_ = static_cast<long long>(::ftello(file_));
         return position_;
     }
-    long long target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? position_ + offset : -1;
-    if (whence == SEEK_END || target < 0)
+    const long long from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position_ : size_;
+    const long long target = from + offset;
+    if (from < 0 || target < 0)
         return -1;
     if (target <= consumed_) {
         if (target < consumed_ && target > static_cast<long long>(kept_.size()))

@@ -26,10 +26,10 @@ public:
     // Up to n bytes from the current position; 0 at the end, -1 when reading failed.
     long long read(void* to, long long n);
     // Moves like fseek and returns the new position, or -1 where a stream cannot go: back past
-    // the bytes it kept, forward past what it may keep, or to its unknown end.
+    // the bytes it kept, forward past what it may keep, or to its end before that is known.
     long long seek(long long offset, int whence);
     long long tell() const { return position_; }
-    // The file's size; -1 for a stream.
+    // The file's size; for a stream -1 until its end has been read.
     long long size() const { return size_; }
     bool seekable() const { return file_ != nullptr && owned_; }
     // The system's error number of the last failed read, 0 if none.
@@ -56,5 +56,6 @@ private:
     // A stream: its first bytes, and how many it has given so far.
     std::vector<unsigned char> kept_;
     long long consumed_ = 0;
+    bool ended_ = false;
     int readError_ = 0;
 };

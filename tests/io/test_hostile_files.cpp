@@ -76,6 +76,9 @@ protected:
             spill(path, std::vector<char>(text.begin(), text.end()));
         } else if (name == "fmt_size_huge.wav") {
             spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/wave_corpus/fmt_size_huge.wav"));
+        } else if (name == "fmt_1gib_on_a_stream.wav" || name == "list_4gib_before_data.wav") {
+            // Found by the fuzzer: sizes that libsndfile and FFmpeg once allocated a gigabyte for.
+            spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/audio_corpus/" + name));
         } else if (name == "no_moov.m4a") {
             format.container = SinkFormat::Container::Wave;
             writeFile(dir_.file("whole.wav"), format, voice3);
@@ -159,6 +162,8 @@ const Hostile kHostile[] = {
     {"zero_length.opus", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
     {"text.mp3", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
     {"fmt_size_huge.wav", Outcome::Refused, SourceError::Kind::Format, nullptr, 0, 0},
+    {"fmt_1gib_on_a_stream.wav", Outcome::Refused, SourceError::Kind::Format, "bits per sample", 0, 0},
+    {"list_4gib_before_data.wav", Outcome::Refused, SourceError::Kind::Format, nullptr, 0, 0},
     {"no_moov.m4a", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
     {"undecodable.m4a", Outcome::Refused, SourceError::Kind::Codec, "smv", 0, 0},
     {"ogg_page_only.opus", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
