@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int kPollMs = 10;
 constexpr int kWorkersPerCore = 4;
 // Each worker holds its source, its output, the output's lock and its thread's event descriptors;
 // the rest of the program needs a few of its own.
@@ -51,13 +50,10 @@ bool makeFolders(const QByteArray& path)
 
 }  // namespace
 
-BatchRunner::BatchRunner(const CliOptions& options, const AppSettings& settings, const CliEffect& effect)
+BatchRunner::BatchRunner(const CliOptions& options, const AppSettings&, const CliEffect& effect)
     : options_(options)
-    , settings_(settings)
     , effect_(effect)
 {
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, &BatchRunner::poll);
 }
 
 void BatchRunner::planJobs()
@@ -94,7 +90,7 @@ int BatchRunner::run()
     const size_t count = std::min(jobs_.size(), static_cast<size_t>(workerCount()));
     for (size_t i = 0; i < count; ++i) {
         try {
-            workers_.push_back(std::make_unique<BatchWorker>(options_, settings_, effect_));
+            workers_.push_back(std::make_unique<BatchWorker>(options_, effect_));
         } catch (const std::bad_alloc&) {
             // The memory limit takes fewer workers; with none, the run cannot begin at all.
             if (workers_.empty())
@@ -104,18 +100,32 @@ int BatchRunner::run()
                              workers_.size());
             break;
         }
-        connect(workers_.back().get(), &BatchWorker::finished, this, &BatchRunner::onFinished);
     }
 
     clock_.start();
     CliInterrupt::install();
-    poll_.start();
-    for (const auto& worker : workers_)
-        startNext(worker.get());
-    if (std::any_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->isBusy(); }))
-        loop_.exec();
-    poll_.stop();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& worker : workers_) {
+            try {
+                threads.emplace_back(&BatchRunner::work, this, std::ref(*worker), false);
+            } catch (const std::system_error&) {
+                // The process or memory limits leave no room for more threads: fewer files at once.
+                break;
+            }
+        }
+        working_ = threads.size();
+    }
+    // Without a thread of their own, the files are processed here, one after another.
+    if (threads.empty() && !workers_.empty())
+        work(*workers_[0], true);
+    else
+        collect();
+    for (std::thread& thread : threads)
+        thread.join();
     CliInterrupt::uninstall();
+    interrupted_ = CliInterrupt::requested();
 
     summarise();
     if (interrupted_)
@@ -147,36 +157,57 @@ int BatchRunner::workerCount() const
     return most;
 }
 
-void BatchRunner::startNext(BatchWorker* worker)
+void BatchRunner::work(BatchWorker& worker, bool reporter)
 {
-    while (!interrupted_ && next_ < jobs_.size()) {
-        const Job& job = jobs_[next_++];
-        if (job.error.isEmpty()) {
-            worker->process(job.source, job.target);
-            return;
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (CliInterrupt::requested() || next_ >= jobs_.size())
+                break;
+            job = jobs_[next_++];
         }
-        BatchWorker::Result refused;
-        refused.name = job.source;
-        refused.error = job.error;
-        report(refused);
+        BatchWorker::Result result;
+        if (job.error.isEmpty()) {
+            result = worker.process(job.source, job.target);
+        } else {
+            result.name = job.source;
+            result.error = job.error;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        results_.push_back(std::move(result));
+        if (!reporter) {
+            resultReady_.notify_one();
+            continue;
+        }
+        while (!results_.empty()) {
+            BatchWorker::Result next = std::move(results_.front());
+            results_.pop_front();
+            lock.unlock();
+            report(next);
+            lock.lock();
+        }
     }
-    if (std::none_of(workers_.begin(), workers_.end(), [](const auto& w) { return w->isBusy(); }))
-        loop_.quit();
-}
-
-void BatchRunner::onFinished(BatchWorker* worker, const BatchWorker::Result& result)
-{
-    report(result);
-    startNext(worker);
-}
-
-void BatchRunner::poll()
-{
-    if (interrupted_ || !CliInterrupt::requested())
+    if (reporter)
         return;
-    interrupted_ = true;
-    for (const auto& worker : workers_)
-        worker->stop();
+    std::lock_guard<std::mutex> lock(mutex_);
+    --working_;
+    resultReady_.notify_one();
+}
+
+void BatchRunner::collect()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        resultReady_.wait(lock, [this] { return !results_.empty() || working_ == 0; });
+        if (results_.empty())
+            return;
+        BatchWorker::Result next = std::move(results_.front());
+        results_.pop_front();
+        lock.unlock();
+        report(next);
+        lock.lock();
+    }
 }
 
 void BatchRunner::report(const BatchWorker::Result& result)

@@ -4,21 +4,23 @@
 
 #include "BatchWorker.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class AppSettings;
 class CliEffect;
 class CliOptions;
 
-class BatchRunner : public QObject {
-    Q_OBJECT
+class BatchRunner {
+    Q_DECLARE_TR_FUNCTIONS(BatchRunner)
 
 public:
     BatchRunner(const CliOptions& options, const AppSettings& settings, const CliEffect& effect);
@@ -34,9 +36,11 @@ private:
     };
 
     void planJobs();
-    void startNext(BatchWorker* worker);
-    void onFinished(BatchWorker* worker, const BatchWorker::Result& result);
-    void poll();
+    // A worker's thread: the next job, until none is left or a stop signal has come; the
+    // reporter prints each result itself, the others hand theirs to collect().
+    void work(BatchWorker& worker, bool reporter);
+    // Waits for the workers' results and reports each as it comes.
+    void collect();
     void report(const BatchWorker::Result& result);
     void summarise();
     // A line on standard output, or on standard error once nobody reads standard output.
@@ -45,7 +49,6 @@ private:
     int workerCount() const;
 
     const CliOptions& options_;
-    const AppSettings& settings_;
     const CliEffect& effect_;
     std::vector<Job> jobs_;
     size_t next_ = 0;
@@ -57,6 +60,9 @@ private:
     bool interrupted_ = false;
     bool stdoutClosed_ = false;
     QElapsedTimer clock_;
-    QTimer poll_;  // Ctrl-C
-    QEventLoop loop_;
+    // The jobs handed out and the results not yet reported, shared with the workers' threads.
+    std::mutex mutex_;
+    std::condition_variable resultReady_;
+    std::deque<BatchWorker::Result> results_;
+    size_t working_ = 0;
 };

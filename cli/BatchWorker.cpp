@@ -1,11 +1,13 @@
-// BatchWorker: one engine and effect processor that take a batch's files one after another.
+// BatchWorker: one file of a batch, start to end.
 #include "BatchWorker.h"
 
-#include "AppSettings.h"
 #include "CliEffect.h"
+#include "CliInterrupt.h"
 #include "CliOptions.h"
 #include "ErrorMessages.h"
 #include "FileName.h"
+
+#include <QElapsedTimer>
 
 #include <cerrno>
 
@@ -13,111 +15,77 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 44;
-constexpr int kBytesPerSample = 2;
-
-// The size of the file at path, or -1 when there is none.
-qint64 fileSize(const QString& path)
-{
-    struct stat info;
-    return ::stat(FileName::toBytes(path).constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : -1;
-}
-
-}  // namespace
-
-BatchWorker::BatchWorker(const CliOptions& options, const AppSettings& settings, const CliEffect& effect)
-    : force_(options.force)
-{
-    engine_.setEffectProcessor(&processor_);
-    engine_.applySettings(settings);
-    if (options.api)
-        engine_.setApiNumber(static_cast<unsigned>(*options.api));
-    effect.apply(processor_);
-    effect.apply(engine_);
-    engine_.setReplaceOutput(force_);
-    connect(&engine_, &AudioOperations::audioStop, this, &BatchWorker::onStopped, Qt::QueuedConnection);
-}
-
-void BatchWorker::process(const QString& source, const QString& target)
-{
-    busy_ = true;
-    stopRequested_ = false;
-    name_ = source;
-    target_ = target;
-    clock_.start();
-    if (!force_ && fileSize(target) >= 0) {
-        finishWithError(existsError());
-        return;
+// A batch's file ends at the next block once a stop signal has come.
+class BatchControl : public FileRun::Control {
+public:
+    explicit BatchControl(bool bypass)
+        : bypass_(bypass)
+    {
     }
-    engine_.clearInputFile();
-    engine_.clearOutputFile();
-    // The engine writes under a hidden name and gives the file its name only once it is complete.
-    if (!engine_.setInputFile(source) || !engine_.setOutputFile(target)) {
-        finishWithError(engineError());
-        return;
-    }
-    // A start that fails ends its run too, and reports through onStopped like a finished one.
-    engine_.start();
-}
+    bool goOn() override { return !CliInterrupt::requested(); }
+    bool bypass() const override { return bypass_; }
 
-void BatchWorker::stop()
-{
-    if (!busy_)
-        return;
-    stopRequested_ = true;
-    engine_.stop();
-}
+private:
+    const bool bypass_;
+};
 
-void BatchWorker::finishWithError(const QString& error)
+QString engineError(const RunError& error)
 {
-    // Later, so that a long row of refused files never nests calls.
-    QMetaObject::invokeMethod(
-        this,
-        [this, error] {
-            busy_ = false;
-            Result result;
-            result.name = name_;
-            result.seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
-            result.error = error;
-            emit finished(this, result);
-        },
-        Qt::QueuedConnection);
-}
-
-QString BatchWorker::engineError() const
-{
-    QString message = ErrorMessages::text(engine_.errorCode());
-    if (!engine_.errorDetail().isEmpty())
-        message += QStringLiteral(" (%1)").arg(engine_.errorDetail());
+    QString message = ErrorMessages::text(error.code);
+    const QString detail = ErrorMessages::detail(error);
+    if (!detail.isEmpty())
+        message += QStringLiteral(" (%1)").arg(detail);
     message.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return message;
 }
 
-QString BatchWorker::existsError() const
+}  // namespace
+
+BatchWorker::BatchWorker(const CliOptions& options, const CliEffect& effect)
+    : force_(options.force)
+    , effect_(effect)
 {
-    return tr("%1 exists (--force replaces it)").arg(target_);
+    effect.apply(processor_);
 }
 
-void BatchWorker::onStopped()
+QString BatchWorker::existsError(const QString& target)
 {
-    if (!busy_)
-        return;
-    busy_ = false;
+    return tr("%1 exists (--force replaces it)").arg(target);
+}
+
+BatchWorker::Result BatchWorker::process(const QString& source, const QString& target)
+{
+    QElapsedTimer clock;
+    clock.start();
     Result result;
-    result.name = name_;
-    if (engine_.errorCode() != AudioOperations::NoError) {
-        // Made meanwhile by somebody else, and kept.
-        result.error = engine_.writeErrno() == EEXIST ? existsError() : engineError();
-    } else if (!engine_.outputKept()) {
-        // Only a stop removes the output of a run without an error.
-        result.stopped = stopRequested_;
-        if (!stopRequested_)
-            result.error = ErrorMessages::text(AudioOperations::OutputUnwritable);
-    } else {
-        const qint64 samples = (fileSize(target_) - kHeaderBytes) / kBytesPerSample;
-        result.audioSeconds = static_cast<double>(samples) / engine_.sampleRate();
-        result.done = true;
+    result.name = source;
+    struct stat info;
+    if (!force_ && ::stat(FileName::toBytes(target).constData(), &info) == 0) {
+        result.error = existsError(target);
+        return result;
     }
-    result.seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
-    emit finished(this, result);
+    FileRun::Ends ends;
+    ends.input = FileName::toBytes(source).toStdString();
+    ends.output = FileName::toBytes(target).toStdString();
+    ends.replace = force_;
+    BatchControl control(effect_.bypass());
+    if (!run_.open(processor_, ends, effect_.buffer())) {
+        result.error = engineError(run_.error());
+    } else {
+        switch (run_.run(control)) {
+        case FileRun::Outcome::Finished:
+            result.audioSeconds = static_cast<double>(run_.samplesWritten()) / run_.rate();
+            result.done = true;
+            break;
+        case FileRun::Outcome::Stopped:
+            result.stopped = true;
+            break;
+        case FileRun::Outcome::Failed:
+            // Made meanwhile by somebody else, and kept.
+            result.error = run_.error().systemError == EEXIST ? existsError(target) : engineError(run_.error());
+            break;
+        }
+    }
+    result.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    return result;
 }

@@ -1,19 +1,20 @@
-// BatchWorker: one engine and effect processor that take a batch's files one after another.
+// BatchWorker: one effect processor that takes a batch's files one after another, each through a
+// file run on the calling thread.
 #pragma once
 
-#include "AudioOperations.h"
 #include "EffectProcessor.h"
+#include "FileRun.h"
 
-#include <QElapsedTimer>
-#include <QObject>
+#include <QCoreApplication>
 #include <QString>
 
-class AppSettings;
+#include <atomic>
+
 class CliEffect;
 class CliOptions;
 
-class BatchWorker : public QObject {
-    Q_OBJECT
+class BatchWorker {
+    Q_DECLARE_TR_FUNCTIONS(BatchWorker)
 
 public:
     struct Result {
@@ -25,30 +26,17 @@ public:
         QString error;
     };
 
-    BatchWorker(const CliOptions& options, const AppSettings& settings, const CliEffect& effect);
+    BatchWorker(const CliOptions& options, const CliEffect& effect);
 
-    // Processes source into target (which the engine writes under a hidden name until it is
-    // complete); finished() follows, also when the file cannot be started.
-    void process(const QString& source, const QString& target);
-    // Ends the current file at its next block and removes what it had written.
-    void stop();
-    bool isBusy() const { return busy_; }
+    // Processes source into target (written under a hidden name until it is complete); a stop
+    // signal ends it at its next block and removes what it had written.
+    Result process(const QString& source, const QString& target);
 
-signals:
-    void finished(BatchWorker* worker, const BatchWorker::Result& result);
+    static QString existsError(const QString& target);
 
 private:
-    void onStopped();
-    void finishWithError(const QString& error);
-    QString engineError() const;
-    QString existsError() const;
-
     const bool force_;
+    const CliEffect& effect_;
     EffectProcessor processor_;
-    AudioOperations engine_;
-    bool busy_ = false;
-    bool stopRequested_ = false;
-    QString name_;
-    QString target_;
-    QElapsedTimer clock_;
+    FileRun run_;
 };

@@ -39,7 +39,7 @@ CliRunner::CliRunner(const CliOptions& options)
     if (!settings_.loadWarning().isEmpty())
         printLine(QStringLiteral("trevalin-cli: %1").arg(settings_.loadWarning()));
     engine_.setEffectProcessor(&processor_);
-    engine_.applySettings(settings_);
+    engine_.setStreamConfig(settings_.streamConfig());
     if (options_.api)
         engine_.setApiNumber(static_cast<unsigned>(*options_.api));
 }
@@ -139,13 +139,18 @@ void CliRunner::chooseCardRate(unsigned output, std::optional<unsigned> input)
 
 int CliRunner::fail(int code)
 {
+    return fail(code, engine_.errorDetail());
+}
+
+int CliRunner::fail(int code, const QString& detail)
+{
     // A stop signal that broke a wait (a FIFO's open) is no failure of the run.
     if (CliInterrupt::requested())
         return CliInterrupt::exitStatus();
     const QString message = ErrorMessages::text(code);
     printLine(message.isEmpty() ? ErrorMessages::text(AudioOperations::StreamOpenFailed) : message);
-    if (!engine_.errorDetail().isEmpty())
-        printLine(engine_.errorDetail());
+    if (!detail.isEmpty())
+        printLine(detail);
     return code == AudioOperations::InputNotWave || code == AudioOperations::OutputMustBeWave ? BadUsage : EngineError;
 }
 
@@ -165,6 +170,8 @@ int CliRunner::run()
         return BatchRunner(options_, settings_, effect).run();
     if (options_.isPipe())
         return PipeRunner(options_, effect).run();
+    if (!options_.source.isEmpty() && !options_.destination.isEmpty())
+        return runFiles(effect);
     if (options_.source.isEmpty() || options_.destination.isEmpty())
         chooseCardApi();
     if (options_.toMicrophone && engine_.apiNumber() != AppSettings::ApiPipeWire) {
@@ -185,7 +192,8 @@ int CliRunner::run()
     // A live voice from the card can change as it goes; a file's run stays as it was started.
     if (options_.source.isEmpty())
         control_ = std::make_unique<CardControl>(engine_, processor_, effect, options_.quiet);
-    if (!options_.source.isEmpty() && !options_.quiet && isatty(STDERR_FILENO))
+    showsProgress_ = !options_.source.isEmpty() && !options_.quiet && isatty(STDERR_FILENO);
+    if (showsProgress_)
         connect(&engine_, &AudioOperations::percentageChanged, this, &CliRunner::showProgress,
                 Qt::QueuedConnection);
 
@@ -218,6 +226,58 @@ int CliRunner::run()
     return status;
 }
 
+// A file to a file needs neither a sound server nor an event loop: the run goes straight through
+// on this thread.
+class CliRunner::FileControl : public FileRun::Control {
+public:
+    FileControl(CliRunner& runner, bool bypass)
+        : runner_(runner)
+        , bypass_(bypass)
+    {
+    }
+    bool goOn() override { return !CliInterrupt::requested(); }
+    bool bypass() const override { return bypass_; }
+    void progress(float fraction) override { runner_.showProgress(fraction); }
+
+private:
+    CliRunner& runner_;
+    const bool bypass_;
+};
+
+int CliRunner::runFiles(const CliEffect& effect)
+{
+    const int refused = AudioOperations::isSameFile(options_.source, options_.destination) ? AudioOperations::SameFile
+                        : !AudioOperations::isWavePath(options_.source)                    ? AudioOperations::InputNotWave
+                        : !AudioOperations::isWavePath(options_.destination) ? AudioOperations::OutputMustBeWave
+                                                                             : AudioOperations::NoError;
+    if (refused != AudioOperations::NoError)
+        return fail(refused, QString());
+    effect.apply(processor_);
+    FileRun run;
+    FileRun::Ends ends;
+    ends.input = FileName::toBytes(options_.source).toStdString();
+    ends.output = FileName::toBytes(options_.destination).toStdString();
+    CliInterrupt::install();
+    if (!run.open(processor_, ends, effect.buffer())) {
+        CliInterrupt::uninstall();
+        return fail(run.error().code, ErrorMessages::detail(run.error()));
+    }
+    if (run.truncated())
+        printLine(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
+                      .arg(options_.source));
+    showsProgress_ = !options_.quiet && isatty(STDERR_FILENO);
+    FileControl control(*this, effect.bypass());
+    const FileRun::Outcome outcome = run.run(control);
+    CliInterrupt::uninstall();
+    if (progressShown_)
+        std::fputc('\n', stderr);
+    if (CliInterrupt::requested())
+        return CliInterrupt::exitStatus();
+    if (outcome == FileRun::Outcome::Failed)
+        return fail(run.error().code, ErrorMessages::detail(run.error()));
+    return Done;
+}
+
 void CliRunner::runEnded()
 {
     if (control_)
@@ -239,6 +299,8 @@ void CliRunner::poll()
 
 void CliRunner::showProgress(float fraction)
 {
+    if (!showsProgress_)
+        return;
     // The reader reports 0 when it closes; the bar stays where the file ended.
     if (fraction <= 0.0f && progressShown_)
         return;

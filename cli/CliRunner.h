@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class CliEffect;
+
 class CliRunner : public QObject {
     Q_OBJECT
 
@@ -37,7 +39,11 @@ private:
     void chooseCardApi();
     // The card rate of a run that uses the card: asked for, from the settings, or the devices' own.
     void chooseCardRate(unsigned output, std::optional<unsigned> input);
+    class FileControl;
+    // A file to a file, straight through on this thread.
+    int runFiles(const CliEffect& effect);
     int fail(int code);
+    int fail(int code, const QString& detail);
     void showProgress(float fraction);
     void poll();
     // The engine has ended the run: the program ends, unless the run starts again with a new effect.
@@ -53,5 +59,6 @@ private:
     bool settingsLoaded_ = false;
     bool interrupted_ = false;
     bool progressShown_ = false;
+    bool showsProgress_ = false;
     int shownPercent_ = -1;
 };

@@ -9,7 +9,6 @@
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ErrorMessages.h"
-#include "FileRenderer.h"
 
 #include <QFile>
 
@@ -24,24 +23,17 @@
 
 namespace {
 
-// The pipe's side of the file-to-file loop: the reader and writer streams, and the stop signals.
-class StreamIo : public FileRenderer::Io {
+// The pipe's side of the run: the stop signals, and a bypass fixed for the whole run.
+class PipeControl : public FileRun::Control {
 public:
-    StreamIo(WaveStream& reader, WaveStream& writer, bool bypass)
-        : reader_(reader)
-        , writer_(writer)
-        , bypass_(bypass)
+    explicit PipeControl(bool bypass)
+        : bypass_(bypass)
     {
     }
-    // Frames past the end of the input come back as silence.
-    int read(float* buffer, int frames) override { return reader_.readFrames(buffer, frames); }
-    bool write(float* samples, int n) override { return writer_.writeSamples(samples, n); }
     bool goOn() override { return !CliInterrupt::requested(); }
     bool bypass() const override { return bypass_; }
 
 private:
-    WaveStream& reader_;
-    WaveStream& writer_;
     const bool bypass_;
 };
 
@@ -74,9 +66,14 @@ PipeRunner::PipeRunner(const CliOptions& options, const CliEffect& effect)
 {
 }
 
+int PipeRunner::fail(const RunError& error)
+{
+    return fail(error.code, ErrorMessages::detail(error));
+}
+
 int PipeRunner::fail(int code, const QString& detail)
 {
-    output_.discard();
+    run_.abandon();
     // A stop signal that broke a wait is no failure of the run.
     if (CliInterrupt::requested())
         return CliInterrupt::exitStatus();
@@ -87,34 +84,11 @@ int PipeRunner::fail(int code, const QString& detail)
                                                                                                 : CliRunner::EngineError;
 }
 
-bool PipeRunner::openInput()
-{
-    if (options_.source == CliOptions::kStream)
-        return reader_.openReadStream(stdin);
-    return reader_.openRead(FileName::toBytes(options_.source).constData());
-}
-
-bool PipeRunner::openOutput(int rate)
-{
-    if (options_.destination == CliOptions::kStream)
-        return writer_.openWriteStream(stdout, rate);
-    if (!output_.open(FileName::toBytes(options_.destination).toStdString(), OutputFile::Placement::Replace))
-        return false;
-    return writer_.openWriteDescriptor(output_.takeDescriptor(), rate);
-}
-
-QString PipeRunner::outputFailure() const
-{
-    if (options_.destination != CliOptions::kStream && !output_.isOpen() && output_.error() != 0)
-        return FileName::fromBytes(output_.reason());
-    return QString::fromLocal8Bit(writer_.failureReason());
-}
-
 int PipeRunner::run()
 {
     const int status = process();
     // The stop signals are handled until the last file of the run is closed, removed or named.
-    output_.discard();
+    run_.abandon();
     CliInterrupt::uninstall();
     return status;
 }
@@ -148,42 +122,30 @@ int PipeRunner::process()
     if (sameFile)
         return fail(AudioOperations::SameFile);
 
-    if (!openInput())
-        return fail(AudioOperations::InputUnreadable, QString::fromLocal8Bit(reader_.failureReason()));
-    const int rate = reader_.sampleRate();
-    // No device takes part: the effects alone say which rates run.
-    if (!EffectProcessor::offersSampleRate(rate))
-        return fail(AudioOperations::FileRateNotSupported, ErrorMessages::fileRateDetail(rate));
-    if (!openOutput(rate)) {
-        const bool refused = !toStdout && !output_.isOpen() && output_.error() != 0 && output_.error() != EBUSY;
-        return fail(refused ? AudioOperations::OutputRefused : AudioOperations::OutputUnwritable, outputFailure());
-    }
-
-    // The engine's start of a file-to-file run, then its loop.
+    FileRun::Ends ends;
+    if (fromStdin)
+        ends.inputStream = stdin;
+    else
+        ends.input = FileName::toBytes(options_.source).toStdString();
+    if (toStdout)
+        ends.outputStream = stdout;
+    else
+        ends.output = FileName::toBytes(options_.destination).toStdString();
     effect_.apply(processor_);
-    processor_.configure(effect_.buffer(), rate);
-    processor_.prime();
-    StreamIo io(reader_, writer_, effect_.bypass());
-    const bool written = FileRenderer(processor_.blockSize()).run(processor_, io) != FileRenderer::Outcome::WriteFailed;
+    if (!run_.open(processor_, ends, effect_.buffer()))
+        return fail(run_.error());
+    PipeControl control(effect_.bypass());
+    const FileRun::Outcome outcome = run_.run(control);
 
     const bool interrupted = CliInterrupt::requested();
-    if (reader_.dataTruncated() && !interrupted)
+    if (run_.truncated() && !interrupted)
         std::fprintf(stderr, "%s\n",
                      FileName::toBytes(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                                            .arg(fromStdin ? tr("standard input") : options_.source))
                          .constData());
-    reader_.closeRead();
-    const bool closed = writer_.closeWrite();
-    if (interrupted) {
-        output_.discard();
+    if (interrupted)
         return CliInterrupt::exitStatus();
-    }
-    if (!written || !closed) {
-        output_.discard();
-        const int error = writer_.writeError();
-        return fail(AudioOperations::OutputUnwritable, error ? QString::fromLocal8Bit(std::strerror(error)) : QString());
-    }
-    if (output_.isOpen() && !output_.commit())
-        return fail(AudioOperations::OutputUnwritable, FileName::fromBytes(output_.reason()));
+    if (outcome == FileRun::Outcome::Failed)
+        return fail(run_.error());
     return CliRunner::Done;
 }

@@ -1,10 +1,9 @@
 // PipeRunner: trevalin-cli between WAVE streams: standard input or a file in, standard output or a
-// file out, block by block as the engine's file-to-file loop does.
+// file out, through the same file run as every other file.
 #pragma once
 
 #include "EffectProcessor.h"
-#include "OutputFile.h"
-#include "WaveStream.h"
+#include "FileRun.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -26,15 +25,11 @@ public:
 
 private:
     int process();
-    bool openInput();
-    bool openOutput(int rate);
-    QString outputFailure() const;
+    int fail(const RunError& error);
     int fail(int code, const QString& detail = QString());
 
     const CliOptions& options_;
     const CliEffect& effect_;
     EffectProcessor processor_;
-    WaveStream reader_;
-    WaveStream writer_;
-    OutputFile output_;
+    FileRun run_;
 };

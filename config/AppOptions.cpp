@@ -636,7 +636,7 @@ void AppOptions::confirmOptions()
         settings->NmrBuffers = nmrBuffers;
         settings->setApiNumber(apiNumber);
         // Names too: PipeWire opens its nodes by name, and the JACK routing connects ports by name.
-        engine->applySettings(*settings);
+        engine->setStreamConfig(settings->streamConfig());
         settings->firstExecution = false;
         settings->devicesInvalid = false;
     }

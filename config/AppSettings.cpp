@@ -316,3 +316,24 @@ void AppSettings::setRecordDeviceName(const QString& name)
 {
     RecordDeviceName = name;
 }
+
+StreamConfig AppSettings::streamConfig() const
+{
+    StreamConfig config;
+    config.api = static_cast<unsigned>(APINumber);
+    // The file keeps the capture device under PlayBack... and the playback device under Record...
+    config.inputDevice = static_cast<unsigned>(PlayBackDeviceId);
+    config.inputChannels = static_cast<unsigned>(PlayBackDeviceChannels);
+    config.outputDevice = static_cast<unsigned>(RecordDeviceId);
+    config.outputChannels = static_cast<unsigned>(RecordDeviceChannels);
+    // The placeholder for no device opens the API's default.
+    const auto opened = [](const QString& name) {
+        return name.isEmpty() || name == noDeviceName() ? std::string() : name.toStdString();
+    };
+    config.inputName = opened(PlayBackDeviceName);
+    config.outputName = opened(RecordDeviceName);
+    config.rate = SampleRate;
+    config.blockSize = BufferSize;
+    config.bufferCount = static_cast<unsigned>(NmrBuffers);
+    return config;
+}

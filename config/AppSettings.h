@@ -1,6 +1,8 @@
 // AppSettings: the audio, window and effect settings kept between runs in the user's INI file.
 #pragma once
 
+#include "StreamConfig.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -74,6 +76,9 @@ public:
     void setPlayBackDeviceName(const QString& name);
     // The output device's name (stored under RecordDeviceName).
     void setRecordDeviceName(const QString& name);
+
+    // The stored devices and stream as the engine takes them (names as the API opens them).
+    StreamConfig streamConfig() const;
 
     // Current values. PlayBackDevice... is the input (capture) device and RecordDevice... the
     // output device, whatever the key names suggest.

@@ -28,15 +28,13 @@ DiskThread::~DiskThread()
     stop();
 }
 
-bool DiskThread::start(Source source, void* sourceContext, Sink sink, void* sinkContext)
+bool DiskThread::start(AudioSource* source, AudioSink* sink)
 {
     stop();
     sourceRing_.clear();
     sinkRing_.clear();
     source_ = source;
-    sourceContext_ = sourceContext;
     sink_ = sink;
-    sinkContext_ = sinkContext;
     stopping_.store(false, std::memory_order_relaxed);
     sourceEnded_.store(source == nullptr, std::memory_order_relaxed);
     sinkFailed_.store(false, std::memory_order_relaxed);
@@ -99,7 +97,9 @@ bool DiskThread::fillSource()
 {
     if (!source_ || sourceEnded_.load(std::memory_order_relaxed) || sourceRing_.writable() < kChunk)
         return false;
-    const int read = source_(sourceContext_, chunk_.get(), kChunk);
+    if (hook_)
+        hook_();
+    const int read = source_->read(chunk_.get(), kChunk);
     sourceRing_.write(chunk_.get(), static_cast<std::size_t>(read > 0 ? read : 0));
     if (read < kChunk)
         sourceEnded_.store(true, std::memory_order_release);
@@ -111,7 +111,9 @@ bool DiskThread::drainSink()
     if (!sink_ || sinkRing_.readable() == 0)
         return false;
     const int n = static_cast<int>(sinkRing_.read(chunk_.get(), kChunk));
-    if (!sinkFailed_.load(std::memory_order_relaxed) && !sink_(sinkContext_, chunk_.get(), n))
+    if (hook_)
+        hook_();
+    if (!sinkFailed_.load(std::memory_order_relaxed) && !sink_->write(chunk_.get(), n))
         sinkFailed_.store(true, std::memory_order_release);
     return true;
 }

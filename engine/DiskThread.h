@@ -2,19 +2,17 @@
 // source ahead into one ring and writes a recording from another, behind the callback.
 #pragma once
 
+#include "AudioSink.h"
+#include "AudioSource.h"
 #include "SampleRing.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 class DiskThread {
 public:
-    // Reads up to `frames` frames; fewer once the source has ended.
-    using Source = int (*)(void* context, float* buffer, int frames);
-    // Writes n samples (it may change them); false when the write failed.
-    using Sink = bool (*)(void* context, float* samples, int n);
-
     // Seconds each ring holds at the highest rate: a disk may stall that long without a sample lost.
     static constexpr int kSecondsBuffered = 8;
     static constexpr int kHighestRate = 48000;
@@ -26,7 +24,10 @@ public:
 
     // Owning thread, before the stream starts: the source (or none) is read ahead until the ring
     // is full, then the thread keeps both rings moving. False when no thread can be created.
-    bool start(Source source, void* sourceContext, Sink sink, void* sinkContext);
+    bool start(AudioSource* source, AudioSink* sink);
+    // Called on the disk thread before each read and each write (tests hold the disk with it);
+    // set while the thread is stopped.
+    void setHook(std::function<void()> hook) { hook_ = std::move(hook); }
     // Owning thread: ends the thread once everything the callback queued for the sink is written.
     void stop();
     bool running() const { return thread_.joinable(); }
@@ -52,10 +53,9 @@ private:
     SampleRing sourceRing_;
     SampleRing sinkRing_;
     std::unique_ptr<float[]> chunk_;
-    Source source_ = nullptr;
-    void* sourceContext_ = nullptr;
-    Sink sink_ = nullptr;
-    void* sinkContext_ = nullptr;
+    AudioSource* source_ = nullptr;
+    AudioSink* sink_ = nullptr;
+    std::function<void()> hook_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> looping_{false};
     std::atomic<bool> sourceEnded_{false};

@@ -1,8 +1,10 @@
 #include "ErrorMessages.h"
 
-#include "EffectProcessor.h"
+#include "FileName.h"
 
 #include <QCoreApplication>
+
+#include <cstring>
 
 namespace {
 
@@ -38,10 +40,11 @@ QString ErrorMessages::text(int code)
     return QCoreApplication::translate("MainWindow", kMessages[code - 1]);
 }
 
-QString ErrorMessages::fileRateDetail(int rate)
+QString ErrorMessages::detail(const RunError& error)
 {
-    return QStringLiteral("%1 Hz; the effects run at %2 to %3 Hz")
-        .arg(rate)
-        .arg(EffectProcessor::kMinSampleRate)
-        .arg(EffectProcessor::kMaxSampleRate);
+    if (!error.detail.empty())
+        return FileName::fromBytes(error.detail.c_str());
+    if (error.systemError != 0)
+        return QString::fromLocal8Bit(std::strerror(error.systemError));
+    return QString();
 }

@@ -112,8 +112,9 @@ QSet<QString> JackRouting::readConnections() const
     return connections;
 }
 
-bool JackRouting::streamOpening(const QString& devices)
+bool JackRouting::streamOpening(const std::string& deviceText)
 {
+    const QString devices = QString::fromStdString(deviceText);
     client_.clear();
     notice_.clear();
     devices_ = devices;

@@ -7,6 +7,8 @@
 // meanwhile are left alone). GUI thread only.
 #pragma once
 
+#include "StreamRouting.h"
+
 #include <QElapsedTimer>
 #include <QSet>
 #include <QString>
@@ -17,7 +19,7 @@
 
 typedef struct _jack_client jack_client_t;
 
-class JackRouting {
+class JackRouting : public StreamRouting {
 public:
     // The name the engine's stream asks JACK for; JACK adds "-01" and so on while it is taken.
     static const char* const kClientName;
@@ -25,7 +27,7 @@ public:
     static constexpr int kPollIntervalMs = 200;
 
     JackRouting() = default;
-    ~JackRouting();
+    virtual ~JackRouting();
     JackRouting(const JackRouting&) = delete;
     JackRouting& operator=(const JackRouting&) = delete;
 
@@ -34,17 +36,17 @@ public:
     // name that exist already, so that the stream's own client can be told from them once it is
     // there. Returns whether the library should connect the stream's ports itself: only when this
     // class cannot reach the server.
-    bool streamOpening(const QString& devices);
+    bool streamOpening(const std::string& devices) override;
     // The stream has started: the routing is restored. `active` says whether the stream's ports are
     // still up (true until its run has ended).
-    void streamStarted(std::function<bool()> active);
+    void streamStarted(std::function<bool()> active) override;
     // Records the stream's connections now, or, with throttled set, only once per poll interval.
-    void remember(bool throttled = false);
+    void remember(bool throttled = false) override;
     // The stream is gone.
-    void streamClosed();
+    void streamClosed() override;
 
     // The server's period now; 0 when the server cannot be reached.
-    unsigned serverPeriod();
+    unsigned serverPeriod() override;
 
     // The stream's client as JACK named it; empty while no stream runs.
     QString clientName() const { return client_; }

@@ -116,7 +116,6 @@ MainWindow::MainWindow(int language)
     // The options dialog shows the language the window runs in.
     settings->language = language;
     options = new AppOptions(this, engine, settings);
-    engine->setOptions(options);
     effectProcessor = new EffectProcessor;
     engine->setEffectProcessor(effectProcessor);
     plots = new DrawPlots(ui.timePlotBox, ui.specPlotBox, engine);
@@ -161,7 +160,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::copyConfigurationToEngine()
 {
-    engine->applySettings(*settings);
+    engine->setStreamConfig(settings->streamConfig());
 }
 
 void MainWindow::checkDevices()

@@ -19,6 +19,10 @@ public:
     // How far the source has been read, 0 to 1: by bytes where they grow evenly with time, else by
     // time.
     virtual float progress() const = 0;
+    // The progress once n frames have been read is progressBase() + n x progressPerFrame(): a run
+    // that reads ahead reports the frames it has played, not those read.
+    virtual float progressBase() const { return 0.0f; }
+    virtual float progressPerFrame() const { return 0.0f; }
     // The format in a few words for messages ("FLAC, 24 bits").
     virtual std::string formatName() const = 0;
     // The data says it holds more than the file does; it is read to its end.

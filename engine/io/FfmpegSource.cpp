@@ -295,8 +295,13 @@ float FfmpegSource::progress() const
     if (ended_ && pendingAt_ == pending_.size())
         return 1.0f;
     if (duration_ > 0.0)
-        return std::min(1.0f, static_cast<float>(static_cast<double>(framesOut_) / rate_ / duration_));
+        return std::min(1.0f, static_cast<float>(framesOut_) * progressPerFrame());
     if (bytes_ && bytes_->size() > 0)
         return std::min(1.0f, static_cast<float>(bytes_->tell()) / static_cast<float>(bytes_->size()));
     return 0.0f;
+}
+
+float FfmpegSource::progressPerFrame() const
+{
+    return duration_ > 0.0 ? static_cast<float>(1.0 / (duration_ * rate_)) : 0.0f;
 }

@@ -29,6 +29,9 @@ public:
     int rate() const override { return rate_; }
     int channels() const override { return channels_; }
     float progress() const override;
+    // By time where the container gives the length, else none (the bytes of a stream whose end
+    // is known do not map onto frames).
+    float progressPerFrame() const override;
     std::string formatName() const override { return formatName_; }
 
 private:

@@ -170,9 +170,12 @@ int SndfileSource::read(float* buffer, int frames)
 
 float SndfileSource::progress() const
 {
-    if (frames_ <= 0)
-        return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(framesRead_) / static_cast<double>(frames_)));
+    return std::min(1.0f, static_cast<float>(framesRead_) * progressPerFrame());
+}
+
+float SndfileSource::progressPerFrame() const
+{
+    return frames_ > 0 ? static_cast<float>(1.0 / static_cast<double>(frames_)) : 0.0f;
 }
 
 std::string SndfileSource::formatName() const

@@ -24,6 +24,7 @@ public:
     int rate() const override { return rate_; }
     int channels() const override { return channels_; }
     float progress() const override;
+    float progressPerFrame() const override;
     std::string formatName() const override;
     // False for MPEG audio, whose length libsndfile guesses from the bit rate when the file has
     // no header that says it, and stops reading there: a variable-rate stream is cut short.

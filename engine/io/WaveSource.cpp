@@ -43,8 +43,11 @@ WaveSource::~WaveSource()
 
 bool WaveSource::opened(bool ok)
 {
-    bytesRead_ = kHeaderBytes;
-    if (ok && reader_.sampleRate() > 0)
+    framesRead_ = 0;
+    rate_ = reader_.sampleRate();
+    channels_ = reader_.channels();
+    bits_ = reader_.bitsPerSample();
+    if (ok && rate_ > 0)
         return true;
     error_.kind = SourceError::Kind::Format;
     error_.detail = reader_.failureReason();
@@ -60,16 +63,27 @@ int WaveSource::read(float* buffer, int frames)
         reader_.closeRead();
         return 0;
     }
-    bytesRead_ += static_cast<long long>(got) * reader_.channels() * reader_.bitsPerSample() / 8;
+    framesRead_ += got;
     return got;
 }
 
 float WaveSource::progress() const
 {
-    return fileSize_ > 0 ? static_cast<float>(bytesRead_) / static_cast<float>(fileSize_) : 0.0f;
+    return progressBase() + static_cast<float>(framesRead_) * progressPerFrame();
+}
+
+float WaveSource::progressBase() const
+{
+    return fileSize_ > 0 ? static_cast<float>(kHeaderBytes) / static_cast<float>(fileSize_) : 0.0f;
+}
+
+float WaveSource::progressPerFrame() const
+{
+    const int bytesPerFrame = channels_ * bits_ / 8;
+    return fileSize_ > 0 ? static_cast<float>(bytesPerFrame) / static_cast<float>(fileSize_) : 0.0f;
 }
 
 std::string WaveSource::formatName() const
 {
-    return "WAVE, " + std::to_string(reader_.bitsPerSample()) + " bits";
+    return "WAVE, " + std::to_string(bits_) + " bits";
 }

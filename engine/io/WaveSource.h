@@ -21,9 +21,11 @@ public:
     ~WaveSource() override;
 
     int read(float* buffer, int frames) override;
-    int rate() const override { return reader_.sampleRate(); }
-    int channels() const override { return reader_.channels(); }
+    int rate() const override { return rate_; }
+    int channels() const override { return channels_; }
     float progress() const override;
+    float progressBase() const override;
+    float progressPerFrame() const override;
     std::string formatName() const override;
     bool truncated() const override { return reader_.dataTruncated(); }
 
@@ -34,5 +36,9 @@ private:
     std::shared_ptr<SourceBytes> bytes_;
     std::FILE* bytesStream_ = nullptr;  // stdio over bytes_, closed after the reader lets go
     long long fileSize_ = 0;  // 0 for a stream
-    long long bytesRead_ = 0;
+    long long framesRead_ = 0;
+    // Kept from the header: the reader forgets it once it closes at the end.
+    int rate_ = 0;
+    int channels_ = 0;
+    int bits_ = 0;
 };

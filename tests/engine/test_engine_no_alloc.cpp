@@ -52,8 +52,8 @@ void TestEngineNoAlloc::fileToCardPeriodsAllocateNothing()
     engine.setOutputDevice(0, 2);
     QVERIFY(engine.setInputFile(path));
     std::vector<float> out(static_cast<size_t>(2 * period));
-    QCOMPARE(engine.readInput(out.data(), 0), 1);
-    QVERIFY(engine.prepareStreamRun(cardRate));
+    QVERIFY(engine.streamRun().openSource(path.toStdString()));
+    QVERIFY(engine.streamRun().prepare(cardRate));
 
     int calls = 0;
     int result = 0;
@@ -61,7 +61,7 @@ void TestEngineNoAlloc::fileToCardPeriodsAllocateNothing()
     while (result == 0 && calls < 1000) {
         if (calls == uncounted)
             before = heapAllocations();
-        result = AudioOperations::streamCallback(out.data(), nullptr, static_cast<unsigned>(period), 0.0, 0, &engine);
+        result = engine.streamRun().client().processPeriod(out.data(), nullptr, period) ? 0 : 1;
         ++calls;
     }
     const long allocations = heapAllocations() - before;

@@ -55,16 +55,16 @@ public:
     // Opens the input file and sets the run up as the file-to-card start does.
     bool startFile(const QString& path)
     {
-        return engine.setInputFile(path) && engine.readInput(&scratch, 0) == 1 &&
-               engine.prepareStreamRun(engine.sampleRate());
+        return engine.setInputFile(path) && engine.streamRun().openSource(path.toStdString()) &&
+               engine.streamRun().prepare(engine.streamRun().sourceRate());
     }
 
     // One period with no capture buffer (file to sound card).
     int callWith(const float* in, int frames, std::vector<float>& played)
     {
         std::vector<float> out(static_cast<size_t>(frames * playbackChannels), 7.0f);
-        const int result = AudioOperations::streamCallback(out.data(), const_cast<float*>(in),
-                                                           static_cast<unsigned>(frames), 0.0, 0, &engine);
+        // 1 once the run has ended, as a backend tells its library.
+        const int result = engine.streamRun().client().processPeriod(out.data(), in, frames) ? 0 : 1;
         for (int i = 0; i < frames; ++i) {
             for (int c = 1; c < playbackChannels; ++c)
                 if (out[static_cast<size_t>(i * playbackChannels + c)] != out[static_cast<size_t>(i * playbackChannels)])
@@ -80,7 +80,6 @@ public:
     int playbackChannels;
     int position = 0;
     bool channelsDiffer = false;
-    float scratch = 0.0f;
 };
 
 // Writes `length` samples of the test signal to a WAVE file; expected receives them as read back.
@@ -127,7 +126,7 @@ void TestStreamCallback::unofferedSizesAndRatesAreRefused()
     for (int rate : {1000, 1000000, 0, -1})
         QVERIFY2(!rig.engine.setCardSampleRate(rate), qPrintable(QString::number(rate)));
     // What was set before stands, and runs.
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     QCOMPARE(rig.engine.blockInUse(), kBlock);
     QCOMPARE(rig.engine.effectiveSampleRate(), kRate);
     std::vector<float> played;
@@ -135,7 +134,7 @@ void TestStreamCallback::unofferedSizesAndRatesAreRefused()
     // A rate that reaches the start sequence straight is refused there too, before any buffer is sized.
     for (int rate : {1000, 1000000}) {
         Rig other;
-        QVERIFY(!other.engine.prepareStreamRun(rate));
+        QVERIFY(!other.engine.streamRun().prepare(rate));
         QCOMPARE(other.engine.errorCode(), int(AudioOperations::RateNotSupported));
         QCOMPARE(other.processor.sampleRate(), 22050);
     }
@@ -144,7 +143,7 @@ void TestStreamCallback::unofferedSizesAndRatesAreRefused()
 void TestStreamCallback::periodsOfTwoBlocksPlayInOrder()
 {
     Rig rig;
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     QCOMPARE(rig.engine.blockInUse(), kBlock);
     QCOMPARE(rig.engine.runState(), int(AudioOperations::Running));
     std::vector<float> played;
@@ -159,7 +158,7 @@ void TestStreamCallback::periodsOfTwoBlocksPlayInOrder()
 void TestStreamCallback::periodsOfHalfABlockStartSilentThenRunWithoutGaps()
 {
     Rig rig;
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     std::vector<float> played;
     rig.call(kBlock / 2, played);
     for (float v : played)
@@ -175,7 +174,7 @@ void TestStreamCallback::periodsOfHalfABlockStartSilentThenRunWithoutGaps()
 void TestStreamCallback::twoChannelCaptureUsesTheFirstChannel()
 {
     Rig rig(2, 1);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     std::vector<float> played;
     rig.call(kBlock, played);
     rig.call(kBlock, played);
@@ -187,7 +186,7 @@ void TestStreamCallback::gainRampReachesTheTargetExactly()
 {
     Rig rig;
     rig.engine.setTargetGain(0.0f);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     QCOMPARE(rig.engine.gain(), 0.0f);
     const float step = kBlock * 1000.0f / (500.0f * kRate);
     const std::vector<float> dc(kBlock, 0.5f);
@@ -311,7 +310,7 @@ void TestStreamCallback::fileToCardPlaysTheFileAtAnyPeriod()
 
     Rig rig;
     QVERIFY(rig.startFile(path));
-    rig.engine.sizeQueuesFor(period);
+    rig.engine.streamRun().sizeQueuesFor(period);
     std::vector<float> played;
     const int calls = (length + kBlock) / period + 3;  // the last block is padded to its end
     int call = 0;
@@ -359,7 +358,7 @@ void TestStreamCallback::plotsReceiveTheNewInputWithTheGain()
     feed.setTimeOn(true);
     rig.engine.setPlots(&feed);
     rig.engine.setTargetGain(0.5f);
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     std::vector<float> played;
     rig.call(300, played);
     QCOMPARE(feed.ringPos(), 300);
@@ -377,8 +376,8 @@ void TestStreamCallback::cardToFileWritesBlocksAndMonitorsThem()
     Rig rig;
     rig.engine.setTargetGain(0.5f);
     QVERIFY(rig.engine.setOutputFile(path));
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
-    QVERIFY(rig.engine.writeOutput(std::vector<float>(1).data(), 0) > 0);
+    QVERIFY(rig.engine.streamRun().openRecording(path.toStdString(), kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     std::vector<float> played;
     for (int k = 0; k < 7; ++k)
         rig.call(3 * kBlock / 2, played);
@@ -428,8 +427,8 @@ void TestStreamCallback::failingWriteEndsTheRunAndKeepsTheRecording()
     QVERIFY(limit->ok);
     Rig rig;
     QVERIFY(rig.engine.setOutputFile(path));
-    QVERIFY(rig.engine.prepareStreamRun(kRate));
-    QVERIFY(rig.engine.writeOutput(std::vector<float>(1).data(), 0) > 0);
+    QVERIFY(rig.engine.streamRun().openRecording(path.toStdString(), kRate));
+    QVERIFY(rig.engine.streamRun().prepare(kRate));
     std::vector<float> played;
     int calls = 0;
     while (rig.engine.runState() == AudioOperations::Running && calls < 1000) {

@@ -409,6 +409,8 @@ TEST(AudioFiles, ProgressRunsInTime)
         for (int second = 1; second <= 4; ++second) {
             ASSERT_EQ(source->read(block.data(), 44100), 44100);
             EXPECT_NEAR(source->progress(), second / 4.0f, 0.02f);
+            // What a run that reads ahead reports for the frames it has played.
+            EXPECT_NEAR(source->progressBase() + 44100.0f * second * source->progressPerFrame(), second / 4.0f, 0.02f);
             EXPECT_GE(source->progress(), last);
             last = source->progress();
         }

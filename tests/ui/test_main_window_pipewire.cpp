@@ -398,7 +398,7 @@ void TestMainWindowPipeWire::callNeverHearsTheRealVoice()
     w->transportButton(0)->activate();
     QTRY_COMPARE_WITH_TIMEOUT(w->audioEngine()->errorCode(), int(AudioOperations::StreamOpenFailed), 5000);
     hold(1000);
-    w->audioEngine()->applySettings(*w->appSettings());
+    w->audioEngine()->setStreamConfig(w->appSettings()->streamConfig());
     press(0, AudioOperations::Running);
     hold(2000);
     QVERIFY(call.stop());

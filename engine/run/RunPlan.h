@@ -1,0 +1,26 @@
+// RunPlan: what a run is asked to do: where the audio comes from and goes to (a file, or the
+// card), and the card's side in one StreamConfig.
+#pragma once
+
+#include "StreamConfig.h"
+
+#include <string>
+
+struct RunPlan {
+    enum class Mode { CardToCard, CardToFile, FileToCard, FileToFile };
+
+    std::string input;   // empty: the card
+    std::string output;  // empty: the card
+    StreamConfig stream;
+
+    Mode mode() const
+    {
+        if (input.empty())
+            return output.empty() ? Mode::CardToCard : Mode::CardToFile;
+        return output.empty() ? Mode::FileToCard : Mode::FileToFile;
+    }
+    bool usesStream() const { return mode() != Mode::FileToFile; }
+
+    // Whether a name says WAVE (".wav", any case, after something).
+    static bool isWavePath(const std::string& path);
+};
