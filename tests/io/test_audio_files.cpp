@@ -3,12 +3,15 @@
 // within the codec's own error, with its tags; the reader is chosen by content; streams read and
 // write like files where the format allows.
 #include "IoFiles.h"
+#include "SourceBytes.h"
 
 #include <sndfile.h>
 
 #include <cstring>
 #include <fstream>
 #include <utility>
+
+#include <sys/stat.h>
 #include <iterator>
 
 using namespace IoFiles;
@@ -51,6 +54,15 @@ const Case kWritten[] = {
     {"mp3_22k", "a.mp3", Container::Mp3, Sample::Pcm16, 22050, "MP3", 0, 12, 0},
 };
 
+SinkFormat formatOf(Container container, Sample sample, int rate)
+{
+    SinkFormat format;
+    format.container = container;
+    format.sample = sample;
+    format.rate = rate;
+    return format;
+}
+
 class WrittenFormats : public ::testing::TestWithParam<Case> {};
 
 // Reads the file and checks it against what was written.
@@ -78,11 +90,7 @@ TEST_P(WrittenFormats, ReadBackAtRateLengthAndWithinTheCodecsError)
     ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<float> written = voice(c.rate, 1.5);
-    SinkFormat format;
-    format.container = c.container;
-    format.sample = c.sample;
-    format.rate = c.rate;
-    ASSERT_TRUE(writeFile(dir.file(c.file), format, written));
+    ASSERT_TRUE(writeFile(dir.file(c.file), formatOf(c.container, c.sample, c.rate), written));
 
     SourceError error;
     auto source = AudioFiles::openSource(dir.file(c.file), {}, error);
@@ -97,11 +105,7 @@ TEST_P(WrittenFormats, StandardInputReadsAsTheFile)
     ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string path = dir.file(c.file);
-    SinkFormat format;
-    format.container = c.container;
-    format.sample = c.sample;
-    format.rate = c.rate;
-    ASSERT_TRUE(writeFile(path, format, voice(c.rate, 1.5)));
+    ASSERT_TRUE(writeFile(path, formatOf(c.container, c.sample, c.rate), voice(c.rate, 1.5)));
 
     SourceError error;
     auto fromFile = AudioFiles::openSource(path, {}, error);
@@ -207,15 +211,6 @@ TEST_P(MadeFormats, ReadBackAtRateLengthAndWithinTheCodecsError)
 
 INSTANTIATE_TEST_SUITE_P(OtherPrograms, MadeFormats, ::testing::ValuesIn(kMade),
                          [](const auto& info) { return std::string(info.param.name); });
-
-SinkFormat formatOf(Container container, Sample sample, int rate)
-{
-    SinkFormat format;
-    format.container = container;
-    format.sample = sample;
-    format.rate = rate;
-    return format;
-}
 
 // The amplitude of a sine of this frequency in the samples, by projection.
 double toneAmplitude(const std::vector<float>& samples, int rate, double frequency)
@@ -466,6 +461,50 @@ TEST(AudioFiles, StreamsAreWrittenWhereTheFormatAllows)
     auto source = AudioFiles::openSource(dir.file("s24.wav"), {}, error);
     ASSERT_TRUE(source);
     EXPECT_LE(maxAbsDifference(samples, readAll(*source)), kStep24);
+}
+
+// A stream keeps only its start for the readers to look back into: one longer than that still
+// reads to its end, whichever reader takes it.
+TEST(AudioFiles, AStreamLongerThanItsKeptStartReadsToItsEnd)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    constexpr int kRate = 44100;
+    // With a breath of noise, which FLAC cannot squeeze below the kept start.
+    std::vector<float> samples = voice(kRate, 60.0);
+    unsigned seed = 1;
+    for (float& v : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        v += 0.05f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    }
+    const struct {
+        const char* file;
+        Container container;
+        Sample sample;
+    } rows[] = {
+        {"long16.wav", Container::Wave, Sample::Pcm16},
+        {"long24.wav", Container::Wave, Sample::Pcm24},
+        {"long.flac", Container::Flac, Sample::Pcm24},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = dir.file(row.file);
+        ASSERT_TRUE(writeFile(path, formatOf(row.container, row.sample, kRate), samples));
+        struct stat info;
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        ASSERT_GT(info.st_size, SourceBytes::kKeptBytes);
+        std::FILE* pipe = ::popen(("cat '" + path + "'").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        SourceError error;
+        auto source = AudioFiles::openStreamSource(pipe, {}, error);
+        ASSERT_TRUE(source) << error.detail;
+        const std::vector<float> read = readAll(*source);
+        EXPECT_FALSE(source->error()) << source->error().detail;
+        EXPECT_EQ(read.size(), samples.size());
+        EXPECT_LE(maxAbsDifference(samples, read), kStep16);
+        source.reset();
+        ::pclose(pipe);
+    }
 }
 
 // Below 4 GiB the destination is the WAVE every program reads, not RF64.
