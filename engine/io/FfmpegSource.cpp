@@ -1,16 +1,11 @@
 // FfmpegSource: FFmpeg's demuxers and decoders behind the source seam.
 #include "FfmpegSource.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/dict.h>
-#include <libavutil/samplefmt.h>
-}
+#include "FfmpegLibrary.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -36,15 +31,21 @@ std::int64_t seekBytes(void* self, std::int64_t offset, int whence)
     return at >= 0 ? at : AVERROR(EIO);
 }
 
+// Where a frame's samples lie and how they are coded, found once per frame.
+struct FrameLayout {
+    AVSampleFormat packed;  // the sample type, planar or not
+    int size;               // bytes per sample
+    bool planar;
+    int channels;
+};
+
 // One sample of a frame in full scale, whatever FFmpeg's sample format.
-float sampleAt(const AVFrame* frame, int channel, int index, int channels)
+float sampleAt(const AVFrame* frame, const FrameLayout& layout, int channel, int index)
 {
-    const auto format = static_cast<AVSampleFormat>(frame->format);
-    const int size = av_get_bytes_per_sample(format);
-    const std::uint8_t* at = av_sample_fmt_is_planar(format)
-        ? frame->extended_data[channel] + static_cast<std::size_t>(index) * size
-        : frame->extended_data[0] + (static_cast<std::size_t>(index) * channels + channel) * size;
-    switch (av_get_packed_sample_fmt(format)) {
+    const std::uint8_t* at = layout.planar
+        ? frame->extended_data[channel] + static_cast<std::size_t>(index) * layout.size
+        : frame->extended_data[0] + (static_cast<std::size_t>(index) * layout.channels + channel) * layout.size;
+    switch (layout.packed) {
     case AV_SAMPLE_FMT_U8:
         return (static_cast<float>(*at) - 128.0f) / 128.0f;
     case AV_SAMPLE_FMT_S16: {
@@ -83,10 +84,10 @@ std::string upper(std::string text)
     return text;
 }
 
-std::string errorText(int code)
+std::string errorText(const FfmpegLibrary& ff, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff.av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -94,66 +95,75 @@ std::string errorText(int code)
 
 FfmpegSource::~FfmpegSource()
 {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    if (!ff_)
+        return;
+    ff_->av_frame_free(&frame_);
+    ff_->av_packet_free(&packet_);
+    ff_->avcodec_free_context(&codec_);
+    ff_->avformat_close_input(&format_);
     if (io_) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        ff_->av_freep(&io_->buffer);
+        ff_->avio_context_free(&io_);
     }
 }
 
 bool FfmpegSource::open(std::shared_ptr<SourceBytes> bytes, bool mix)
 {
+    ff_ = FfmpegLibrary::get();
+    if (!ff_) {
+        error_.kind = SourceError::Kind::System;
+        error_.systemError = ELIBACC;
+        error_.detail = FfmpegLibrary::failure();
+        return false;
+    }
     static std::once_flag setUp;
-    std::call_once(setUp, [] {
+    std::call_once(setUp, [this] {
         // The libraries' own lines on standard error would repeat what the error says.
-        av_log_set_level(AV_LOG_QUIET);
+        ff_->av_log_set_level(AV_LOG_QUIET);
         // A header's size field is believed by some demuxers: a 70-byte WAVE whose LIST chunk
         // says 4 GiB had a gigabyte cleared before it was refused. No audio needs a block this big.
-        av_max_alloc(kLargestAllocation);
+        ff_->av_max_alloc(kLargestAllocation);
     });
 
     bytes_ = std::move(bytes);
     mix_ = mix;
     bytes_->seek(0, SEEK_SET);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<unsigned char*>(ff_->av_malloc(kIoBufferBytes));
     if (buffer)
-        io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, bytes_.get(), readBytes, nullptr, seekBytes);
-    format_ = avformat_alloc_context();
-    packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
+        io_ = ff_->avio_alloc_context(buffer, kIoBufferBytes, 0, bytes_.get(), readBytes, nullptr, seekBytes);
+    format_ = ff_->avformat_alloc_context();
+    packet_ = ff_->av_packet_alloc();
+    frame_ = ff_->av_frame_alloc();
     if (!io_ || !format_ || !packet_ || !frame_) {
         if (!io_)
-            av_free(buffer);
+            ff_->av_free(buffer);
         return refuse(SourceError::Kind::System, {});
     }
     io_->seekable = bytes_->seekable() ? AVIO_SEEKABLE_NORMAL : 0;
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     // No name: the demuxer is chosen by the content alone.
-    if (avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
+    if (ff_->avformat_open_input(&format_, nullptr, nullptr, nullptr) < 0)
         return refuse(SourceError::Kind::NotAudio, {});
-    if (avformat_find_stream_info(format_, nullptr) < 0)
+    if (ff_->avformat_find_stream_info(format_, nullptr) < 0)
         return refuse(SourceError::Kind::NotAudio, {});
 
     const AVCodec* decoder = nullptr;
-    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    stream_ = ff_->av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream_ == AVERROR_DECODER_NOT_FOUND) {
         for (unsigned i = 0; i < format_->nb_streams; ++i)
             if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-                return refuse(SourceError::Kind::Codec, avcodec_get_name(format_->streams[i]->codecpar->codec_id));
+                return refuse(SourceError::Kind::Codec, ff_->avcodec_get_name(format_->streams[i]->codecpar->codec_id));
         return refuse(SourceError::Kind::NotAudio, {});
     }
     if (stream_ < 0 || !decoder)
         return refuse(SourceError::Kind::NotAudio, {});
     AVStream* stream = format_->streams[stream_];
-    codec_ = avcodec_alloc_context3(decoder);
-    if (!codec_ || avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
+    codec_ = ff_->avcodec_alloc_context3(decoder);
+    if (!codec_ || ff_->avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
         return refuse(SourceError::Kind::System, {});
-    if (avcodec_open2(codec_, decoder, nullptr) < 0)
-        return refuse(SourceError::Kind::Codec, avcodec_get_name(stream->codecpar->codec_id));
+    if (ff_->avcodec_open2(codec_, decoder, nullptr) < 0)
+        return refuse(SourceError::Kind::Codec, ff_->avcodec_get_name(stream->codecpar->codec_id));
     rate_ = codec_->sample_rate;
     channels_ = codec_->ch_layout.nb_channels;
     if (rate_ <= 0 || channels_ <= 0)
@@ -170,16 +180,16 @@ bool FfmpegSource::open(std::shared_ptr<SourceBytes> bytes, bool mix)
         duration_ = static_cast<double>(format_->duration) / AV_TIME_BASE;
 
     formatName_ = std::string(format_->iformat->long_name ? format_->iformat->long_name : format_->iformat->name) +
-                  ", " + upper(avcodec_get_name(stream->codecpar->codec_id));
+                  ", " + upper(ff_->avcodec_get_name(stream->codecpar->codec_id));
 
     const std::pair<const char*, std::string AudioTags::*> tags[] = {
         {"title", &AudioTags::title}, {"artist", &AudioTags::artist}, {"album", &AudioTags::album},
         {"date", &AudioTags::date},   {"comment", &AudioTags::comment}};
     for (const auto& [key, field] : tags) {
         // Ogg keeps them with the stream, most containers with the file.
-        const AVDictionaryEntry* entry = av_dict_get(format_->metadata, key, nullptr, 0);
+        const AVDictionaryEntry* entry = ff_->av_dict_get(format_->metadata, key, nullptr, 0);
         if (!entry)
-            entry = av_dict_get(stream->metadata, key, nullptr, 0);
+            entry = ff_->av_dict_get(stream->metadata, key, nullptr, 0);
         if (entry && entry->value)
             tags_.*field = entry->value;
     }
@@ -215,10 +225,10 @@ int FfmpegSource::read(float* buffer, int frames)
 bool FfmpegSource::decodeMore()
 {
     for (;;) {
-        int result = avcodec_receive_frame(codec_, frame_);
+        int result = ff_->avcodec_receive_frame(codec_, frame_);
         if (result == 0) {
             take(frame_);
-            av_frame_unref(frame_);
+            ff_->av_frame_unref(frame_);
             if (pending_.empty())
                 continue;
             return true;
@@ -231,13 +241,13 @@ bool FfmpegSource::decodeMore()
             fail(result);
             return false;
         }
-        result = av_read_frame(format_, packet_);
+        result = ff_->av_read_frame(format_, packet_);
         if (result == AVERROR_EOF) {
             if (bytes_->readError() != 0) {
                 fail(AVERROR(EIO));
                 return false;
             }
-            avcodec_send_packet(codec_, nullptr);
+            ff_->avcodec_send_packet(codec_, nullptr);
             continue;
         }
         if (result < 0) {
@@ -245,11 +255,11 @@ bool FfmpegSource::decodeMore()
             return false;
         }
         if (packet_->stream_index != stream_) {
-            av_packet_unref(packet_);
+            ff_->av_packet_unref(packet_);
             continue;
         }
-        result = avcodec_send_packet(codec_, packet_);
-        av_packet_unref(packet_);
+        result = ff_->avcodec_send_packet(codec_, packet_);
+        ff_->av_packet_unref(packet_);
         if (result < 0 && result != AVERROR(EAGAIN)) {
             fail(result);
             return false;
@@ -266,14 +276,17 @@ void FfmpegSource::take(const AVFrame* frame)
         return;
     pending_.resize(static_cast<std::size_t>(frame->nb_samples));
     framesDecoded_ += frame->nb_samples;
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const FrameLayout layout{ff_->av_get_packed_sample_fmt(format), ff_->av_get_bytes_per_sample(format),
+                             ff_->av_sample_fmt_is_planar(format) != 0, channels};
     for (int i = 0; i < frame->nb_samples; ++i) {
         if (mix_) {
             float sum = 0.0f;
             for (int c = 0; c < channels; ++c)
-                sum += sampleAt(frame, c, i, channels);
+                sum += sampleAt(frame, layout, c, i);
             pending_[static_cast<std::size_t>(i)] = sum / static_cast<float>(channels);
         } else {
-            pending_[static_cast<std::size_t>(i)] = sampleAt(frame, 0, i, channels);
+            pending_[static_cast<std::size_t>(i)] = sampleAt(frame, layout, 0, i);
         }
     }
 }
@@ -286,7 +299,7 @@ void FfmpegSource::fail(int code)
         return;
     }
     error_.kind = SourceError::Kind::Damaged;
-    error_.detail = errorText(code);
+    error_.detail = errorText(*ff_, code);
     error_.seconds = static_cast<double>(framesDecoded_) / rate_;
 }
 

@@ -16,13 +16,15 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
+struct FfmpegLibrary;
 
 class FfmpegSource : public AudioSource {
 public:
     ~FfmpegSource() override;
 
     // Reads the bytes from their start; false with error() set: NotAudio when no container with
-    // an audio stream is found, Codec when this build has no decoder for the stream's codec.
+    // an audio stream is found, Codec when this build has no decoder for the stream's codec,
+    // System (ELIBACC) when FFmpeg's libraries could not be loaded.
     bool open(std::shared_ptr<SourceBytes> bytes, bool mix);
 
     int read(float* buffer, int frames) override;
@@ -41,6 +43,7 @@ private:
     void fail(int code);
     bool refuse(SourceError::Kind kind, const std::string& detail);
 
+    const FfmpegLibrary* ff_ = nullptr;  // null until the libraries are loaded
     std::shared_ptr<SourceBytes> bytes_;
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
