@@ -151,9 +151,13 @@ bool FfmpegSource::open(std::shared_ptr<SourceBytes> bytes, bool mix)
     const AVCodec* decoder = nullptr;
     stream_ = ff_->av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream_ == AVERROR_DECODER_NOT_FOUND) {
-        for (unsigned i = 0; i < format_->nb_streams; ++i)
-            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-                return refuse(SourceError::Kind::Codec, ff_->avcodec_get_name(format_->streams[i]->codecpar->codec_id));
+        // A codec FFmpeg knows by name but cannot decode; one it does not know at all is no audio
+        // this build reads.
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            const AVCodecParameters* codec = format_->streams[i]->codecpar;
+            if (codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->codec_id != AV_CODEC_ID_NONE)
+                return refuse(SourceError::Kind::Codec, ff_->avcodec_get_name(codec->codec_id));
+        }
         return refuse(SourceError::Kind::NotAudio, {});
     }
     if (stream_ < 0 || !decoder)
@@ -162,8 +166,10 @@ bool FfmpegSource::open(std::shared_ptr<SourceBytes> bytes, bool mix)
     codec_ = ff_->avcodec_alloc_context3(decoder);
     if (!codec_ || ff_->avcodec_parameters_to_context(codec_, stream->codecpar) < 0)
         return refuse(SourceError::Kind::System, {});
-    if (ff_->avcodec_open2(codec_, decoder, nullptr) < 0)
-        return refuse(SourceError::Kind::Codec, ff_->avcodec_get_name(stream->codecpar->codec_id));
+    // The decoder is there but refuses the stream's parameters (65535 channels, say).
+    if (const int result = ff_->avcodec_open2(codec_, decoder, nullptr); result < 0)
+        return refuse(SourceError::Kind::Format,
+                      std::string(ff_->avcodec_get_name(stream->codecpar->codec_id)) + ": " + errorText(*ff_, result));
     rate_ = codec_->sample_rate;
     channels_ = codec_->ch_layout.nb_channels;
     if (rate_ <= 0 || channels_ <= 0)

@@ -74,8 +74,8 @@ protected:
         } else if (name == "text.mp3") {
             const std::string text = "Lista de compras:\n- pao\n- leite\n";
             spill(path, std::vector<char>(text.begin(), text.end()));
-        } else if (name == "fmt_size_huge.wav") {
-            spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/wave_corpus/fmt_size_huge.wav"));
+        } else if (name == "fmt_size_huge.wav" || name == "bits_0.wav" || name == "channels_65535.wav") {
+            spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/wave_corpus/" + name));
         } else if (name == "fmt_1gib_on_a_stream.wav" || name == "list_4gib_before_data.wav") {
             // Found by the fuzzer: sizes that libsndfile and FFmpeg once allocated a gigabyte for.
             spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/audio_corpus/" + name));
@@ -162,6 +162,10 @@ const Hostile kHostile[] = {
     {"zero_length.opus", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
     {"text.mp3", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
     {"fmt_size_huge.wav", Outcome::Refused, SourceError::Kind::Format, nullptr, 0, 0},
+    // FFmpeg has no codec for the one and no decoder that opens the other: the WAVE reader's
+    // reason is the one that tells.
+    {"bits_0.wav", Outcome::Refused, SourceError::Kind::Format, "0 bits per sample", 0, 0},
+    {"channels_65535.wav", Outcome::Refused, SourceError::Kind::Format, "65535 channels", 0, 0},
     {"fmt_1gib_on_a_stream.wav", Outcome::Refused, SourceError::Kind::Format, "bits per sample", 0, 0},
     {"list_4gib_before_data.wav", Outcome::Refused, SourceError::Kind::Format, nullptr, 0, 0},
     {"no_moov.m4a", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
