@@ -50,6 +50,30 @@ bool looksLikeProjectWave(const std::vector<unsigned char>& start)
     return true;
 }
 
+// Whether every chunk of a RIFF WAVE before its sample data ends inside the file. libsndfile 1.2.0
+// spins for ever on a LIST chunk before the samples whose size runs past the end (found by the
+// fuzzer); such a file is broken anyway, and the project's reader and FFmpeg still get to refuse it.
+// A stream of unknown length cannot be checked.
+bool chunksFitBeforeData(SourceBytes& bytes)
+{
+    const long long size = bytes.size();
+    if (size < 0)
+        return true;
+    long long at = 12;
+    unsigned char header[8];
+    while (at + 8 <= size) {
+        if (bytes.seek(at, SEEK_SET) != at || bytes.read(header, 8) != 8)
+            return false;
+        if (std::memcmp(header, "data", 4) == 0)
+            return true;
+        const long long end = at + 8 + le32(header + 4);
+        if (end > size)
+            return false;
+        at = end + (end & 1);
+    }
+    return true;
+}
+
 std::unique_ptr<SndfileSource> trySndfile(const std::shared_ptr<SourceBytes>& bytes, bool mix)
 {
     auto source = std::make_unique<SndfileSource>();
@@ -92,7 +116,7 @@ std::unique_ptr<AudioSource> openBytes(const char* path, const std::shared_ptr<S
         const bool projectFirst = looksLikeProjectWave(start);
         if (projectFirst)
             source = tryWave(path, bytes, waveError);
-        if (!source)
+        if (!source && chunksFitBeforeData(*bytes))
             source = trySndfile(bytes, mix);
         if (!source && !projectFirst)
             source = tryWave(path, bytes, waveError);

@@ -1,6 +1,7 @@
 // WaveSource: the WAVE reader behind the source seam.
 #include "WaveSource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -69,7 +70,8 @@ int WaveSource::read(float* buffer, int frames)
 
 float WaveSource::progress() const
 {
-    return progressBase() + static_cast<float>(framesRead_) * progressPerFrame();
+    // In floats the last frame's share can add up to a hair above the whole.
+    return std::min(1.0f, progressBase() + static_cast<float>(framesRead_) * progressPerFrame());
 }
 
 float WaveSource::progressBase() const

@@ -76,8 +76,10 @@ protected:
             spill(path, std::vector<char>(text.begin(), text.end()));
         } else if (name == "fmt_size_huge.wav" || name == "bits_0.wav" || name == "channels_65535.wav") {
             spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/wave_corpus/" + name));
-        } else if (name == "fmt_1gib_on_a_stream.wav" || name == "list_4gib_before_data.wav") {
-            // Found by the fuzzer: sizes that libsndfile and FFmpeg once allocated a gigabyte for.
+        } else if (name == "fmt_1gib_on_a_stream.wav" || name == "list_4gib_before_data.wav" ||
+                   name == "list_past_the_end_spins_libsndfile.wav") {
+            // Found by the fuzzer: sizes that libsndfile and FFmpeg once allocated a gigabyte for,
+            // or that libsndfile loops on for ever.
             spill(path, slurp(std::string(TREVALIN_TEST_DATA) + "/audio_corpus/" + name));
         } else if (name == "no_moov.m4a") {
             format.container = SinkFormat::Container::Wave;
@@ -168,6 +170,7 @@ const Hostile kHostile[] = {
     {"channels_65535.wav", Outcome::Refused, SourceError::Kind::Format, "65535 channels", 0, 0},
     {"fmt_1gib_on_a_stream.wav", Outcome::Refused, SourceError::Kind::Format, "bits per sample", 0, 0},
     {"list_4gib_before_data.wav", Outcome::Refused, SourceError::Kind::Format, nullptr, 0, 0},
+    {"list_past_the_end_spins_libsndfile.wav", Outcome::Refused, SourceError::Kind::Format, nullptr, 0, 0},
     {"no_moov.m4a", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
     {"undecodable.m4a", Outcome::Refused, SourceError::Kind::Codec, "smv", 0, 0},
     {"ogg_page_only.opus", Outcome::Refused, SourceError::Kind::NotAudio, nullptr, 0, 0},
