@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache ninja-build libgtest-dev
   qtbase5-dev qttools5-dev qttools5-dev-tools qt5-style-plugins
   libqwt-qt5-dev librtaudio-dev libsoxr-dev libpipewire-0.3-dev
+  libsndfile1-dev libavformat-dev libavcodec-dev libavutil-dev
   lv2-dev
   jackd2 libjack-jackd2-dev
   libbenchmark-dev
@@ -27,6 +28,8 @@ if [ "${1:-}" = "--tests" ]; then
   # The window read and driven through the accessibility bus, as screen readers do.
   PACKAGES+=(at-spi2-core python3-pyatspi)
   PACKAGES+=(strace attr)
+  # Recordings in the formats users keep, made by other programs: M4A/AAC, WebM, MP3, FLAC.
+  PACKAGES+=(ffmpeg libsox-fmt-all flac)
 fi
 
 missing=()

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test: the full suite, then the plain
 # C++ tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the engine's tests (its
 # JACK tests too) under the same two, the engine's threaded tests under ThreadSanitizer, and the
-# WAVE reader's and writer's fuzz targets for a minute each.
+# fuzz targets of the WAVE reader and writer and of every format's reader for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --tests
@@ -30,14 +30,16 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVALIN_B
 cmake --build build-tsan -j "$jobs" --target tsan_tests
 ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs"
 
-echo "== WAVE reader and writer fuzz targets, a minute each from the committed corpus"
+echo "== WAVE reader and writer and every format's reader fuzz targets, a minute each"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTREVALIN_QT=OFF \
   -DTREVALIN_BENCH=OFF -DTREVALIN_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target wave_stream_fuzz wave_writer_fuzz
-for target in wave_stream_fuzz wave_writer_fuzz; do
-  # New inputs go to a scratch folder; the committed corpus only seeds the run.
+cmake --build build-fuzz -j "$jobs" --target wave_stream_fuzz wave_writer_fuzz audio_files_fuzz audio_fuzz_seeds
+for target in wave_stream_fuzz wave_writer_fuzz audio_files_fuzz; do
+  # New inputs go to a scratch folder; the committed corpus (and the made seeds) only seed the run.
+  seeds=(tests/data/wave_corpus)
+  [ "$target" = audio_files_fuzz ] && seeds+=(tests/data/audio_corpus build-fuzz/tests/fuzz/audio_seeds)
   scratch=$(mktemp -d)
-  if ! build-fuzz/tests/fuzz/$target -max_total_time=60 -timeout=10 "$scratch" tests/data/wave_corpus \
+  if ! LSAN_OPTIONS=suppressions=tests/fuzz/lsan.supp build-fuzz/tests/fuzz/$target -max_total_time=60 -timeout=10 "$scratch" "${seeds[@]}" \
       >"$scratch.log" 2>&1; then
     tail -n 60 "$scratch.log"
     echo "$target found a fault" >&2

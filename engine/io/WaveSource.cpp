@@ -1,6 +1,7 @@
 // WaveSource: the WAVE reader behind the source seam.
 #include "WaveSource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,21 @@ bool WaveSource::openStream(std::FILE* stream)
 {
     fileSize_ = 0;
     return opened(reader_.openReadStream(stream));
+}
+
+bool WaveSource::openBytes(std::shared_ptr<SourceBytes> bytes)
+{
+    bytes_ = std::move(bytes);
+    fileSize_ = 0;
+    bytesStream_ = bytes_->seek(0, SEEK_SET) == 0 ? bytes_->asStdioStream() : nullptr;
+    return opened(bytesStream_ && reader_.openReadStream(bytesStream_));
+}
+
+WaveSource::~WaveSource()
+{
+    reader_.closeRead();
+    if (bytesStream_)
+        std::fclose(bytesStream_);
 }
 
 bool WaveSource::opened(bool ok)
@@ -54,7 +70,8 @@ int WaveSource::read(float* buffer, int frames)
 
 float WaveSource::progress() const
 {
-    return progressBase() + static_cast<float>(framesRead_) * progressPerFrame();
+    // In floats the last frame's share can add up to a hair above the whole.
+    return std::min(1.0f, progressBase() + static_cast<float>(framesRead_) * progressPerFrame());
 }
 
 float WaveSource::progressBase() const

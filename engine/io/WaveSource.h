@@ -3,9 +3,11 @@
 #pragma once
 
 #include "AudioSource.h"
+#include "SourceBytes.h"
 #include "WaveStream.h"
 
 #include <cstdio>
+#include <memory>
 
 class WaveSource : public AudioSource {
 public:
@@ -13,6 +15,10 @@ public:
     bool open(const char* path);
     // A stream the caller opened, read without seeking; it stays the caller's.
     bool openStream(std::FILE* stream);
+    // A stream's bytes from their start, after other readers have looked at them; the source
+    // keeps them.
+    bool openBytes(std::shared_ptr<SourceBytes> bytes);
+    ~WaveSource() override;
 
     int read(float* buffer, int frames) override;
     int rate() const override { return rate_; }
@@ -27,6 +33,8 @@ private:
     bool opened(bool ok);
 
     WaveStream reader_;
+    std::shared_ptr<SourceBytes> bytes_;
+    std::FILE* bytesStream_ = nullptr;  // stdio over bytes_, closed after the reader lets go
     long long fileSize_ = 0;  // 0 for a stream
     long long framesRead_ = 0;
     // Kept from the header: the reader forgets it once it closes at the end.

@@ -82,13 +82,13 @@ void TestCli::initTestCase()
     QVERIFY(QFile::link("/dev/full", path("full.wav")));
     QCOMPARE(::link(qPrintable(path("in.wav")), qPrintable(path("hard-link.wav"))), 0);
     QCOMPARE(::mkfifo(qPrintable(path("fifo.wav")), 0600), 0);
-    // Formats the reader refuses: 24 bits, 8 channels, a rate of 0.
+    // Formats no reader takes: 0 bits, 0 channels, a rate of 0.
     const struct {
         const char* name;
         qint64 offset;
         quint32 value;
         int bytes;
-    } refused[] = {{"bits24.wav", 34, 24, 2}, {"channels8.wav", 22, 8, 2}, {"rate0.wav", 24, 0, 4}};
+    } refused[] = {{"bits0.wav", 34, 0, 2}, {"channels0.wav", 22, 0, 2}, {"rate0.wav", 24, 0, 4}};
     for (const auto& r : refused) {
         QVERIFY(TestWave::write(path(r.name).toStdString(), tone(1000), 22050));
         QVERIFY(patch(path(r.name), r.offset, r.value, r.bytes));
@@ -178,8 +178,8 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("same file, hard link") << QStringList{in, path("hard-link.wav")} << 11 << "";
     QTest::newRow("missing input") << QStringList{path("none.wav"), out} << 2 << "No such file or directory";
     QTest::newRow("FIFO input") << QStringList{path("fifo.wav"), out} << 2 << "not a regular file";
-    QTest::newRow("24 bits") << QStringList{path("bits24.wav"), out} << 2 << "24 bits per sample";
-    QTest::newRow("8 channels") << QStringList{path("channels8.wav"), out} << 2 << "8 channels";
+    QTest::newRow("0 bits") << QStringList{path("bits0.wav"), out} << 2 << "0 bits per sample";
+    QTest::newRow("0 channels") << QStringList{path("channels0.wav"), out} << 2 << "0 channels";
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
     // No device takes part in a file run: the effects' own rates decide, and the message says so.
     QTest::newRow("rate the effects do not run at")

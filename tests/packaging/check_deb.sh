@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from the build folder into a scratch folder and checks it as a distribution would:
 # its file list holds the programs, the LV2 bundle in /usr/lib/lv2 (where every LV2 host looks), the
-# PipeWire microphone and the copyright file, and lintian reports no error. As root it then installs
-# the package with apt-get, as a user would, and asks lilv's lv2ls, with no LV2_PATH, for the plugins.
+# PipeWire microphone and the copyright file, it depends on the audio file libraries, and lintian
+# reports no error. As root it then installs the package with apt-get, as a user would, and asks
+# lilv's lv2ls, with no LV2_PATH, for the plugins.
 # Usage: check_deb.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -36,6 +37,12 @@ if grep -v "^$bundle/" <<<"$files" | grep -q '/lv2/'; then
   echo "FAIL: the package holds a second bundle outside $bundle" >&2
   failures=$((failures + 1))
 fi
+
+# The programs read and write through libsndfile and FFmpeg's libraries: apt-get must bring them.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsndfile1 libavformat libavcodec libavutil; do
+  grep -q "\b$library" <<<"$depends" || { echo "FAIL: the package does not depend on $library: $depends" >&2; failures=$((failures + 1)); }
+done
 
 # Errors fail; warnings are listed for whoever reads the log.
 lintian --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 || true
