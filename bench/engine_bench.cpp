@@ -1,6 +1,7 @@
 // engine/KIND/RATE/R: a file-to-file run through the engine against the effect alone on the same
 // samples; overhead_pct is the engine's extra process CPU time (reading, writing, thread, queues),
 // from the fastest pass of each, which a busy machine disturbs least.
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "BenchStrength.h"
 #include "EffectProcessor.h"
@@ -54,7 +55,7 @@ void engine(benchmark::State& state)
     processor.setFactorFromSlider(benchStrength(kind));
     AudioOperations audio;
     audio.setEffectProcessor(&processor);
-    audio.setApiNumber(3);
+    audio.setApiNumber(AudioApi::UnixJack);
     audio.setRequestedBlockSize(r);
     audio.setCardSampleRate(fs);
     audio.setInputFile(in);

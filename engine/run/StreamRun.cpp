@@ -264,21 +264,30 @@ bool StreamRun::openAndStart(bool withInput)
     return true;
 }
 
-StreamRequest StreamRun::request(bool withInput) const
+StreamRequest StreamRun::requestFor(const StreamConfig& config)
 {
     StreamRequest request;
-    request.inputDevice = config_.inputDevice;
-    request.outputDevice = config_.outputDevice;
-    request.inputName = config_.inputName;
-    request.outputName = config_.outputName;
+    request.inputDevice = config.inputDevice;
+    request.outputDevice = config.outputDevice;
+    request.inputName = config.inputName;
+    request.outputName = config.outputName;
+    request.inputChannels = config.inputChannels;
+    request.outputChannels = config.outputChannels;
+    request.rate = config.rate;
+    request.period = static_cast<unsigned>(config.blockSize);
+    request.bufferCount = config.bufferCount;
+    return request;
+}
+
+StreamRequest StreamRun::request(bool withInput) const
+{
+    StreamRequest request = requestFor(config_);
     request.outputAsSource = config_.outputToMicrophone;
     request.monitor = config_.monitor;
-    request.inputChannels = config_.inputChannels;
     request.outputChannels = playbackChannels();
     request.withInput = withInput;
     request.rate = sampleRate_;
     request.period = std::max(static_cast<unsigned>(config_.blockSize), blockInUse_);
-    request.bufferCount = config_.bufferCount;
     return request;
 }
 
@@ -322,16 +331,7 @@ bool StreamRun::probe(const StreamConfig& config)
     bool ok = false;
     backend_ = BackendFactory::create(config.api);
     if (backend_) {
-        StreamRequest request;
-        request.outputDevice = config.outputDevice;
-        request.outputChannels = config.outputChannels;
-        request.inputDevice = config.inputDevice;
-        request.inputChannels = config.inputChannels;
-        request.inputName = config.inputName;
-        request.outputName = config.outputName;
-        request.rate = config.rate;
-        request.period = static_cast<unsigned>(config.blockSize);
-        request.bufferCount = config.bufferCount;
+        StreamRequest request = requestFor(config);
         request.autoConnect = true;
         ok = backend_->open(request, session_);
         if (!ok)

@@ -117,6 +117,8 @@ private:
     bool startStream(int rate, bool withInput);
     bool openAndStart(bool withInput);
     bool openStream(bool withInput);
+    // The devices and stream of a configuration as an API opens them.
+    static StreamRequest requestFor(const StreamConfig& config);
     StreamRequest request(bool withInput) const;
     unsigned playbackChannels() const { return config_.outputToMicrophone ? kVoiceChannels : config_.outputChannels; }
     std::unique_ptr<AudioBackend> makeBackend(unsigned api);

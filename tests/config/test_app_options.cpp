@@ -1,4 +1,5 @@
 // The options dialog with devices given by the test: lists, information, rates, buffers, confirmation.
+#include "AudioApi.h"
 #include "AppOptions.h"
 #include "AppSettings.h"
 #include "AudioOperations.h"
@@ -375,7 +376,7 @@ void TestAppOptions::fileSourceUnderAsio()
     QTemporaryDir dir;
     const QString source = dir.filePath("voice.wav");
     QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(1000, 0.1f), 22050));
-    engine_->setApiNumber(6);
+    engine_->setApiNumber(AudioApi::WindowsDs);
     QVERIFY(engine_->setInputFile(source));
     QVERIFY(engine_->checkInputFile(false));
     QCOMPARE(engine_->effectiveSampleRate(), 22050);
@@ -534,7 +535,7 @@ void TestAppOptions::refusedWhileEngineRuns()
     QTemporaryDir dir;
     const QString source = dir.filePath("long.wav");
     QVERIFY(TestWave::write(source.toStdString(), std::vector<float>(44100 * 60, 0.1f), 44100));
-    engine_->setApiNumber(6);
+    engine_->setApiNumber(AudioApi::WindowsDs);
     QVERIFY(engine_->setInputFile(source));
     QVERIFY(engine_->checkInputFile(false));
     QVERIFY(engine_->setOutputFile(dir.filePath("out.wav")));

@@ -112,7 +112,7 @@ void TestAppOptionsJack::jackDeviceIsListedAndStored()
     QVERIFY(!settings.devicesInvalid);
     QCOMPARE(engine.apiNumber(), 3u);
     // The engine now runs on the stored device.
-    QVERIFY2(engine.probe(probeConfig(3, 44100, 256, "", "", static_cast<unsigned>(settings.PlayBackDeviceChannels))),
+    QVERIFY2(engine.probe(probeConfig(AudioApi::UnixJack, 44100, 256, "", "", static_cast<unsigned>(settings.PlayBackDeviceChannels))),
              qPrintable(engine.libraryError()));
 }
 

@@ -1,5 +1,6 @@
 // The engine against a real JACK server (dummy backend, 44100 Hz, 1024-frame periods): the three
 // sound-card modes, the volume ramp, pause, resume and stop, and device probes.
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "ProbeConfig.h"
 #include "EffectProcessor.h"
@@ -72,12 +73,12 @@ void TestEngineJack::probesOnlyCompiledApis()
 {
     Rig rig;
     QVERIFY(rig.engine.probe(probeConfig(kJack, kRate, 256)));
-    QVERIFY(!rig.engine.probe(probeConfig(4, kRate, 256)));   // Core Audio
-    QVERIFY(!rig.engine.probe(probeConfig(5, kRate, 256)));   // ASIO
+    QVERIFY(!rig.engine.probe(probeConfig(AudioApi::MacosxCore, kRate, 256)));
+    QVERIFY(!rig.engine.probe(probeConfig(AudioApi::WindowsAsio, kRate, 256)));
     QVERIFY(!rig.engine.probe(probeConfig(99, kRate, 256)));
     QVERIFY(!rig.engine.probe(probeConfig(kJack, 22050, 256)));  // not the server's rate
 
-    rig.engine.setApiNumber(6);
+    rig.engine.setApiNumber(AudioApi::WindowsDs);
     QVERIFY(!rig.engine.start());
     QCOMPARE(rig.engine.errorCode(), 4);
     QVERIFY(rig.log.waitForStops(1));

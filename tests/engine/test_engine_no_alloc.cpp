@@ -1,5 +1,6 @@
 // The stream callback playing a file to the card allocates nothing, with or without a rate
 // conversion, to the end of the file.
+#include "AudioApi.h"
 #include "AllocationCounter.h"
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
@@ -48,7 +49,7 @@ void TestEngineNoAlloc::fileToCardPeriodsAllocateNothing()
     AudioOperations engine;
     engine.setEffectProcessor(&processor);
     engine.setRequestedBlockSize(512);
-    engine.setApiNumber(3);
+    engine.setApiNumber(AudioApi::UnixJack);
     engine.setOutputDevice(0, 2);
     QVERIFY(engine.setInputFile(path));
     std::vector<float> out(static_cast<size_t>(2 * period));

@@ -1,4 +1,5 @@
 // File-to-file runs, path and file errors, and how starts and destruction wait for a run.
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "EngineSignals.h"
@@ -45,7 +46,7 @@ public:
         engine.setEffectProcessor(&processor);
         engine.setRequestedBlockSize(512);
         engine.setCardSampleRate(kRate);
-        engine.setApiNumber(3);
+        engine.setApiNumber(AudioApi::UnixJack);
     }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -378,7 +379,7 @@ void TestFileRuns::destructionWaitsForTheRun()
     processor.setKind(EffectKind::Warp);
     auto* engine = new AudioOperations;
     engine->setEffectProcessor(&processor);
-    engine->setApiNumber(3);
+    engine->setApiNumber(AudioApi::UnixJack);
     QVERIFY(engine->setInputFile(in));
     QVERIFY(engine->setOutputFile(out));
     QVERIFY(engine->start());

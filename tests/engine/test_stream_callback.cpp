@@ -1,4 +1,5 @@
 // The stream callback driven directly with given buffers: queueing, pause, end of file, gain ramp.
+#include "AudioApi.h"
 #include "AudioOperations.h"
 #include "EffectProcessor.h"
 #include "FileSizeLimit.h"
@@ -35,7 +36,7 @@ public:
         engine.setRequestedBlockSize(kBlock);
         engine.setInputDevice(0, static_cast<unsigned>(captureChannels));
         engine.setOutputDevice(0, static_cast<unsigned>(playbackChannels));
-        engine.setApiNumber(3);
+        engine.setApiNumber(AudioApi::UnixJack);
         engine.setBypass(true);
         this->captureChannels = captureChannels;
         this->playbackChannels = playbackChannels;
