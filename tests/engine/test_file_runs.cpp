@@ -78,7 +78,7 @@ private slots:
     void fifoSourceIsRefusedWithoutWaiting();
     void failedRecordingStartRemovesOnlyWhatItCreated_data();
     void failedRecordingStartRemovesOnlyWhatItCreated();
-    void unsupportedRateIsRefused();
+    void otherRatesRunFileToFile();
     void missingOutputFolderFailsTheStart();
     void failingWriteMidRunRemovesTheFileAndReports_data();
     void failingWriteMidRunRemovesTheFileAndReports();
@@ -254,22 +254,23 @@ void TestFileRuns::failedRecordingStartRemovesOnlyWhatItCreated()
     }
 }
 
-void TestFileRuns::unsupportedRateIsRefused()
+void TestFileRuns::otherRatesRunFileToFile()
 {
     Rig rig;
     QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 96000)));
     QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
     EngineSignals log(&rig.engine);
-    // File to file no device takes part: the effects' rates decide, and the message says so.
-    QVERIFY(!rig.engine.checkInputFile(true));
-    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::FileRateNotSupported));
-    QVERIFY(!rig.engine.start());
-    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::FileRateNotSupported));
-    QVERIFY2(rig.engine.errorDetail().startsWith("96000 Hz; the effects run at 4000 to 48000 Hz"),
-             qPrintable(rig.engine.errorDetail()));
-    QTRY_COMPARE(log.errors, 2);
-    QTRY_COMPARE(log.stops, 1);
-    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+    // File to file no device takes part: a rate the effects do not run at is processed at the
+    // nearest one they do, and the output is written back at the source's.
+    QVERIFY(rig.engine.checkInputFile(true));
+    QCOMPARE(rig.engine.effectiveSampleRate(), 48000);
+    QVERIFY(rig.engine.start());
+    QVERIFY(log.waitForStops(1));
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::NoError));
+    QCOMPARE(log.errors, 0);
+    int rate = 0;
+    QCOMPARE(TestWave::read(rig.path("out.wav").toStdString(), &rate).size(), size_t(1000));
+    QCOMPARE(rate, 96000);
 
     // 22050 Hz to a file runs under every API, ASIO's table included (a file-to-file run opens none);
     // to the card, ASIO's table refuses it.

@@ -623,7 +623,7 @@ void TestMainWindow::errorMessages()
         "Não foi possível inicializar o \"streaming\" de áudio.",
         "Ficheiro inválido.",
         "O formato do ficheiro de entrada não é suportado.",
-        "O formato do ficheiro de saída deve ser Wave.",
+        "A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3).",
         "Ocorreu um erro durante o processamento do efeito.",
         "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.",
         "Os ficheiros de origem e destino são idênticos",
@@ -637,17 +637,17 @@ void TestMainWindow::errorMessages()
     QVERIFY(ErrorMessages::text(0).isEmpty());
     QVERIFY(ErrorMessages::text(16).isEmpty());
 
-    // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
+    // The window shows the engine's code in a warning box: a destination whose extension names no format.
     MainWindow* w = openWindow();
     pretendDevicesUsable(w);
     SeenMessage seen;
     answerMessageBox(&seen);
-    chooseInFileDialog(files_.filePath("out.mp3"));
+    chooseInFileDialog(files_.filePath("out.txt"));
     w->form().rad_dest_file->click();
     QTRY_COMPARE(seen.count, 1);
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.title, QString("Trevalin"));
-    QCOMPARE(seen.text, QString("O formato do ficheiro de saída deve ser Wave."));
+    QCOMPARE(seen.text, QString::fromUtf8("A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3)."));
     QTRY_VERIFY(w->form().rad_dest_card->isChecked());
 }
 
@@ -670,10 +670,10 @@ void TestMainWindow::streamFailureShowsTheLibrarysWords()
     // A message whose cause the program does not know has no details.
     SeenMessage plain;
     answerMessageBox(&plain);
-    chooseInFileDialog(files_.filePath("out.mp3"));
+    chooseInFileDialog(files_.filePath("out.txt"));
     w->form().rad_dest_file->click();
     QTRY_COMPARE(plain.count, 1);
-    QCOMPARE(plain.text, QString("O formato do ficheiro de saída deve ser Wave."));
+    QCOMPARE(plain.text, QString::fromUtf8("A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3)."));
     QCOMPARE(plain.detail, QString());
 }
 
