@@ -348,6 +348,9 @@ bool CliOptions::takePaths(const QStringList& positional)
         return fail(tr("--format applies to standard output (DESTINATION \"-\") only"));
     if (mix && source.isEmpty())
         return fail(tr("--mix applies to a file or stream SOURCE"));
+    // A recording from the card is written as 16-bit WAVE or as its extension's codec chooses.
+    if (bits && source.isEmpty())
+        return fail(tr("--bits applies to a file or stream SOURCE"));
     if (destination == kStream)
         return checkBits(streamFormat);
     // A name that names no format is refused when the run opens it, in the run's words.

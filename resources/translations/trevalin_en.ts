@@ -965,6 +965,10 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
         <source>--bits 24 applies to a WAVE or FLAC destination only</source>
         <translation>--bits 24 applies to a WAVE or FLAC destination only</translation>
     </message>
+    <message>
+        <source>--bits applies to a file or stream SOURCE</source>
+        <translation>--bits applies to a file or stream SOURCE</translation>
+    </message>
 </context>
 <context>
     <name>CliRunner</name>

@@ -949,6 +949,10 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
         <source>--bits 24 applies to a WAVE or FLAC destination only</source>
         <translation>--bits 24 aplica-se só a um destino WAVE ou FLAC</translation>
     </message>
+    <message>
+        <source>--bits applies to a file or stream SOURCE</source>
+        <translation>--bits aplica-se a uma ORIGEM que é ficheiro ou fluxo</translation>
+    </message>
 </context>
 <context>
     <name>CliRunner</name>

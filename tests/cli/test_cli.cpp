@@ -151,6 +151,7 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("output format without a batch") << QStringList{"--output-format", "flac", in, out}
                                                    << "--output-format applies to a batch";
     QTest::newRow("mix of the card") << QStringList{"--mix", "card", out} << "--mix applies";
+    QTest::newRow("bits of a recording") << QStringList{"--bits", "24", "card", out} << "--bits applies";
 }
 
 void TestCli::badUsageExitsWithTwo()

@@ -73,6 +73,7 @@ private slots:
     void stopMidRunLeavesNoOutput();
     void pathErrorsAreReportedAtOnce_data();
     void pathErrorsAreReportedAtOnce();
+    void sourceIsCheckedByItsContent();
     void otherNamesOfTheSourceAreTheSameFile_data();
     void otherNamesOfTheSourceAreTheSameFile();
     void fifoSourceIsRefusedWithoutWaiting();
@@ -151,9 +152,8 @@ void TestFileRuns::pathErrorsAreReportedAtOnce_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("code");
     QTest::newRow("same file") << "dir/voz.wav" << "dir/voz.wav" << 11;
-    QTest::newRow("input not wave") << "voz.mp3" << "" << 7;
-    QTest::newRow("input bare extension") << ".wav" << "" << 7;
-    QTest::newRow("output not wave") << "" << "saida.wav.txt" << 8;
+    QTest::newRow("output no format's") << "" << "saida.wav.txt" << 8;
+    QTest::newRow("output bare extension") << "" << ".wav" << 8;
 }
 
 void TestFileRuns::pathErrorsAreReportedAtOnce()
@@ -171,6 +171,30 @@ void TestFileRuns::pathErrorsAreReportedAtOnce()
     QVERIFY(!accepted);
     QCOMPARE(rig.engine.errorCode(), code);
     QTRY_COMPARE(log.errors, 1);
+}
+
+// A source's name decides nothing: what it holds is checked once it is read.
+void TestFileRuns::sourceIsCheckedByItsContent()
+{
+    Rig rig;
+    EngineSignals log(&rig.engine);
+    QFile text(rig.path("voz.mp3"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write(QByteArray("palavras, não som\n").repeated(30)) > 0);
+    text.close();
+    QVERIFY(rig.engine.setInputFile(rig.path("voz.mp3")));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    QCOMPARE(log.errors, 0);
+    QVERIFY(!rig.engine.checkInputFile(true));
+    QVERIFY2(rig.engine.errorCode() == AudioOperations::InputUnreadable ||
+                 rig.engine.errorCode() == AudioOperations::InputNotWave,
+             qPrintable(QString::number(rig.engine.errorCode())));
+    QTRY_COMPARE(log.errors, 1);
+    QVERIFY(!rig.engine.start());
+    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+
+    QVERIFY(QFile::remove(rig.path("voz.mp3")));
+    rig.makeInput(1000, kRate, "voz.mp3");
+    QVERIFY(rig.engine.checkInputFile(false));
 }
 
 void TestFileRuns::otherNamesOfTheSourceAreTheSameFile_data()
