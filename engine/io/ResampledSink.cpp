@@ -1,6 +1,8 @@
 // ResampledSink: a push converter on libsoxr in front of the sink that writes the file.
 #include "ResampledSink.h"
 
+#include "RateConverter.h"
+
 #include <soxr.h>
 
 #include <algorithm>
@@ -21,21 +23,9 @@ ResampledSink::ResampledSink(std::unique_ptr<AudioSink> inner, int inputRate, in
     , inputRate_(inputRate)
     , outputRate_(outputRate)
 {
-    if (inputRate <= 0 || outputRate <= 0) {
-        failure_ = "sample rates must be positive";
+    soxr_ = RateConverter::create(inputRate, outputRate, failure_);
+    if (!soxr_)
         return;
-    }
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    soxr_error_t error = nullptr;
-    soxr_ = soxr_create(inputRate, outputRate, 1, &error, &io, &quality, &runtime);
-    if (error) {
-        failure_ = error;
-        soxr_delete(soxr_);
-        soxr_ = nullptr;
-        return;
-    }
     output_ = std::make_unique<float[]>(kOutputFrames);
     // The converter aligns its output with the start of its input: the warm-up's output is exactly
     // its length at the output rate, dropped as it comes.

@@ -52,18 +52,6 @@ std::vector<float> decode(const QString& path)
     return samples;
 }
 
-double pitchOf(const std::vector<float>& x, int rate)
-{
-    std::vector<double> found;
-    for (int k = 2; k <= 6; ++k) {
-        const pitchtest::PeriodEstimate e =
-            pitchtest::estimatePeriod(x, static_cast<int>(x.size()) * k / 10, rate / 10, rate / 500, rate / 50);
-        if (e.strength > 0.8)
-            found.push_back(rate / e.period);
-    }
-    return found.size() < 3 ? 0.0 : pitchtest::median(found);
-}
-
 }  // namespace
 
 class TestCliCodecs : public QObject {
@@ -150,7 +138,7 @@ void TestCliCodecs::everyFormatThroughTimePitchShift()
         // the moved pitch as the 16-bit path has it.
         QVERIFY2(std::labs(static_cast<long>(out.size()) - static_cast<long>(reference_.size())) < kRate / 10,
                  qPrintable(QString::number(out.size())));
-        QVERIFY(std::fabs(pitchOf(out, kRate) / pitchOf(reference_, kRate) - 1.0) < 0.02);
+        QVERIFY(std::fabs(CliFiles::pitchOf(out, kRate) / CliFiles::pitchOf(reference_, kRate) - 1.0) < 0.02);
     }
 }
 
@@ -189,7 +177,7 @@ void TestCliCodecs::highRateFlacComesOutAtItsRate()
     QCOMPARE(probe(path("out96.flac"), "sample_rate"), QString::number(rate));
     const std::vector<float> out = decode(path("out96.flac"));
     QVERIFY(std::labs(static_cast<long>(out.size()) - 2L * rate) <= 4);
-    QVERIFY2(std::fabs(pitchOf(out, rate) / 150.0 - std::sqrt(2.0)) < 0.02, qPrintable(QString::number(pitchOf(out, rate))));
+    QVERIFY2(std::fabs(CliFiles::pitchOf(out, rate) / 150.0 - std::sqrt(2.0)) < 0.02, qPrintable(QString::number(CliFiles::pitchOf(out, rate))));
 }
 
 // Left a tone, right silence: mixed, the tone is at half its level; else the left alone, whole.

@@ -35,20 +35,6 @@ bool writeChannels(const QString& path, const std::vector<std::vector<float>>& c
     return f.open(QIODevice::WriteOnly) && f.write(file) == file.size();
 }
 
-// The pitch of a voiced stretch of x at rate: the median over a few frames in its middle.
-double pitchOf(const std::vector<float>& x, int rate)
-{
-    std::vector<double> found;
-    const int frame = rate / 10;
-    for (int k = 2; k <= 6; ++k) {
-        const int from = static_cast<int>(x.size()) * k / 10;
-        const pitchtest::PeriodEstimate e = pitchtest::estimatePeriod(x, from, frame, rate / 500, rate / 50);
-        if (e.strength > 0.8)
-            found.push_back(rate / e.period);
-    }
-    return found.size() < 3 ? 0.0 : pitchtest::median(found);
-}
-
 const QString kLine = QStringLiteral("has 2 channels; the first is used (--mix mixes them)");
 
 }  // namespace
@@ -103,8 +89,8 @@ void TestCliFormats::otherRatesComeOutAtTheSourcesRate()
     QCOMPARE(written, rate);
     QVERIFY2(std::abs(static_cast<long>(processed.size()) - static_cast<long>(voice.size())) <= 4,
              qPrintable(QString::number(processed.size())));
-    const double before = pitchOf(TestWave::read(in.toStdString()), rate);
-    const double after = pitchOf(processed, rate);
+    const double before = CliFiles::pitchOf(TestWave::read(in.toStdString()), rate);
+    const double after = CliFiles::pitchOf(processed, rate);
     QVERIFY2(std::fabs(before - 150.0) < 1.5, qPrintable(QString::number(before)));
     QVERIFY2(std::fabs(after / before - std::sqrt(2.0)) < 0.02, qPrintable(QString::number(after)));
 }
@@ -140,7 +126,7 @@ void TestCliFormats::severalChannelsAreNotedOnce()
     const QString out = script.contains("--output-dir") ? path("batch/stereo.wav") : path("out.wav");
     const std::vector<float> written = TestWave::read(out.toStdString());
     QVERIFY(!written.empty());
-    QVERIFY(std::fabs(pitchOf(written, 22050) - 150.0) < 1.5);
+    QVERIFY(std::fabs(CliFiles::pitchOf(written, 22050) - 150.0) < 1.5);
     QFile::remove(path("out.wav"));
 }
 
