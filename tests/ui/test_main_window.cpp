@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QProcess>
 #include <QtTest>
 
 #include <cerrno>
@@ -84,6 +85,7 @@ private slots:
     void unwritableDestinationRefusedWhenChosen_data();
     void unwritableDestinationRefusedWhenChosen();
     void closeAsks();
+    void sourceOfSeveralChannelsSaysWhichIsUsed();
     void languageSwitch();
     void languageBoxOfTheOptionsRestarts();
 
@@ -763,6 +765,27 @@ void TestMainWindow::unwritableDestinationRefusedWhenChosen()
     QTRY_VERIFY(w->form().rad_dest_card->isChecked());
     QVERIFY(w->outputFile().isEmpty());
     QVERIFY(w->audioEngine()->outputPath().isEmpty());
+}
+
+// A run from a file of several channels says beside the file's name which one the effect takes.
+void TestMainWindow::sourceOfSeveralChannelsSaysWhichIsUsed()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    const QString source = files_.filePath("stereo.wav");
+    QCOMPARE(QProcess::execute("sox", {"-n", "-r", "16000", "-c", "2", "-b", "16", source, "synth", "60", "sine", "300"}), 0);
+    chooseInFileDialog(source);
+    w->form().rad_orig_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
+    chooseInFileDialog(files_.filePath("stereo-out.wav"));
+    w->form().rad_dest_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+    QCOMPARE(w->form().msg_source->text(), QString("stereo.wav"));
+    w->start_audio();
+    QTRY_COMPARE(w->audioEngine()->runState(), 2);
+    QCOMPARE(w->form().msg_source->text(), QString("stereo.wav (canal 1 de 2)"));
+    w->stop_audio();
+    QTRY_COMPARE(w->audioEngine()->runState(), 0);
 }
 
 void TestMainWindow::closeAsks()
