@@ -233,6 +233,7 @@ int CliRunner::run()
     if (engine_.inputTruncated())
         printLine(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                       .arg(options_.source));
+    noteChannels(options_, options_.source, engine_.inputChannels());
     QCoreApplication::exec();
     CliInterrupt::uninstall();
     if (progressShown_)
