@@ -56,6 +56,18 @@ BatchRunner::BatchRunner(const CliOptions& options, const AppSettings&, const Cl
 {
 }
 
+QString BatchRunner::outputName(const QString& sourceName) const
+{
+    // --output-format puts its extension in place of the source's; a source in a format that is
+    // read but not written (M4A, AIFF...) becomes a WAVE.
+    const bool writable = SinkFormat::fromPath(FileName::toBytes(sourceName).toStdString()).has_value();
+    if (options_.outputFormat.isEmpty() && writable)
+        return sourceName;
+    const int dot = sourceName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? sourceName.left(dot) : sourceName;
+    return base + QLatin1Char('.') + (options_.outputFormat.isEmpty() ? QStringLiteral("wav") : options_.outputFormat);
+}
+
 void BatchRunner::planJobs()
 {
     // Joined as text: the names' bytes reach the system unchanged.
@@ -65,12 +77,15 @@ void BatchRunner::planJobs()
     for (const QString& source : options_.sources) {
         Job job;
         job.source = source;
-        const QString name = QFileInfo(source).fileName();
+        const QString name = outputName(QFileInfo(source).fileName());
         job.target = dir + name;
+        const auto container = SinkFormat::fromPath(FileName::toBytes(name).toStdString());
         if (AudioOperations::isSameFile(source, job.target))
             job.error = tr("its output would replace it");
         else if (names.contains(name))
             job.error = tr("an earlier source has the same name %1").arg(name);
+        else if (container && !options_.bitsRefusal(*container).isEmpty())
+            job.error = options_.bitsRefusal(*container);
         names.insert(name);
         jobs_.push_back(job);
     }
@@ -216,6 +231,7 @@ void BatchRunner::report(const BatchWorker::Result& result)
     if (result.done) {
         ++done_;
         audioSeconds_ += result.audioSeconds;
+        CliRunner::noteChannels(options_, result.name, result.channels);
         printResult(tr("%1: %2 s in %3 s")
                         .arg(result.name)
                         .arg(result.audioSeconds, 0, 'f', 2)

@@ -36,6 +36,8 @@ private:
     };
 
     void planJobs();
+    // The name a source's output gets in the output folder.
+    QString outputName(const QString& sourceName) const;
     // A worker's thread: the next job, until none is left or a stop signal has come; the
     // reporter prints each result itself, the others hand theirs to collect().
     void work(BatchWorker& worker, bool reporter);

@@ -4,6 +4,7 @@
 #include "CliEffect.h"
 #include "CliInterrupt.h"
 #include "CliOptions.h"
+#include "CliRunner.h"
 #include "ErrorMessages.h"
 #include "FileName.h"
 
@@ -43,6 +44,7 @@ QString engineError(const RunError& error)
 
 BatchWorker::BatchWorker(const CliOptions& options, const CliEffect& effect)
     : force_(options.force)
+    , ends_(CliRunner::ends(options))
     , effect_(effect)
 {
     effect.apply(processor_);
@@ -64,7 +66,7 @@ BatchWorker::Result BatchWorker::process(const QString& source, const QString& t
         result.error = existsError(target);
         return result;
     }
-    FileRun::Ends ends;
+    FileRun::Ends ends = ends_;
     ends.input = FileName::toBytes(source).toStdString();
     ends.output = FileName::toBytes(target).toStdString();
     ends.replace = force_;
@@ -72,9 +74,10 @@ BatchWorker::Result BatchWorker::process(const QString& source, const QString& t
     if (!run_.open(processor_, ends, effect_.buffer())) {
         result.error = engineError(run_.error());
     } else {
+        result.channels = run_.channels();
         switch (run_.run(control)) {
         case FileRun::Outcome::Finished:
-            result.audioSeconds = static_cast<double>(run_.samplesWritten()) / run_.rate();
+            result.audioSeconds = static_cast<double>(run_.samplesWritten()) / FileRun::processingRate(run_.rate());
             result.done = true;
             break;
         case FileRun::Outcome::Stopped:

@@ -23,6 +23,7 @@ public:
         bool stopped = false;       // by Ctrl-C, its output removed
         double audioSeconds = 0.0;
         double seconds = 0.0;       // time taken
+        int channels = 0;           // the source's
         QString error;
     };
 
@@ -36,6 +37,8 @@ public:
 
 private:
     const bool force_;
+    // What every file of the batch shares: mixing and the output's samples.
+    const FileRun::Ends ends_;
     const CliEffect& effect_;
     EffectProcessor processor_;
     FileRun run_;

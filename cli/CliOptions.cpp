@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "AudioApi.h"
 #include "EffectCatalogue.h"
+#include "FileName.h"
 #include "VoicePreset.h"
 #include "VoiceStore.h"
 
@@ -36,8 +37,14 @@ QString CliOptions::usage()
                "Usage: trevalin-cli [options] SOURCE DESTINATION\n"
                "  or:  trevalin-cli [options] SOURCE... --output-dir DIR\n"
                "  or:  trevalin-cli control COMMAND (see trevalin-cli control --help)\n"
-               "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,\n"
-               "the word \"card\" (the sound card) or \"-\" (a WAVE stream on standard input or output).\n"
+               "Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each an audio file,\n"
+               "the word \"card\" (the sound card) or \"-\" (a stream on standard input or output).\n"
+               "A SOURCE is read by its content: WAVE (8, 16, 24, 32-bit and float), FLAC, MP3, Ogg\n"
+               "Vorbis and Opus, M4A/AAC, WebM, MP4, MKV, AIFF, CAF, W64 and RF64 where this build\n"
+               "has their libraries. A DESTINATION is written as its extension says: .wav, .flac,\n"
+               ".ogg or .opus (Opus) and .mp3. A file at a rate the effects do not run at (above\n"
+               "48000 Hz) is processed at the nearest one they do and written back at its own rate.\n"
+               "The effect takes the first channel of a source, or all of them mixed with --mix.\n"
                "The card is the settings file's API and devices; with no --api and no API in the settings,\n"
                "the first API that answers: PipeWire, else a running JACK server, else ALSA, with its\n"
                "default devices. DESTINATION \"mic\" (under PipeWire) makes the voice a microphone that\n"
@@ -68,7 +75,14 @@ QString CliOptions::usage()
                "                         options on the command line win over it\n"
                "  --list-voices          list the voices and exit\n"
                "  --print-preset         write the effect options as a preset and exit\n"
+               "  --bits 16|24|float     the samples of a WAVE destination (default 16); FLAC takes\n"
+               "                         16 or 24\n"
+               "  --mix                  mix all the source's channels into one (default: the first)\n"
+               "  --format EXT           the format of DESTINATION \"-\": wav (default), flac, ogg,\n"
+               "                         opus or mp3\n"
                "  --output-dir DIR       process every SOURCE into DIR (created when missing)\n"
+               "  --output-format EXT    the outputs of --output-dir get the extension EXT (wav, flac,\n"
+               "                         ogg, opus or mp3) in place of their source's\n"
                "  --jobs N               files processed at once (default: one per core)\n"
                "  --force                replace files that already exist in DIR\n"
                "  --list-devices         list the devices of the API (without --api: of every API) and exit\n"
@@ -158,6 +172,31 @@ bool CliOptions::parse(const QStringList& arguments)
             printPreset = true;
         } else if (a == QLatin1String("--force")) {
             force = true;
+        } else if (a == QLatin1String("--mix")) {
+            mix = true;
+        } else if (a == QLatin1String("--bits")) {
+            if (!takeValue(arguments, i, text))
+                return false;
+            if (text == QLatin1String("16"))
+                bits = SinkFormat::Sample::Pcm16;
+            else if (text == QLatin1String("24"))
+                bits = SinkFormat::Sample::Pcm24;
+            else if (text == QLatin1String("float"))
+                bits = SinkFormat::Sample::Float;
+            else
+                return fail(tr("--bits: %1 is not 16, 24 or float").arg(text));
+        } else if (a == QLatin1String("--output-format") || a == QLatin1String("--format")) {
+            if (!takeValue(arguments, i, text))
+                return false;
+            const auto container = takeExtension(a, text);
+            if (!container)
+                return false;
+            if (a == QLatin1String("--format")) {
+                streamFormat = *container;
+                formatGiven_ = true;
+            } else {
+                outputFormat = text.startsWith(QLatin1Char('.')) ? text.mid(1) : text;
+            }
         } else if (a == QLatin1String("--monitor")) {
             monitor = true;
         } else if (a == QLatin1String("--preset")) {
@@ -274,15 +313,20 @@ bool CliOptions::takePaths(const QStringList& positional)
             return fail(tr("give the SOURCE files that go into --output-dir"));
         for (const QString& p : positional) {
             if (p == kCard || p == kStream || p == kMicrophone)
-                return fail(tr("--output-dir takes WAVE files, not \"%1\"").arg(p));
+                return fail(tr("--output-dir takes audio files, not \"%1\"").arg(p));
         }
         if (seconds > 0.0)
             return fail(tr("--seconds applies to a card source only"));
         if (monitor)
             return fail(tr("--monitor applies to the DESTINATION \"mic\" only"));
         sources = positional;
-        return true;
+        if (formatGiven_)
+            return fail(tr("--format applies to standard output (DESTINATION \"-\") only"));
+        // Without --output-format each output keeps its source's format, checked file by file.
+        return outputFormat.isEmpty() || checkBits(SinkFormat::fromPath("x." + outputFormat.toStdString()));
     }
+    if (!outputFormat.isEmpty())
+        return fail(tr("--output-format applies to a batch with --output-dir"));
     if (jobs > 0)
         return fail(tr("--jobs applies to a batch with --output-dir"));
     if (positional.size() != 2)
@@ -297,8 +341,45 @@ bool CliOptions::takePaths(const QStringList& positional)
     if (monitor && !toMicrophone)
         return fail(tr("--monitor applies to the DESTINATION \"mic\" only"));
     if (isPipe() && (source.isEmpty() || destination.isEmpty()))
-        return fail(tr("\"-\" streams WAVE between files and pipes, not the card"));
+        return fail(tr("\"-\" streams audio between files and pipes, not the card"));
     if (seconds > 0.0 && !source.isEmpty())
         return fail(tr("--seconds applies to a card source only"));
-    return true;
+    if (formatGiven_ && destination != kStream)
+        return fail(tr("--format applies to standard output (DESTINATION \"-\") only"));
+    if (mix && source.isEmpty())
+        return fail(tr("--mix applies to a file or stream SOURCE"));
+    // A recording from the card is written as 16-bit WAVE or as its extension's codec chooses.
+    if (bits && source.isEmpty())
+        return fail(tr("--bits applies to a file or stream SOURCE"));
+    if (destination == kStream)
+        return checkBits(streamFormat);
+    // A name that names no format is refused when the run opens it, in the run's words.
+    return destination.isEmpty() || checkBits(SinkFormat::fromPath(FileName::toBytes(destination).toStdString()));
+}
+
+std::optional<SinkFormat::Container> CliOptions::takeExtension(const QString& option, const QString& value)
+{
+    const QString extension = value.startsWith(QLatin1Char('.')) ? value.mid(1) : value;
+    const auto container = SinkFormat::fromPath("x." + extension.toStdString());
+    if (!container || extension.isEmpty())
+        fail(tr("%1: %2 is not wav, flac, ogg, opus or mp3").arg(option, value));
+    return extension.isEmpty() ? std::nullopt : container;
+}
+
+bool CliOptions::checkBits(std::optional<SinkFormat::Container> container)
+{
+    const QString refusal = container ? bitsRefusal(*container) : QString();
+    return refusal.isEmpty() || fail(refusal);
+}
+
+QString CliOptions::bitsRefusal(SinkFormat::Container container) const
+{
+    // 16 bits is every format's default; the lossy ones choose their own precision.
+    if (!bits || *bits == SinkFormat::Sample::Pcm16 || container == SinkFormat::Container::Wave)
+        return QString();
+    if (*bits == SinkFormat::Sample::Float)
+        return tr("--bits float applies to a WAVE destination only");
+    if (container == SinkFormat::Container::Flac)
+        return QString();
+    return tr("--bits 24 applies to a WAVE or FLAC destination only");
 }

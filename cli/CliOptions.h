@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "AudioApi.h"
+#include "SinkFormat.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -21,6 +22,8 @@ public:
     static QString usage();
     // Why "mic" cannot be the destination under another API.
     static QString microphoneNeedsPipeWire();
+    // Why --bits does not apply to a destination of this container; empty when it does.
+    QString bitsRefusal(SinkFormat::Container container) const;
 
     bool help = false;
     bool version = false;
@@ -52,6 +55,13 @@ public:
     QString outputDir;
     int jobs = 0;           // workers of a batch; 0: one per core
     bool force = false;     // a batch replaces existing files
+    // The destination's samples (--bits); unset: the format's own default.
+    std::optional<SinkFormat::Sample> bits;
+    bool mix = false;       // all channels mixed to one, rather than the first
+    // A batch's outputs' extension (--output-format), without the dot; empty: the source's.
+    QString outputFormat;
+    // Standard output's format (--format); WAVE unless given.
+    SinkFormat::Container streamFormat = SinkFormat::Container::Wave;
 
     static const QString kStream;  // "-": standard input or output
     bool isBatch() const { return !outputDir.isEmpty(); }
@@ -74,6 +84,12 @@ private:
     bool takeInt(const QStringList& arguments, int& i, int low, int high, int& value);
     bool takeInt(const QStringList& arguments, int& i, int low, int high, std::optional<int>& value);
     bool takePaths(const QStringList& positional);
+    // Fails with bitsRefusal() for the destination's container, when its name gives one.
+    bool checkBits(std::optional<SinkFormat::Container> container);
+    // The container an extension option's value names; none with error() set.
+    std::optional<SinkFormat::Container> takeExtension(const QString& option, const QString& value);
+
+    bool formatGiven_ = false;
 
     QString error_;
 };

@@ -152,7 +152,31 @@ int CliRunner::fail(int code, const QString& detail)
     printLine(message.isEmpty() ? ErrorMessages::text(AudioOperations::StreamOpenFailed) : message);
     if (!detail.isEmpty())
         printLine(detail);
-    return code == AudioOperations::InputNotWave || code == AudioOperations::OutputMustBeWave ? BadUsage : EngineError;
+    return statusOf(code);
+}
+
+int CliRunner::statusOf(int code)
+{
+    // A destination's name that names no format is the command line's fault; a source that is no
+    // audio is found by reading it, as any other fault of a file.
+    return code == AudioOperations::OutputMustBeWave ? BadUsage : EngineError;
+}
+
+void CliRunner::noteChannels(const CliOptions& options, const QString& name, int channels)
+{
+    if (channels <= 1 || options.mix || options.quiet)
+        return;
+    printLine(tr("trevalin-cli: %1 has %2 channels; the first is used (--mix mixes them)").arg(name).arg(channels));
+}
+
+FileRun::Ends CliRunner::ends(const CliOptions& options)
+{
+    FileRun::Ends ends;
+    ends.sourceOptions.mix = options.mix;
+    if (options.bits)
+        ends.format.sample = *options.bits;
+    ends.format.container = options.streamFormat;
+    return ends;
 }
 
 int CliRunner::run()
@@ -210,6 +234,7 @@ int CliRunner::run()
     if (engine_.inputTruncated())
         printLine(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                       .arg(options_.source));
+    noteChannels(options_, options_.source, engine_.inputChannels());
     QCoreApplication::exec();
     CliInterrupt::uninstall();
     if (progressShown_)
@@ -248,14 +273,13 @@ private:
 int CliRunner::runFiles(const CliEffect& effect)
 {
     const int refused = AudioOperations::isSameFile(options_.source, options_.destination) ? AudioOperations::SameFile
-                        : !AudioOperations::isWavePath(options_.source)                    ? AudioOperations::InputNotWave
-                        : !AudioOperations::isWavePath(options_.destination) ? AudioOperations::OutputMustBeWave
-                                                                             : AudioOperations::NoError;
+                        : !AudioOperations::isWritablePath(options_.destination)           ? AudioOperations::OutputMustBeWave
+                                                                                           : AudioOperations::NoError;
     if (refused != AudioOperations::NoError)
         return fail(refused, QString());
     effect.apply(processor_);
     FileRun run;
-    FileRun::Ends ends;
+    FileRun::Ends ends = CliRunner::ends(options_);
     ends.input = FileName::toBytes(options_.source).toStdString();
     ends.output = FileName::toBytes(options_.destination).toStdString();
     CliInterrupt::install();
@@ -266,6 +290,7 @@ int CliRunner::runFiles(const CliEffect& effect)
     if (run.truncated())
         printLine(tr("trevalin-cli: warning: %1 ends before its data chunk says; it is read to its end")
                       .arg(options_.source));
+    noteChannels(options_, options_.source, run.channels());
     showsProgress_ = !options_.quiet && isatty(STDERR_FILENO);
     FileControl control(*this, effect.bypass());
     const FileRun::Outcome outcome = run.run(control);

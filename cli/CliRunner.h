@@ -25,6 +25,13 @@ public:
 
     // Sets the engine up, runs it to the end and returns the exit status.
     int run();
+    // The exit status of a run that failed with an engine error code.
+    static int statusOf(int code);
+    // Says, once, which channel of a source with several the effect takes (unless --quiet).
+    static void noteChannels(const CliOptions& options, const QString& name, int channels);
+    // A file run's ends as the options shape them (mixing, samples, the stream's format); the
+    // caller names the files or streams.
+    static FileRun::Ends ends(const CliOptions& options);
     // Prints the devices of the API asked for, or of every API; the exit status (1: none found).
     int listDevices();
 

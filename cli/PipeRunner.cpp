@@ -80,8 +80,7 @@ int PipeRunner::fail(int code, const QString& detail)
     std::fprintf(stderr, "%s\n", FileName::toBytes(ErrorMessages::text(code)).constData());
     if (!detail.isEmpty())
         std::fprintf(stderr, "%s\n", FileName::toBytes(detail).constData());
-    return code == AudioOperations::InputNotWave || code == AudioOperations::OutputMustBeWave ? CliRunner::BadUsage
-                                                                                                : CliRunner::EngineError;
+    return CliRunner::statusOf(code);
 }
 
 int PipeRunner::run()
@@ -106,9 +105,7 @@ int PipeRunner::process()
         return fail(AudioOperations::OutputUnwritable, tr("standard output is a terminal"));
     if (fromStdin && isatty(STDIN_FILENO))
         return fail(AudioOperations::InputUnreadable, tr("standard input is a terminal"));
-    if (!fromStdin && !AudioOperations::isWavePath(options_.source))
-        return fail(AudioOperations::InputNotWave);
-    if (!toStdout && !AudioOperations::isWavePath(options_.destination))
+    if (!toStdout && !AudioOperations::isWritablePath(options_.destination))
         return fail(AudioOperations::OutputMustBeWave);
 
     // A pipe that waits for its other end must not hold Ctrl-C back, from the header on.
@@ -122,7 +119,7 @@ int PipeRunner::process()
     if (sameFile)
         return fail(AudioOperations::SameFile);
 
-    FileRun::Ends ends;
+    FileRun::Ends ends = CliRunner::ends(options_);
     if (fromStdin)
         ends.inputStream = stdin;
     else
@@ -134,6 +131,7 @@ int PipeRunner::process()
     effect_.apply(processor_);
     if (!run_.open(processor_, ends, effect_.buffer()))
         return fail(run_.error());
+    CliRunner::noteChannels(options_, fromStdin ? tr("standard input") : options_.source, run_.channels());
     PipeControl control(effect_.bypass());
     const FileRun::Outcome outcome = run_.run(control);
 

@@ -114,9 +114,9 @@ void AudioOperations::setReplaceOutput(bool replace)
     replaceOutput_ = replace;
 }
 
-bool AudioOperations::isWavePath(const QString& path)
+bool AudioOperations::isWritablePath(const QString& path)
 {
-    return RunPlan::isWavePath(FileName::toBytes(path).toStdString());
+    return RunPlan::isWritablePath(FileName::toBytes(path).toStdString());
 }
 
 bool AudioOperations::isSameFile(const QString& a, const QString& b)
@@ -129,7 +129,8 @@ bool AudioOperations::setInputFile(const QString& path)
     if (path.isEmpty())
         return false;
     report_.clearCause();
-    const int refused = isSameFile(path, outputPath_) ? SameFile : !isWavePath(path) ? InputNotWave : NoError;
+    // The content decides whether a source is audio, once it is read.
+    const int refused = isSameFile(path, outputPath_) ? SameFile : NoError;
     if (refused != NoError) {
         report_.code.store(refused);
         emit throwErrorSignal();
@@ -144,7 +145,7 @@ bool AudioOperations::setOutputFile(const QString& path)
     if (path.isEmpty())
         return false;
     report_.clearCause();
-    const int refused = isSameFile(path, inputPath_) ? SameFile : !isWavePath(path) ? OutputMustBeWave : NoError;
+    const int refused = isSameFile(path, inputPath_) ? SameFile : !isWritablePath(path) ? OutputMustBeWave : NoError;
     if (refused != NoError) {
         report_.code.store(refused);
         emit throwErrorSignal();
@@ -174,14 +175,14 @@ bool AudioOperations::checkInputFile(bool report)
 int AudioOperations::effectiveSampleRate() const
 {
     const int cardRate = stream_.config().rate;
-    if (!isWavePath(inputPath_) || (outputPath_.isEmpty() && cardRate > 0))
+    if (inputPath_.isEmpty() || (outputPath_.isEmpty() && cardRate > 0))
         return cardRate;
-    return fileRate_;
+    return FileRun::processingRate(fileRate_);
 }
 
 int AudioOperations::sampleRate() const
 {
-    return usesStream() ? stream_.sampleRate() : fileRate_;
+    return usesStream() ? stream_.sampleRate() : FileRun::processingRate(fileRate_);
 }
 
 int AudioOperations::blockInUse() const
@@ -227,6 +228,7 @@ bool AudioOperations::start()
     tell(stream_.tick());
     report_.clear();
     inputTruncated_ = false;
+    inputChannels_ = 0;
 
     const RunPlan runPlan = plan();
     bool ok = false;
@@ -240,6 +242,7 @@ bool AudioOperations::start()
         stream_.setRouting(runPlan.stream.api == AudioApi::UnixJack ? &routing_ : nullptr);
         ok = stream_.start(runPlan);
         inputTruncated_ = stream_.sourceTruncated();
+        inputChannels_ = stream_.sourceChannels();
         if (!ok)
             endRun();
     }
@@ -270,6 +273,7 @@ bool AudioOperations::startFileRun()
     fileRate_ = fileRun_.rate();
     fileBlock_ = effectProcessor_->blockSize();
     inputTruncated_ = fileRun_.truncated();
+    inputChannels_ = fileRun_.channels();
     stream_.session().setRunState(Running);
     // The previous run's thread may still be returning from run() after it gave the token back.
     QThread::wait();

@@ -121,6 +121,8 @@ public:
     int writeErrno() const { return report_.systemError.load(std::memory_order_acquire); }
     // The input file's data chunk says it holds more than the file does; it is read to its end.
     bool inputTruncated() const { return inputTruncated_; }
+    // The channels of the running run's source file (the effect takes the first); 0 for the card.
+    int inputChannels() const { return inputChannels_; }
     float gain() const { return stream_.session().gain(); }
     float targetGain() const { return stream_.session().targetGain(); }
     bool bypass() const { return stream_.session().bypass(); }
@@ -143,7 +145,7 @@ public:
     // during a sound-card run (tests hold the disk with it); set between runs.
     void setDiskHook(std::function<void()> hook) { stream_.setDiskHook(std::move(hook)); }
 
-    static bool isWavePath(const QString& path);
+    static bool isWritablePath(const QString& path);
     // The same file under both names: the same spelling, a link to it, or another hard link.
     static bool isSameFile(const QString& a, const QString& b);
 
@@ -183,5 +185,6 @@ private:
     int fileBlock_ = 0;
     bool replaceOutput_ = true;
     bool inputTruncated_ = false;
+    int inputChannels_ = 0;
     QTimer relay_;
 };

@@ -23,24 +23,30 @@ RateConverter::RateConverter(int inputRate, int outputRate, int maxPullFrames)
     , inputCapacity_(static_cast<int>(std::ceil(static_cast<double>(maxPullFrames_) * inputRate / std::max(1, outputRate))) +
                      kInputMargin)
 {
-    if (inputRate <= 0 || outputRate <= 0) {
-        error_ = "sample rates must be positive";
+    soxr_ = create(inputRate, outputRate, error_);
+    if (!soxr_)
         return;
+    input_ = std::make_unique<float[]>(static_cast<std::size_t>(inputCapacity_));
+    scratch_ = std::make_unique<float[]>(static_cast<std::size_t>(maxPullFrames_));
+}
+
+soxr* RateConverter::create(int inputRate, int outputRate, std::string& error)
+{
+    if (inputRate <= 0 || outputRate <= 0) {
+        error = "sample rates must be positive";
+        return nullptr;
     }
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     // One thread: the conversion runs on the audio thread and must not hand work elsewhere.
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t failure = nullptr;
-    soxr_ = soxr_create(inputRate, outputRate, 1, &failure, &io, &quality, &runtime);
-    if (failure) {
-        error_ = failure;
-        soxr_delete(soxr_);
-        soxr_ = nullptr;
-        return;
-    }
-    input_ = std::make_unique<float[]>(static_cast<std::size_t>(inputCapacity_));
-    scratch_ = std::make_unique<float[]>(static_cast<std::size_t>(maxPullFrames_));
+    soxr* made = soxr_create(inputRate, outputRate, 1, &failure, &io, &quality, &runtime);
+    if (!failure)
+        return made;
+    error = failure;
+    soxr_delete(made);
+    return nullptr;
 }
 
 RateConverter::~RateConverter()

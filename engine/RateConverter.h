@@ -18,6 +18,10 @@ public:
     RateConverter(const RateConverter&) = delete;
     RateConverter& operator=(const RateConverter&) = delete;
 
+    // A mono float converter at high quality on one thread, for this class and the sink-side one;
+    // null with the library's words in error.
+    static soxr* create(int inputRate, int outputRate, std::string& error);
+
     bool isValid() const { return soxr_ != nullptr; }
     // The library's words for a converter that could not be built; empty when valid.
     const std::string& error() const { return error_; }

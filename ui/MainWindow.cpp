@@ -544,9 +544,19 @@ void MainWindow::startRun()
     if (settingsSaver.isActive())
         storeSettings();
     plots->applySampleRate();
-    if (engine->start())
+    if (engine->start()) {
         plots->startDisplay();
+        showSourceChannels();
+    }
     updateTransport();
+}
+
+void MainWindow::showSourceChannels()
+{
+    // The source's label says, for the run, which of several channels the effect takes.
+    const int channels = engine->inputChannels();
+    if (fileSource && channels > 1)
+        ui.msg_source->setText(tr("%1 (canal 1 de %2)").arg(fileNameOf(inputFileName)).arg(channels));
 }
 
 void MainWindow::pause_audio()

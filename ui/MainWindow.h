@@ -168,6 +168,7 @@ private:
     void settingsChanged();
 
     void startRun();
+    void showSourceChannels();
     // Another effect can be chosen: while stopped, or during a run from the card (a run from a file
     // would start the file again).
     bool effectChangeable() const;

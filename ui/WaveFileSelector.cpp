@@ -13,11 +13,33 @@
 
 namespace {
 
-// The browse captions and the filter belong to the general translation context.
+// The browse captions and the filters belong to the general translation context.
 QString general(const char* text)
 {
     return QCoreApplication::translate("QObject", text);
 }
+
+struct Format {
+    const char* name;
+    const char* patterns;
+    bool written;  // a destination may have it
+};
+
+// What the runs read, by content, and which of them they write, by extension.
+const Format kFormats[] = {
+    {"WAVE", "*.wav", true},
+    {"FLAC", "*.flac", true},
+    {"MP3", "*.mp3", true},
+    {"Ogg Opus", "*.ogg *.opus", true},
+    {"M4A/AAC", "*.m4a *.aac", false},
+    {"WebM", "*.webm", false},
+    {"MP4", "*.mp4", false},
+    {"Matroska", "*.mka *.mkv", false},
+    {"AIFF", "*.aif *.aiff", false},
+    {"CAF", "*.caf", false},
+    {"Wave64", "*.w64", false},
+    {"RF64", "*.rf64", false},
+};
 
 }  // namespace
 
@@ -80,12 +102,36 @@ void WaveFileSelector::open_output_file(QString* s, void* ui_, void* dlg_)
         browse(output_, true);
 }
 
+QStringList WaveFileSelector::nameFilters(bool save)
+{
+    QStringList patterns;
+    QStringList filters;
+    for (const Format& format : kFormats) {
+        if (save && !format.written)
+            continue;
+        patterns << QLatin1String(format.patterns);
+        filters << QStringLiteral("%1 (%2)").arg(QLatin1String(format.name), QLatin1String(format.patterns));
+    }
+    filters.prepend(QStringLiteral("%1 (%2)").arg(general(QT_TRANSLATE_NOOP("QObject", "Ficheiros de áudio")),
+                                                  patterns.join(QLatin1Char(' '))));
+    return filters;
+}
+
+QString WaveFileSelector::withExtension(const QString& path)
+{
+    // The extension says the format; a name without one is written as WAVE.
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".wav");
+}
+
 void WaveFileSelector::browse(const Direction& d, bool save)
 {
-    const QString filter = general("Wave Audio(*.wav)");
+    const QString filter = nameFilters(save).join(QStringLiteral(";;"));
     const QString answer =
-        save ? QFileDialog::getSaveFileName(d.dialog, general("Guardar ficheiro WAVE..."), lastFolder, filter)
-             : QFileDialog::getOpenFileName(d.dialog, general("Abrir ficheiro WAVE..."), lastFolder, filter);
+        save ? withExtension(QFileDialog::getSaveFileName(d.dialog, general("Guardar ficheiro de áudio..."),
+                                                          lastFolder, filter))
+             : QFileDialog::getOpenFileName(d.dialog, general("Abrir ficheiro de áudio..."), lastFolder, filter);
     *d.name = answer;
     // A source must exist to set the folder; a destination may be a new file.
     const QFileInfo info(answer);

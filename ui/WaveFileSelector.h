@@ -1,8 +1,9 @@
-// WaveFileSelector: runs the WAVE file dialog and its browse actions for the main window.
+// WaveFileSelector: runs the audio file dialog and its browse actions for the main window.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -17,6 +18,11 @@ public:
     // Asks for a source (inputName given) and/or destination (outputName given) file in a modal
     // dialog titled "Trevalin - " + title. Returns whether the user confirmed with "Ok".
     bool selectWaveFiles(QWidget* window, QString* inputName, QString* outputName, const QString& title);
+
+    // The browse filters: every format first, then one by one; a destination's only those written.
+    static QStringList nameFilters(bool save);
+    // A destination's name as written: with ".wav" when it has no extension.
+    static QString withExtension(const QString& path);
 
     // Folder of the last file chosen, shared by both directions; browsing starts there.
     QString lastFolder;

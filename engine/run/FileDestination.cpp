@@ -2,6 +2,7 @@
 #include "FileDestination.h"
 
 #include "AudioFiles.h"
+#include "ResampledSink.h"
 
 #include <cerrno>
 
@@ -9,6 +10,7 @@ bool FileDestination::open(const std::string& path, OutputFile::Placement placem
                            RunError& error)
 {
     discard();
+    format_ = format;
     if (!file_.open(path, placement)) {
         // Only another run's lock means the file is in use; anything else is the system's refusal.
         error.set(file_.error() == EBUSY ? RunCodes::OutputUnwritable : RunCodes::OutputRefused, file_.reason());
@@ -27,6 +29,7 @@ bool FileDestination::open(const std::string& path, OutputFile::Placement placem
 bool FileDestination::openStream(std::FILE* stream, const SinkFormat& format, RunError& error)
 {
     discard();
+    format_ = format;
     std::string reason;
     int systemError = 0;
     sink_ = AudioFiles::openStreamSink(stream, format, reason, systemError);
@@ -34,6 +37,16 @@ bool FileDestination::openStream(std::FILE* stream, const SinkFormat& format, Ru
         return true;
     error.set(RunCodes::OutputUnwritable, reason);
     return false;
+}
+
+bool FileDestination::convertFrom(int rate, RunError& error)
+{
+    auto converted = std::make_unique<ResampledSink>(std::move(sink_), rate, format_.rate);
+    const bool valid = converted->isValid();
+    if (!valid)
+        error.set(RunCodes::OutputUnwritable, converted->reason());
+    sink_ = std::move(converted);
+    return valid;
 }
 
 bool FileDestination::close(RunError& error)

@@ -18,6 +18,10 @@ public:
     bool open(const std::string& path, OutputFile::Placement placement, const SinkFormat& format, RunError& error);
     bool openStream(std::FILE* stream, const SinkFormat& format, RunError& error);
 
+    // From here on the sink takes samples at `rate` and converts them to the format's rate; false
+    // with error set.
+    bool convertFrom(int rate, RunError& error);
+
     // The sink to write to while open; null otherwise.
     AudioSink* sink() const { return sink_.get(); }
     bool isOpen() const { return sink_ != nullptr; }
@@ -36,4 +40,5 @@ public:
 private:
     OutputFile file_;
     std::unique_ptr<AudioSink> sink_;
+    SinkFormat format_;
 };

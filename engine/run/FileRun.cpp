@@ -3,8 +3,10 @@
 
 #include "EffectProcessor.h"
 #include "FileRenderer.h"
-#include "RunPlan.h"
+#include "ResampledSource.h"
+#include "SourceFailure.h"
 
+#include <algorithm>
 #include <cerrno>
 
 // The run's side of the loop: the source, the destination's sink and the caller's control.
@@ -36,10 +38,9 @@ private:
     Control& control_;
 };
 
-std::string FileRun::rateDetail(int rate)
+int FileRun::processingRate(int rate)
 {
-    return std::to_string(rate) + " Hz; the effects run at " + std::to_string(EffectProcessor::kMinSampleRate) +
-           " to " + std::to_string(EffectProcessor::kMaxSampleRate) + " Hz";
+    return std::clamp(rate, EffectProcessor::kMinSampleRate, EffectProcessor::kMaxSampleRate);
 }
 
 RunError FileRun::checkSource(const std::string& path, int& rate)
@@ -47,11 +48,8 @@ RunError FileRun::checkSource(const std::string& path, int& rate)
     FileRun run;
     Ends ends;
     ends.input = path;
-    if (run.openSource(ends)) {
+    if (run.openSource(ends))
         rate = run.source_->rate();
-        if (!EffectProcessor::offersSampleRate(rate))
-            run.error_.set(RunCodes::FileRateNotSupported, rateDetail(rate));
-    }
     return run.error_;
 }
 
@@ -64,24 +62,31 @@ bool FileRun::open(EffectProcessor& processor, const Ends& ends, int blockSize)
     channels_ = 0;
     truncated_ = false;
     replace_ = ends.replace;
+    input_ = ends.input;
     if (!openSource(ends))
         return false;
-    const int rate = source_->rate();
-    rate_ = rate;
+    rate_ = source_->rate();
     channels_ = source_->channels();
     truncated_ = source_->truncated();
-    // No device takes part: the effects alone say which rates run.
-    if (!EffectProcessor::offersSampleRate(rate)) {
-        error_.set(RunCodes::FileRateNotSupported, rateDetail(rate));
-        abandon();
-        return false;
-    }
-    if (!openDestination(ends)) {
-        abandon();
-        return false;
-    }
+    // No device takes part: the effects alone say which rates run. Another rate is converted to
+    // the nearest they run at, and the output back to the source's.
+    const int rate = processingRate(rate_);
     if (!processor_->configure(blockSize, rate)) {
         error_.set(RunCodes::BadBlockLength);
+        abandon();
+        return false;
+    }
+    if (rate != rate_) {
+        auto converted = std::make_unique<ResampledSource>(std::move(source_), rate, processor_->blockSize());
+        const bool started = converted->start();
+        source_ = std::move(converted);
+        if (!started) {
+            error_.set(RunCodes::InputUnreadable, source_->error().detail);
+            abandon();
+            return false;
+        }
+    }
+    if (!openDestination(ends) || (rate != rate_ && !destination_.convertFrom(rate, error_))) {
         abandon();
         return false;
     }
@@ -92,32 +97,28 @@ bool FileRun::open(EffectProcessor& processor, const Ends& ends, int blockSize)
 bool FileRun::openSource(const Ends& ends)
 {
     SourceError why;
-    if (ends.inputStream) {
-        source_ = AudioFiles::openStreamSource(ends.inputStream, ends.sourceOptions, why);
-    } else if (!RunPlan::isWavePath(ends.input)) {
-        error_.set(RunCodes::InputNotWave);
-        return false;
-    } else {
-        source_ = AudioFiles::openSource(ends.input, ends.sourceOptions, why);
-    }
+    // The content decides what a source is, whatever its name.
+    source_ = ends.inputStream ? AudioFiles::openStreamSource(ends.inputStream, ends.sourceOptions, why)
+                               : AudioFiles::openSource(ends.input, ends.sourceOptions, why);
     if (source_)
         return true;
-    error_.set(RunCodes::InputUnreadable, why.kind == SourceError::Kind::System ? std::string() : why.detail);
-    error_.systemError = why.systemError;
+    error_ = SourceFailure::of(ends.input, why);
     return false;
 }
 
 bool FileRun::openDestination(const Ends& ends)
 {
     SinkFormat format = ends.format;
-    format.rate = source_->rate();
+    format.rate = rate_;
     format.tags = source_->tags();
     if (ends.outputStream)
         return destination_.openStream(ends.outputStream, format, error_);
-    if (!RunPlan::isWavePath(ends.output)) {
+    const auto container = SinkFormat::fromPath(ends.output);
+    if (!container) {
         error_.set(RunCodes::OutputMustBeWave);
         return false;
     }
+    format.container = *container;
     return destination_.open(ends.output, OutputFile::Placement::Replace, format, error_);
 }
 
@@ -137,6 +138,12 @@ FileRun::Outcome FileRun::run(Control& control)
         return Outcome::Failed;
     }
     truncated_ = source_->truncated();
+    // A source that failed on the way ended early: what was written is no complete output.
+    if (source_->error()) {
+        error_ = SourceFailure::of(input_, source_->error());
+        abandon();
+        return Outcome::Failed;
+    }
     source_.reset();
     if (!destination_.commit(replace_, error_)) {
         destination_.discard();

@@ -37,7 +37,8 @@ public:
         // Whether a complete output replaces a file made under its name meanwhile.
         bool replace = true;
         AudioFiles::SourceOptions sourceOptions;
-        // The destination's container and samples; the rate is the source's.
+        // The destination's samples; the rate is the source's, the container the output's
+        // extension names (that of `format` for a stream).
         SinkFormat format;
     };
 
@@ -57,10 +58,11 @@ public:
     int channels() const { return channels_; }
     // Its data says it holds more than the file does; it is read to its end.
     bool truncated() const { return truncated_; }
+    // Samples written at the processing rate.
     long long samplesWritten() const { return written_; }
 
-    // Why a file-to-file run at this rate cannot run, in words.
-    static std::string rateDetail(int rate);
+    // The rate a source at `rate` is processed at: its own, or the nearest the effects run at.
+    static int processingRate(int rate);
     // Whether the file at path can be a file-to-file run's source; its rate when it can be read.
     static RunError checkSource(const std::string& path, int& rate);
 
@@ -71,6 +73,7 @@ private:
 
     EffectProcessor* processor_ = nullptr;
     std::unique_ptr<AudioSource> source_;
+    std::string input_;
     FileDestination destination_;
     bool replace_ = true;
     RunError error_;

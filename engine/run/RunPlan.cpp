@@ -1,19 +1,17 @@
 // RunPlan: the names a plan takes.
 #include "RunPlan.h"
 
+#include "SinkFormat.h"
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
 
-#include <strings.h>
 #include <sys/stat.h>
 
-bool RunPlan::isWavePath(const std::string& path)
+bool RunPlan::isWritablePath(const std::string& path)
 {
-    // A plain suffix test on the bytes: a name need not be valid UTF-8.
-    static const char suffix[] = ".wav";
-    const size_t length = sizeof(suffix) - 1;
-    return path.size() > length && ::strcasecmp(path.c_str() + path.size() - length, suffix) == 0;
+    return SinkFormat::fromPath(path).has_value();
 }
 
 bool RunPlan::sameFile(const std::string& a, const std::string& b)

@@ -21,8 +21,8 @@ struct RunPlan {
     }
     bool usesStream() const { return mode() != Mode::FileToFile; }
 
-    // Whether a name says WAVE (".wav", any case, after something).
-    static bool isWavePath(const std::string& path);
+    // Whether a destination's extension names a format runs write.
+    static bool isWritablePath(const std::string& path);
     // The same file under both names: the same spelling, a link to it, or another hard link.
     static bool sameFile(const std::string& a, const std::string& b);
 };

@@ -10,6 +10,7 @@
 #include "PipeWireNodes.h"
 #include "ResampledSource.h"
 #include "RtAudioBackend.h"
+#include "SourceFailure.h"
 #include "StreamRouting.h"
 
 #include <algorithm>
@@ -137,16 +138,10 @@ RunError StreamRun::openCardSource(const std::string& path, int& rate)
 {
     source_.reset();
     RunError error;
-    if (!RunPlan::isWavePath(path)) {
-        error.set(RunCodes::InputNotWave);
-        return error;
-    }
     SourceError why;
     source_ = AudioFiles::openSource(path, AudioFiles::SourceOptions(), why);
-    if (!source_) {
-        error.set(RunCodes::InputUnreadable, why.detail);
-        return error;
-    }
+    if (!source_)
+        return SourceFailure::of(path, why);
     rate = source_->rate();
     if (!AudioApi::acceptsRate(config_.api, rate))
         error.set(RunCodes::RateNotSupported, std::to_string(rate) + " Hz");
@@ -156,11 +151,13 @@ RunError StreamRun::openCardSource(const std::string& path, int& rate)
 bool StreamRun::openRecording(const std::string& path, int rate)
 {
     report_.outputKept.store(false, std::memory_order_release);
-    if (!RunPlan::isWavePath(path)) {
+    const auto container = SinkFormat::fromPath(path);
+    if (!container) {
         report_.fail(RunCodes::OutputNotWave);
         return false;
     }
     SinkFormat format;
+    format.container = *container;
     format.rate = rate;
     RunError error;
     // A recording to a new name is written under that name, so that a crash leaves it there; an

@@ -103,6 +103,8 @@ public:
     int sampleRate() const { return sampleRate_; }
     int blockInUse() const { return static_cast<int>(blockInUse_); }
     bool sourceTruncated() const { return source_ && source_->truncated(); }
+    // The channels of a file source; 0 without one.
+    int sourceChannels() const { return source_ ? source_->channels() : 0; }
     int sourceRate() const { return source_ ? source_->rate() : 0; }
 
 private:

@@ -531,8 +531,8 @@ The file may be in use by another application.</translation>
         <translation>The input file&apos;s format is not supported.</translation>
     </message>
     <message>
-        <source>O formato do ficheiro de saída deve ser Wave.</source>
-        <translation>The output file&apos;s format must be Wave.</translation>
+        <source>A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3).</source>
+        <translation>The output file&apos;s extension names no supported format (.wav, .flac, .ogg, .opus, .mp3).</translation>
     </message>
     <message>
         <source>Ocorreu um erro durante o processamento do efeito.</source>
@@ -668,20 +668,24 @@ Please choose a compatible device in the application's options.</translation>
         <source>Não é possível escrever no ficheiro de saída.</source>
         <translation>The output file cannot be written.</translation>
     </message>
+    <message>
+        <source>%1 (canal 1 de %2)</source>
+        <translation>%1 (channel 1 of %2)</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
-        <source>Abrir ficheiro WAVE...</source>
-        <translation>Open WAVE file...</translation>
+        <source>Abrir ficheiro de áudio...</source>
+        <translation>Open audio file...</translation>
     </message>
     <message>
-        <source>Guardar ficheiro WAVE...</source>
-        <translation>Save WAVE file...</translation>
+        <source>Guardar ficheiro de áudio...</source>
+        <translation>Save audio file...</translation>
     </message>
     <message>
-        <source>Wave Audio(*.wav)</source>
-        <translation>Wave audio (*.wav)</translation>
+        <source>Ficheiros de áudio</source>
+        <translation>Audio files</translation>
     </message>
 </context>
 <context>
@@ -739,8 +743,14 @@ WAVE files. trevalin-cli does the same on the command line (trevalin-cli --help)
         <source>Usage: trevalin-cli [options] SOURCE DESTINATION
   or:  trevalin-cli [options] SOURCE... --output-dir DIR
   or:  trevalin-cli control COMMAND (see trevalin-cli control --help)
-Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
-the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
+Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each an audio file,
+the word &quot;card&quot; (the sound card) or &quot;-&quot; (a stream on standard input or output).
+A SOURCE is read by its content: WAVE (8, 16, 24, 32-bit and float), FLAC, MP3, Ogg
+Vorbis and Opus, M4A/AAC, WebM, MP4, MKV, AIFF, CAF, W64 and RF64 where this build
+has their libraries. A DESTINATION is written as its extension says: .wav, .flac,
+.ogg or .opus (Opus) and .mp3. A file at a rate the effects do not run at (above
+48000 Hz) is processed at the nearest one they do and written back at its own rate.
+The effect takes the first channel of a source, or all of them mixed with --mix.
 The card is the settings file's API and devices; with no --api and no API in the settings,
 the first API that answers: PipeWire, else a running JACK server, else ALSA, with its
 default devices. DESTINATION &quot;mic&quot; (under PipeWire) makes the voice a microphone that
@@ -770,7 +780,14 @@ Options:
                          options on the command line win over it
   --list-voices          list the voices and exit
   --print-preset         write the effect options as a preset and exit
+  --bits 16|24|float     the samples of a WAVE destination (default 16); FLAC takes
+                         16 or 24
+  --mix                  mix all the source&apos;s channels into one (default: the first)
+  --format EXT           the format of DESTINATION &quot;-&quot;: wav (default), flac, ogg,
+                         opus or mp3
   --output-dir DIR       process every SOURCE into DIR (created when missing)
+  --output-format EXT    the outputs of --output-dir get the extension EXT (wav, flac,
+                         ogg, opus or mp3) in place of their source&apos;s
   --jobs N               files processed at once (default: one per core)
   --force                replace files that already exist in DIR
   --list-devices         list the devices of the API (without --api: of every API) and exit
@@ -786,8 +803,14 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
         <translation>Usage: trevalin-cli [options] SOURCE DESTINATION
   or:  trevalin-cli [options] SOURCE... --output-dir DIR
   or:  trevalin-cli control COMMAND (see trevalin-cli control --help)
-Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
-the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
+Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each an audio file,
+the word &quot;card&quot; (the sound card) or &quot;-&quot; (a stream on standard input or output).
+A SOURCE is read by its content: WAVE (8, 16, 24, 32-bit and float), FLAC, MP3, Ogg
+Vorbis and Opus, M4A/AAC, WebM, MP4, MKV, AIFF, CAF, W64 and RF64 where this build
+has their libraries. A DESTINATION is written as its extension says: .wav, .flac,
+.ogg or .opus (Opus) and .mp3. A file at a rate the effects do not run at (above
+48000 Hz) is processed at the nearest one they do and written back at its own rate.
+The effect takes the first channel of a source, or all of them mixed with --mix.
 The card is the settings file's API and devices; with no --api and no API in the settings,
 the first API that answers: PipeWire, else a running JACK server, else ALSA, with its
 default devices. DESTINATION &quot;mic&quot; (under PipeWire) makes the voice a microphone that
@@ -817,7 +840,14 @@ Options:
                          options on the command line win over it
   --list-voices          list the voices and exit
   --print-preset         write the effect options as a preset and exit
+  --bits 16|24|float     the samples of a WAVE destination (default 16); FLAC takes
+                         16 or 24
+  --mix                  mix all the source&apos;s channels into one (default: the first)
+  --format EXT           the format of DESTINATION &quot;-&quot;: wav (default), flac, ogg,
+                         opus or mp3
   --output-dir DIR       process every SOURCE into DIR (created when missing)
+  --output-format EXT    the outputs of --output-dir get the extension EXT (wav, flac,
+                         ogg, opus or mp3) in place of their source&apos;s
   --jobs N               files processed at once (default: one per core)
   --force                replace files that already exist in DIR
   --list-devices         list the devices of the API (without --api: of every API) and exit
@@ -880,8 +910,8 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
         <translation>give the SOURCE files that go into --output-dir</translation>
     </message>
     <message>
-        <source>--output-dir takes WAVE files, not &quot;%1&quot;</source>
-        <translation>--output-dir takes WAVE files, not &quot;%1&quot;</translation>
+        <source>--output-dir takes audio files, not &quot;%1&quot;</source>
+        <translation>--output-dir takes audio files, not &quot;%1&quot;</translation>
     </message>
     <message>
         <source>--seconds applies to a card source only</source>
@@ -900,12 +930,44 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
         <translation>&quot;mic&quot; is a DESTINATION: other programs record from it</translation>
     </message>
     <message>
-        <source>&quot;-&quot; streams WAVE between files and pipes, not the card</source>
-        <translation>&quot;-&quot; streams WAVE between files and pipes, not the card</translation>
+        <source>&quot;-&quot; streams audio between files and pipes, not the card</source>
+        <translation>&quot;-&quot; streams audio between files and pipes, not the card</translation>
     </message>
     <message>
         <source>--strength: %1 is not a number from %2 to %3 for %4</source>
         <translation>--strength: %1 is not a number from %2 to %3 for %4</translation>
+    </message>
+    <message>
+        <source>--bits: %1 is not 16, 24 or float</source>
+        <translation>--bits: %1 is not 16, 24 or float</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not wav, flac, ogg, opus or mp3</source>
+        <translation>%1: %2 is not wav, flac, ogg, opus or mp3</translation>
+    </message>
+    <message>
+        <source>--format applies to standard output (DESTINATION &quot;-&quot;) only</source>
+        <translation>--format applies to standard output (DESTINATION &quot;-&quot;) only</translation>
+    </message>
+    <message>
+        <source>--output-format applies to a batch with --output-dir</source>
+        <translation>--output-format applies to a batch with --output-dir</translation>
+    </message>
+    <message>
+        <source>--mix applies to a file or stream SOURCE</source>
+        <translation>--mix applies to a file or stream SOURCE</translation>
+    </message>
+    <message>
+        <source>--bits float applies to a WAVE destination only</source>
+        <translation>--bits float applies to a WAVE destination only</translation>
+    </message>
+    <message>
+        <source>--bits 24 applies to a WAVE or FLAC destination only</source>
+        <translation>--bits 24 applies to a WAVE or FLAC destination only</translation>
+    </message>
+    <message>
+        <source>--bits applies to a file or stream SOURCE</source>
+        <translation>--bits applies to a file or stream SOURCE</translation>
     </message>
 </context>
 <context>
@@ -937,6 +999,10 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
     <message>
         <source>trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example &quot;jackd -d alsa&quot;), or check that ALSA sees a sound card (&quot;aplay -l&quot;).</source>
         <translation>trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example &quot;jackd -d alsa&quot;), or check that ALSA sees a sound card (&quot;aplay -l&quot;).</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: %1 has %2 channels; the first is used (--mix mixes them)</source>
+        <translation>trevalin-cli: %1 has %2 channels; the first is used (--mix mixes them)</translation>
     </message>
 </context>
 <context>

@@ -523,7 +523,7 @@ O ficheiro poderá estar a ser utilizado por outra aplicação.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>O formato do ficheiro de saída deve ser Wave.</source>
+        <source>A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3).</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -659,19 +659,23 @@ Por favor seleccione um dispositivo compatível do menu de opções da aplicaç�
         <source>Não é possível escrever no ficheiro de saída.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 (canal 1 de %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
-        <source>Abrir ficheiro WAVE...</source>
+        <source>Abrir ficheiro de áudio...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Guardar ficheiro WAVE...</source>
+        <source>Guardar ficheiro de áudio...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Wave Audio(*.wav)</source>
+        <source>Ficheiros de áudio</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -724,8 +728,14 @@ ficheiros WAVE. O trevalin-cli faz o mesmo na linha de comandos (trevalin-cli --
         <source>Usage: trevalin-cli [options] SOURCE DESTINATION
   or:  trevalin-cli [options] SOURCE... --output-dir DIR
   or:  trevalin-cli control COMMAND (see trevalin-cli control --help)
-Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each a .wav file,
-the word &quot;card&quot; (the sound card) or &quot;-&quot; (a WAVE stream on standard input or output).
+Puts a Trevalin voice effect on audio. SOURCE and DESTINATION are each an audio file,
+the word &quot;card&quot; (the sound card) or &quot;-&quot; (a stream on standard input or output).
+A SOURCE is read by its content: WAVE (8, 16, 24, 32-bit and float), FLAC, MP3, Ogg
+Vorbis and Opus, M4A/AAC, WebM, MP4, MKV, AIFF, CAF, W64 and RF64 where this build
+has their libraries. A DESTINATION is written as its extension says: .wav, .flac,
+.ogg or .opus (Opus) and .mp3. A file at a rate the effects do not run at (above
+48000 Hz) is processed at the nearest one they do and written back at its own rate.
+The effect takes the first channel of a source, or all of them mixed with --mix.
 The card is the settings file's API and devices; with no --api and no API in the settings,
 the first API that answers: PipeWire, else a running JACK server, else ALSA, with its
 default devices. DESTINATION &quot;mic&quot; (under PipeWire) makes the voice a microphone that
@@ -755,7 +765,14 @@ Options:
                          options on the command line win over it
   --list-voices          list the voices and exit
   --print-preset         write the effect options as a preset and exit
+  --bits 16|24|float     the samples of a WAVE destination (default 16); FLAC takes
+                         16 or 24
+  --mix                  mix all the source&apos;s channels into one (default: the first)
+  --format EXT           the format of DESTINATION &quot;-&quot;: wav (default), flac, ogg,
+                         opus or mp3
   --output-dir DIR       process every SOURCE into DIR (created when missing)
+  --output-format EXT    the outputs of --output-dir get the extension EXT (wav, flac,
+                         ogg, opus or mp3) in place of their source&apos;s
   --jobs N               files processed at once (default: one per core)
   --force                replace files that already exist in DIR
   --list-devices         list the devices of the API (without --api: of every API) and exit
@@ -771,8 +788,14 @@ Exit status: 0 done, 1 processing error (in a batch: a file failed), 2 bad usage
         <translation>Utilização: trevalin-cli [opções] ORIGEM DESTINO
        ou:  trevalin-cli [opções] ORIGEM... --output-dir PASTA
        ou:  trevalin-cli control COMANDO (veja trevalin-cli control --help)
-Põe um efeito de voz do Trevalin em áudio. ORIGEM e DESTINO são cada um um ficheiro .wav,
-a palavra &quot;card&quot; (a placa de som) ou &quot;-&quot; (um fluxo WAVE na entrada ou na saída padrão).
+Põe um efeito de voz do Trevalin em áudio. ORIGEM e DESTINO são cada um um ficheiro de áudio,
+a palavra &quot;card&quot; (a placa de som) ou &quot;-&quot; (um fluxo na entrada ou na saída padrão).
+Uma ORIGEM é lida pelo seu conteúdo: WAVE (8, 16, 24, 32 bits e vírgula flutuante), FLAC, MP3,
+Ogg Vorbis e Opus, M4A/AAC, WebM, MP4, MKV, AIFF, CAF, W64 e RF64 onde esta versão tem as
+suas bibliotecas. Um DESTINO é escrito como a sua extensão diz: .wav, .flac, .ogg ou .opus
+(Opus) e .mp3. Um ficheiro a uma frequência a que os efeitos não funcionam (acima de 48000 Hz)
+é processado à mais próxima a que funcionam e escrito de volta à sua própria frequência.
+O efeito usa o primeiro canal de uma origem, ou todos misturados com --mix.
 A placa de som é a interface de áudio e os dispositivos do ficheiro de definições; sem --api e
 sem interface nas definições, a primeira interface que responde: PipeWire, senão um servidor
 JACK a correr, senão ALSA, com os seus dispositivos predefinidos. O DESTINO &quot;mic&quot; (com PipeWire)
@@ -802,7 +825,13 @@ Opções:
                          as opções da linha de comandos prevalecem
   --list-voices          lista as vozes e termina
   --print-preset         escreve as opções do efeito como predefinição e termina
+  --bits 16|24|float     as amostras de um DESTINO WAVE (predefinido 16); FLAC aceita
+                         16 ou 24
+  --mix                  mistura todos os canais da origem num só (predefinido: o primeiro)
+  --format EXT           o formato do DESTINO &quot;-&quot;: wav (predefinido), flac, ogg, opus ou mp3
   --output-dir PASTA     processa cada ORIGEM para PASTA (criada quando não existe)
+  --output-format EXT    as saídas de --output-dir recebem a extensão EXT (wav, flac, ogg,
+                         opus ou mp3) em vez da da sua origem
   --jobs N               ficheiros processados ao mesmo tempo (predefinido: um por núcleo)
   --force                substitui ficheiros que já existem em PASTA
   --list-devices         lista os dispositivos da interface (sem --api: de todas) e termina
@@ -865,8 +894,8 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
         <translation>indique os ficheiros ORIGEM que vão para --output-dir</translation>
     </message>
     <message>
-        <source>--output-dir takes WAVE files, not &quot;%1&quot;</source>
-        <translation>--output-dir recebe ficheiros WAVE, não &quot;%1&quot;</translation>
+        <source>--output-dir takes audio files, not &quot;%1&quot;</source>
+        <translation>--output-dir recebe ficheiros de áudio, não &quot;%1&quot;</translation>
     </message>
     <message>
         <source>--seconds applies to a card source only</source>
@@ -885,12 +914,44 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
         <translation>&quot;mic&quot; é um DESTINO: outros programas gravam a partir dele</translation>
     </message>
     <message>
-        <source>&quot;-&quot; streams WAVE between files and pipes, not the card</source>
-        <translation>&quot;-&quot; passa WAVE entre ficheiros e pipes, não a placa de som</translation>
+        <source>&quot;-&quot; streams audio between files and pipes, not the card</source>
+        <translation>&quot;-&quot; passa áudio entre ficheiros e pipes, não a placa de som</translation>
     </message>
     <message>
         <source>--strength: %1 is not a number from %2 to %3 for %4</source>
         <translation>--strength: %1 não é um número de %2 a %3 para %4</translation>
+    </message>
+    <message>
+        <source>--bits: %1 is not 16, 24 or float</source>
+        <translation>--bits: %1 não é 16, 24 nem float</translation>
+    </message>
+    <message>
+        <source>%1: %2 is not wav, flac, ogg, opus or mp3</source>
+        <translation>%1: %2 não é wav, flac, ogg, opus nem mp3</translation>
+    </message>
+    <message>
+        <source>--format applies to standard output (DESTINATION &quot;-&quot;) only</source>
+        <translation>--format aplica-se só à saída padrão (DESTINO &quot;-&quot;)</translation>
+    </message>
+    <message>
+        <source>--output-format applies to a batch with --output-dir</source>
+        <translation>--output-format aplica-se a um lote com --output-dir</translation>
+    </message>
+    <message>
+        <source>--mix applies to a file or stream SOURCE</source>
+        <translation>--mix aplica-se a uma ORIGEM que é ficheiro ou fluxo</translation>
+    </message>
+    <message>
+        <source>--bits float applies to a WAVE destination only</source>
+        <translation>--bits float aplica-se só a um destino WAVE</translation>
+    </message>
+    <message>
+        <source>--bits 24 applies to a WAVE or FLAC destination only</source>
+        <translation>--bits 24 aplica-se só a um destino WAVE ou FLAC</translation>
+    </message>
+    <message>
+        <source>--bits applies to a file or stream SOURCE</source>
+        <translation>--bits aplica-se a uma ORIGEM que é ficheiro ou fluxo</translation>
     </message>
 </context>
 <context>
@@ -922,6 +983,10 @@ errada, 128+N parado pelo sinal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
     <message>
         <source>trevalin-cli: no audio devices found. Start a PipeWire session or a JACK server (for example &quot;jackd -d alsa&quot;), or check that ALSA sees a sound card (&quot;aplay -l&quot;).</source>
         <translation>trevalin-cli: nenhum dispositivo de áudio encontrado. Inicie uma sessão PipeWire ou um servidor JACK (por exemplo &quot;jackd -d alsa&quot;), ou verifique que o ALSA vê uma placa de som (&quot;aplay -l&quot;).</translation>
+    </message>
+    <message>
+        <source>trevalin-cli: %1 has %2 channels; the first is used (--mix mixes them)</source>
+        <translation>trevalin-cli: %1 tem %2 canais; é usado o primeiro (--mix mistura-os)</translation>
     </message>
 </context>
 <context>

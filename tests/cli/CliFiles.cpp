@@ -1,6 +1,8 @@
 // CliFiles: the small sources and the file contents that the trevalin-cli tests compare.
 #include "CliFiles.h"
 
+#include "PitchSignals.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -29,6 +31,18 @@ std::vector<float> CliFiles::voice(int frames, int seed)
         s[static_cast<size_t>(i)] = kLevel * v * (0.6f + 0.4f * std::sin(0.0009f * static_cast<float>(i + 37 * seed)));
     }
     return s;
+}
+
+double CliFiles::pitchOf(const std::vector<float>& x, int rate)
+{
+    std::vector<double> found;
+    for (int k = 2; k <= 6; ++k) {
+        const pitchtest::PeriodEstimate e =
+            pitchtest::estimatePeriod(x, static_cast<int>(x.size()) * k / 10, rate / 10, rate / 500, rate / 50);
+        if (e.strength > 0.8)
+            found.push_back(rate / e.period);
+    }
+    return found.size() < 3 ? 0.0 : pitchtest::median(found);
 }
 
 QByteArray CliFiles::bytes(const QString& path)

@@ -11,6 +11,9 @@ class CliFiles {
 public:
     // A voiced-speech-like signal; each seed gives another pitch and vowel.
     static std::vector<float> voice(int frames, int seed);
+    // The pitch of a steadily voiced signal at rate: the median over frames across its middle; 0
+    // when too few of them are clearly voiced.
+    static double pitchOf(const std::vector<float>& x, int rate);
     static QByteArray bytes(const QString& path);
     // The names of the files in dir, hidden ones too.
     static QStringList names(const QString& dir);

@@ -57,8 +57,10 @@ private slots:
     void controlWithNothingRunning_data();
     void controlWithNothingRunning();
     void storedApiNotBuiltInIsReplaced();
-    void namesThatAreNoWaveAreBadUsage_data();
-    void namesThatAreNoWaveAreBadUsage();
+    void destinationNamesThatNameNoFormatAreBadUsage_data();
+    void destinationNamesThatNameNoFormatAreBadUsage();
+    void sourcesAreReadByTheirContent_data();
+    void sourcesAreReadByTheirContent();
     void unsupportedFormatIsToldInTheLanguage_data();
     void unsupportedFormatIsToldInTheLanguage();
     void messagesFollowTheLanguage_data();
@@ -78,7 +80,6 @@ void TestCli::initTestCase()
 {
     CliProcess::speakEnglish();
     QVERIFY(TestWave::write(path("in.wav").toStdString(), tone(20000), 22050));
-    QVERIFY(TestWave::write(path("fast.wav").toStdString(), tone(2000), 96000));
     QVERIFY(QFile::link("/dev/full", path("full.wav")));
     QCOMPARE(::link(qPrintable(path("in.wav")), qPrintable(path("hard-link.wav"))), 0);
     QCOMPARE(::mkfifo(qPrintable(path("fifo.wav")), 0600), 0);
@@ -132,6 +133,25 @@ void TestCli::badUsageExitsWithTwo_data()
     QTest::newRow("batch without sources") << QStringList{"--output-dir", path("batch")} << "SOURCE files";
     QTest::newRow("jobs without a batch") << QStringList{"--jobs", "2", in, out} << "--output-dir";
     QTest::newRow("no jobs") << QStringList{"--jobs", "0", "--output-dir", path("batch"), in} << "--jobs";
+    // The destination's format and samples.
+    QTest::newRow("bits 12") << QStringList{"--bits", "12", in, out} << "--bits: 12 is not 16, 24 or float";
+    QTest::newRow("bits without value") << QStringList{in, out, "--bits"} << "needs a value";
+    QTest::newRow("float into FLAC") << QStringList{"--bits", "float", in, path("out.flac")} << "--bits float applies to a WAVE";
+    QTest::newRow("24 bits into MP3") << QStringList{"--bits", "24", in, path("out.mp3")} << "--bits 24 applies to a WAVE or FLAC";
+    QTest::newRow("24 bits into an Opus stream")
+        << QStringList{"--bits", "24", "--format", "opus", in, "-"} << "--bits 24 applies to a WAVE or FLAC";
+    QTest::newRow("float into a batch of Ogg")
+        << QStringList{"--bits", "float", "--output-format", "ogg", "--output-dir", path("batch"), in} << "WAVE destination only";
+    QTest::newRow("format m4a") << QStringList{"--format", "m4a", in, "-"} << "--format: m4a is not wav, flac, ogg, opus or mp3";
+    QTest::newRow("format empty") << QStringList{"--format", "", in, "-"} << "is not wav, flac, ogg, opus or mp3";
+    QTest::newRow("format of a file") << QStringList{"--format", "flac", in, out} << "--format applies to standard output";
+    QTest::newRow("format of a batch") << QStringList{"--format", "flac", "--output-dir", path("batch"), in} << "--format applies";
+    QTest::newRow("output format aac") << QStringList{"--output-format", "aac", "--output-dir", path("batch"), in}
+                                       << "--output-format: aac is not wav";
+    QTest::newRow("output format without a batch") << QStringList{"--output-format", "flac", in, out}
+                                                   << "--output-format applies to a batch";
+    QTest::newRow("mix of the card") << QStringList{"--mix", "card", out} << "--mix applies";
+    QTest::newRow("bits of a recording") << QStringList{"--bits", "24", "card", out} << "--bits applies";
 }
 
 void TestCli::badUsageExitsWithTwo()
@@ -181,9 +201,6 @@ void TestCli::engineErrorsExitWithOne_data()
     QTest::newRow("0 bits") << QStringList{path("bits0.wav"), out} << 2 << "0 bits per sample";
     QTest::newRow("0 channels") << QStringList{path("channels0.wav"), out} << 2 << "0 channels";
     QTest::newRow("rate 0") << QStringList{path("rate0.wav"), out} << 2 << "a sample rate of 0 Hz";
-    // No device takes part in a file run: the effects' own rates decide, and the message says so.
-    QTest::newRow("rate the effects do not run at")
-        << QStringList{path("fast.wav"), out} << 15 << "96000 Hz; the effects run at 4000 to 48000 Hz";
     QTest::newRow("no output folder") << QStringList{in, path("no/out.wav")} << 14 << "No such file or directory";
     QTest::newRow("device behind a link") << QStringList{in, path("full.wav")} << 14 << "not a regular file";
 }
@@ -377,28 +394,67 @@ void TestCli::storedApiNotBuiltInIsReplaced()
     }
 }
 
-void TestCli::namesThatAreNoWaveAreBadUsage_data()
+void TestCli::destinationNamesThatNameNoFormatAreBadUsage_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<int>("code");
     const QString in = path("in.wav");
-    QTest::newRow("input not wave") << "$CLI " + path("in.mp3") + " " + path("out.wav") << 7;
-    QTest::newRow("output not wave") << "$CLI " + in + " " + path("out.flac") << 8;
-    QTest::newRow("output .wave") << "$CLI " + in + " " + path("out.wave") << 8;
-    QTest::newRow("output .wave from a pipe") << "$CLI - " + path("out.wave") + " < " + in << 8;
-    QTest::newRow("input .wave into a pipe") << "$CLI " + path("in.wave") + " - > /dev/null" << 7;
+    QTest::newRow("output .txt") << "$CLI " + in + " " + path("out.txt");
+    QTest::newRow("output .wave") << "$CLI " + in + " " + path("out.wave");
+    QTest::newRow("output .wave from a pipe") << "$CLI - " + path("out.wave") + " < " + in;
+    QTest::newRow("output without extension") << "$CLI " + in + " " + path("out");
 }
 
-// A name the program does not take is a mistake on the command line, whatever the run's kind.
-void TestCli::namesThatAreNoWaveAreBadUsage()
+// A destination's extension says what it is written as: one that names no format is a mistake on
+// the command line, whatever the run's kind.
+void TestCli::destinationNamesThatNameNoFormatAreBadUsage()
 {
     QFETCH(QString, script);
-    QFETCH(int, code);
     CliProcess cli;
     QCOMPARE(cli.runShell(script), 2);
-    QVERIFY2(cli.err.startsWith(ErrorMessages::text(code)), qPrintable(cli.err));
-    QVERIFY(!QFileInfo::exists(path("out.wav")));
+    QVERIFY2(cli.err.startsWith(ErrorMessages::text(8)), qPrintable(cli.err));
+    QVERIFY(!QFileInfo::exists(path("out.txt")));
     QVERIFY(!QFileInfo::exists(path("out.wave")));
+    QVERIFY(!QFileInfo::exists(path("out")));
+}
+
+void TestCli::sourcesAreReadByTheirContent_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<int>("status");
+    QTest::newRow("WAVE named .wave") << "in.wave" << "out.wav" << 0;
+    QTest::newRow("WAVE named .mp3") << "in.mp3" << "out.wav" << 0;
+    QTest::newRow("WAVE without extension into a pipe") << "in" << "-" << 0;
+    // Not audio, whatever the name says: refused by reading it, a fault of the file.
+    QTest::newRow("text named .wav") << "text.wav" << "out.wav" << 1;
+    QTest::newRow("text named .mp3 into a pipe") << "text.mp3" << "-" << 1;
+}
+
+// The content decides what a source is, not its name; what is no audio is still refused, and
+// leaves nothing.
+void TestCli::sourcesAreReadByTheirContent()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(int, status);
+    const QByteArray bytes = source.startsWith("text") ? QByteArray("words, not a sound\n").repeated(40)
+                                                       : CliFiles::bytes(path("in.wav"));
+    QFile file(path(source));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const QString to = destination == "-" ? QStringLiteral("- > ") + path("stream.out") : path(destination);
+    CliProcess cli;
+    QCOMPARE(cli.runShell("$CLI --quiet " + path(source) + " " + to), status);
+    if (status == 0) {
+        const QString written = destination == "-" ? path("stream.out") : path(destination);
+        QCOMPARE(TestWave::read(written.toStdString()).size(), size_t(20000));
+    } else {
+        QVERIFY2(cli.err.startsWith(ErrorMessages::text(2)) || cli.err.startsWith(ErrorMessages::text(7)),
+                 qPrintable(cli.err));
+        QVERIFY(!QFileInfo::exists(path(destination)));
+    }
+    QFile::remove(path("out.wav"));
+    QFile::remove(path("stream.out"));
 }
 
 void TestCli::unsupportedFormatIsToldInTheLanguage_data()

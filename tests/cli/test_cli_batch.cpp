@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cmath>
 #include <csignal>
 
@@ -113,7 +115,9 @@ void TestCliBatch::failingFileIsReportedAndTheOthersDone_data()
     QTest::addColumn<bool>("force");
     QTest::newRow("unreadable") << "broken.wav" << ErrorMessages::text(2) << false;
     QTest::newRow("missing") << "missing.wav" << ErrorMessages::text(2) << false;
-    QTest::newRow("not a WAVE name") << "notes.txt" << ErrorMessages::text(7) << false;
+    // Read by its content: no audio, whatever its name, said in the reader's words or as a format
+    // this build does not read.
+    QTest::newRow("not audio") << "notes.txt" << ErrorMessages::text(2) + "|" + ErrorMessages::text(7) << false;
     QTest::newRow("output exists") << "exists" << "exists (--force replaces it)" << false;
     QTest::newRow("same name twice") << "twice" << "same name" << false;
     QTest::newRow("its own output, even forced") << "own" << "would replace it" << true;
@@ -159,7 +163,10 @@ void TestCliBatch::failingFileIsReportedAndTheOthersDone()
 
     const QStringList errors = cli.err.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(failing + ": ") && errors[0].contains(complaint), qPrintable(errors[0]));
+    // One of the complaints the row allows ("a|b").
+    const QStringList allowed = complaint.split('|');
+    const bool said = std::any_of(allowed.begin(), allowed.end(), [&](const QString& c) { return errors[0].contains(c); });
+    QVERIFY2(errors[0].startsWith(failing + ": ") && said, qPrintable(errors[0]));
     const int done = sources.size() - 1;
     QVERIFY2(cli.out.contains(QStringLiteral("\n%1 files: %2 done, 1 failed; ").arg(sources.size()).arg(done)),
              qPrintable(cli.out));

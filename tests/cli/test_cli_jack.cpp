@@ -45,6 +45,7 @@ private slots:
     void cardRateFallsBackToTheServerRate();
     void listsTheServerAmongEveryApi();
     void withoutAnApiOrSettingsTheServerPlays();
+    void fileOfSeveralChannelsToTheCardIsNotedOnce();
 };
 
 void TestCliJack::cardToFileRecordsTheRequestedLength()
@@ -204,6 +205,17 @@ void TestCliJack::withoutAnApiOrSettingsTheServerPlays()
              QStringList("trevalin-cli: using the devices' preferred rate, 44100 Hz"));
     const double ratio = SpeechFeed::pitchRatio(listener.received(0), listener.sampleRate());
     QVERIFY2(std::abs(ratio / std::pow(2.0, kSlider / 100.0) - 1.0) < 0.05, qPrintable(QString::number(ratio)));
+}
+
+// A file played to the card says once, as a file run does, which of its channels the effect takes.
+void TestCliJack::fileOfSeveralChannelsToTheCardIsNotedOnce()
+{
+    QTemporaryDir dir;
+    const QString stereo = dir.filePath("stereo.wav");
+    QCOMPARE(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", stereo, "synth", "0.3", "sine", "300"}), 0);
+    CliProcess cli;
+    QCOMPARE(cli.run({"--api", "jack", "--rate", "44100", stereo, "card"}), 0);
+    QCOMPARE(cli.err.count(QStringLiteral("trevalin-cli: %1 has 2 channels; the first is used (--mix mixes them)").arg(stereo)), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliJack)

@@ -3,10 +3,13 @@
 #include "EffectCatalogue.h"
 #include "EffectProcessor.h"
 #include "FileRun.h"
+#include "SourceFailure.h"
 #include "TestWave.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +114,8 @@ TEST_F(FileRunTest, RefusedEndsSayWhyAndLeaveNothing)
     const Case cases[] = {
         {"text.wav", "out.wav", RunCodes::InputUnreadable},
         {"missing.wav", "out.wav", RunCodes::InputUnreadable},
-        {"in.txt", "out.wav", RunCodes::InputNotWave},
         {"in.wav", "out.txt", RunCodes::OutputMustBeWave},
-        {"fast.wav", "out.wav", RunCodes::FileRateNotSupported},
+        {"in.wav", "out.wave", RunCodes::OutputMustBeWave},
         {"in.wav", "no/such/folder/out.wav", RunCodes::OutputRefused},
     };
     for (const Case& c : cases) {
@@ -126,9 +128,98 @@ TEST_F(FileRunTest, RefusedEndsSayWhyAndLeaveNothing)
         EXPECT_EQ(names(), (std::vector<std::string>{"fast.wav", "in.wav", "text.wav"})) << c.input;
     }
     int rate = 0;
-    EXPECT_EQ(FileRun::checkSource(path("fast.wav"), rate).code, RunCodes::FileRateNotSupported);
+    EXPECT_EQ(FileRun::checkSource(path("text.wav"), rate).code, RunCodes::InputUnreadable);
+    // A rate the effects do not run at is converted, not refused.
+    EXPECT_EQ(FileRun::checkSource(path("fast.wav"), rate).code, RunCodes::NoError);
     EXPECT_EQ(rate, 96000);
     EXPECT_EQ(FileRun::checkSource(path("in.wav"), rate).code, RunCodes::NoError);
+    EXPECT_EQ(rate, kRate);
+}
+
+TEST_F(FileRunTest, SourceIsReadByItsContentWhateverItsName)
+{
+    fs::copy_file(path("in.wav"), path("voice.dat"));
+    FileRun run;
+    FileRun::Ends e = ends("out.wav");
+    e.input = path("voice.dat");
+    ASSERT_TRUE(run.open(processor_, e, 512)) << run.error().detail;
+    Control control;
+    EXPECT_EQ(run.run(control), FileRun::Outcome::Finished);
+    EXPECT_EQ(TestWave::read(path("out.wav")).size(), tone_.size());
+}
+
+// Rates outside the effects' own are processed at the nearest they run at, and the output goes back
+// to the source's rate: as long, and (bypassed) the same sound.
+TEST_F(FileRunTest, OtherRatesAreConvertedThereAndBack)
+{
+    struct Case {
+        int rate;
+        int processed;
+    };
+    const Case cases[] = {{96000, 48000}, {192000, 48000}, {88200, 48000}, {2000, 4000}, {11025, 11025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        std::vector<float> tone(static_cast<std::size_t>(c.rate));
+        for (int i = 0; i < c.rate; ++i)
+            tone[i] = 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * static_cast<float>(i) / c.rate);
+        const std::string in = path("rate.wav");
+        ASSERT_TRUE(TestWave::write(in, tone, c.rate));
+        FileRun run;
+        FileRun::Ends e = ends("out.wav");
+        e.input = in;
+        ASSERT_TRUE(run.open(processor_, e, 512)) << run.error().detail;
+        EXPECT_EQ(run.rate(), c.rate);
+        EXPECT_EQ(FileRun::processingRate(c.rate), c.processed);
+        Control control;
+        ASSERT_EQ(run.run(control), FileRun::Outcome::Finished);
+        int rate = 0;
+        const std::vector<float> out = TestWave::read(path("out.wav"), &rate);
+        EXPECT_EQ(rate, c.rate);
+        ASSERT_EQ(out.size(), tone.size());
+        // Away from the ends, where the converters' filters meet the tone's abrupt start and stop.
+        float worst = 0.0f;
+        const size_t edge = static_cast<size_t>(c.rate / 50);
+        for (size_t i = edge; i + edge < out.size(); ++i)
+            worst = std::max(worst, std::fabs(out[i] - tone[i]));
+        EXPECT_LT(worst, 0.01f);
+        fs::remove(path("out.wav"));
+    }
+}
+
+TEST(SourceFailure, EachKindSaysTheFileAndTheCause)
+{
+    struct Case {
+        SourceError::Kind kind;
+        std::string detail;
+        double seconds;
+        int code;
+        std::string said;  // empty: the system's words for its error number
+    };
+    const Case cases[] = {
+        {SourceError::Kind::NotAudio, "", 0.0, RunCodes::InputNotWave, "/m/notes.mp3: not an audio file this build reads"},
+        {SourceError::Kind::Codec, "ALAC", 0.0, RunCodes::InputNotWave,
+         "/m/notes.mp3: codec ALAC is not supported by this build"},
+        {SourceError::Kind::Damaged, "bad frame", 62.46, RunCodes::InputUnreadable,
+         "/m/notes.mp3: damaged at 1:02.5 (bad frame)"},
+        {SourceError::Kind::Damaged, "", 59.96, RunCodes::InputUnreadable, "/m/notes.mp3: damaged at 1:00.0"},
+        {SourceError::Kind::Format, "24 bits per sample", 0.0, RunCodes::InputUnreadable, "24 bits per sample"},
+        {SourceError::Kind::System, "", 0.0, RunCodes::InputUnreadable, ""},
+    };
+    for (const Case& c : cases) {
+        SourceError why;
+        why.kind = c.kind;
+        why.detail = c.detail;
+        why.seconds = c.seconds;
+        why.systemError = c.kind == SourceError::Kind::System ? ENOENT : 0;
+        const RunError error = SourceFailure::of("/m/notes.mp3", why);
+        EXPECT_EQ(error.code, c.code) << c.said;
+        EXPECT_EQ(error.detail, c.said);
+        EXPECT_EQ(error.systemError, why.systemError);
+    }
+    SourceError why;
+    why.kind = SourceError::Kind::NotAudio;
+    EXPECT_EQ(SourceFailure::of("", why).detail, "standard input: not an audio file this build reads");
+    EXPECT_EQ(SourceFailure::clock(3725.04), "62:05.0");
 }
 
 TEST_F(FileRunTest, KeptDestinationMadeMeanwhileStays)

@@ -74,12 +74,13 @@ private slots:
     void stopMidRunLeavesNoOutput();
     void pathErrorsAreReportedAtOnce_data();
     void pathErrorsAreReportedAtOnce();
+    void sourceIsCheckedByItsContent();
     void otherNamesOfTheSourceAreTheSameFile_data();
     void otherNamesOfTheSourceAreTheSameFile();
     void fifoSourceIsRefusedWithoutWaiting();
     void failedRecordingStartRemovesOnlyWhatItCreated_data();
     void failedRecordingStartRemovesOnlyWhatItCreated();
-    void unsupportedRateIsRefused();
+    void otherRatesRunFileToFile();
     void missingOutputFolderFailsTheStart();
     void failingWriteMidRunRemovesTheFileAndReports_data();
     void failingWriteMidRunRemovesTheFileAndReports();
@@ -152,9 +153,8 @@ void TestFileRuns::pathErrorsAreReportedAtOnce_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("code");
     QTest::newRow("same file") << "dir/voz.wav" << "dir/voz.wav" << 11;
-    QTest::newRow("input not wave") << "voz.mp3" << "" << 7;
-    QTest::newRow("input bare extension") << ".wav" << "" << 7;
-    QTest::newRow("output not wave") << "" << "saida.wav.txt" << 8;
+    QTest::newRow("output no format's") << "" << "saida.wav.txt" << 8;
+    QTest::newRow("output bare extension") << "" << ".wav" << 8;
 }
 
 void TestFileRuns::pathErrorsAreReportedAtOnce()
@@ -172,6 +172,30 @@ void TestFileRuns::pathErrorsAreReportedAtOnce()
     QVERIFY(!accepted);
     QCOMPARE(rig.engine.errorCode(), code);
     QTRY_COMPARE(log.errors, 1);
+}
+
+// A source's name decides nothing: what it holds is checked once it is read.
+void TestFileRuns::sourceIsCheckedByItsContent()
+{
+    Rig rig;
+    EngineSignals log(&rig.engine);
+    QFile text(rig.path("voz.mp3"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write(QByteArray("palavras, não som\n").repeated(30)) > 0);
+    text.close();
+    QVERIFY(rig.engine.setInputFile(rig.path("voz.mp3")));
+    QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
+    QCOMPARE(log.errors, 0);
+    QVERIFY(!rig.engine.checkInputFile(true));
+    QVERIFY2(rig.engine.errorCode() == AudioOperations::InputUnreadable ||
+                 rig.engine.errorCode() == AudioOperations::InputNotWave,
+             qPrintable(QString::number(rig.engine.errorCode())));
+    QTRY_COMPARE(log.errors, 1);
+    QVERIFY(!rig.engine.start());
+    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+
+    QVERIFY(QFile::remove(rig.path("voz.mp3")));
+    rig.makeInput(1000, kRate, "voz.mp3");
+    QVERIFY(rig.engine.checkInputFile(false));
 }
 
 void TestFileRuns::otherNamesOfTheSourceAreTheSameFile_data()
@@ -255,22 +279,23 @@ void TestFileRuns::failedRecordingStartRemovesOnlyWhatItCreated()
     }
 }
 
-void TestFileRuns::unsupportedRateIsRefused()
+void TestFileRuns::otherRatesRunFileToFile()
 {
     Rig rig;
     QVERIFY(rig.engine.setInputFile(rig.makeInput(1000, 96000)));
     QVERIFY(rig.engine.setOutputFile(rig.path("out.wav")));
     EngineSignals log(&rig.engine);
-    // File to file no device takes part: the effects' rates decide, and the message says so.
-    QVERIFY(!rig.engine.checkInputFile(true));
-    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::FileRateNotSupported));
-    QVERIFY(!rig.engine.start());
-    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::FileRateNotSupported));
-    QVERIFY2(rig.engine.errorDetail().startsWith("96000 Hz; the effects run at 4000 to 48000 Hz"),
-             qPrintable(rig.engine.errorDetail()));
-    QTRY_COMPARE(log.errors, 2);
-    QTRY_COMPARE(log.stops, 1);
-    QVERIFY(!QFileInfo::exists(rig.path("out.wav")));
+    // File to file no device takes part: a rate the effects do not run at is processed at the
+    // nearest one they do, and the output is written back at the source's.
+    QVERIFY(rig.engine.checkInputFile(true));
+    QCOMPARE(rig.engine.effectiveSampleRate(), 48000);
+    QVERIFY(rig.engine.start());
+    QVERIFY(log.waitForStops(1));
+    QCOMPARE(rig.engine.errorCode(), int(AudioOperations::NoError));
+    QCOMPARE(log.errors, 0);
+    int rate = 0;
+    QCOMPARE(TestWave::read(rig.path("out.wav").toStdString(), &rate).size(), size_t(1000));
+    QCOMPARE(rate, 96000);
 
     // 22050 Hz to a file runs under every API, ASIO's table included (a file-to-file run opens none);
     // to the card, ASIO's table refuses it.

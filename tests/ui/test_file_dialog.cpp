@@ -1,4 +1,4 @@
-// The WAVE file dialog: its form, the browse actions and the folder they start in.
+// The audio file dialog: its form, the browse actions and the folder they start in.
 #include "ModalAnswer.h"
 #include "WaveFileSelector.h"
 #include "fileDialog.h"
@@ -23,6 +23,8 @@ private slots:
     void destinationOnly();
     void sourceBrowseAndCancel();
     void lastFolderIsShared();
+    void filtersOfferEveryFormat();
+    void destinationWithoutExtensionIsWave();
 };
 
 void TestFileDialog::form()
@@ -166,6 +168,63 @@ void TestFileDialog::lastFolderIsShared()
     QVERIFY(!selector.selectWaveFiles(&window, &input, nullptr, "Ficheiro de origem"));
     QCOMPARE(startFolder, second.path());
     QCOMPARE(selector.lastFolder, second.path());
+}
+
+// The browse dialogs offer every format first and then each one; a destination's, only those written.
+void TestFileDialog::filtersOfferEveryFormat()
+{
+    const QString readable = "*.wav *.flac *.mp3 *.ogg *.opus *.m4a *.aac *.webm *.mp4 *.mka *.mkv *.aif *.aiff *.caf "
+                             "*.w64 *.rf64";
+    const QString written = "*.wav *.flac *.mp3 *.ogg *.opus";
+    for (const bool save : {false, true}) {
+        QWidget window;
+        WaveFileSelector selector;
+        QString name;
+        QStringList seen;
+        QString title;
+        whenModal("QDialog", [&](QWidget* w) {
+            whenModal("QFileDialog", [&](QWidget* fd) {
+                seen = static_cast<QFileDialog*>(fd)->nameFilters();
+                title = fd->windowTitle();
+                static_cast<QDialog*>(fd)->reject();
+            });
+            w->findChild<QPushButton*>(save ? "pushButton_browseout" : "pushButton_browsein")->click();
+            static_cast<QDialog*>(w)->reject();
+        });
+        selector.selectWaveFiles(&window, save ? nullptr : &name, save ? &name : nullptr, "x");
+        QCOMPARE(title, QString::fromUtf8(save ? "Guardar ficheiro de áudio..." : "Abrir ficheiro de áudio..."));
+        QCOMPARE(seen, WaveFileSelector::nameFilters(save));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QString::fromUtf8("Ficheiros de áudio (%1)").arg(save ? written : readable));
+        QVERIFY(seen.contains("WAVE (*.wav)"));
+        QVERIFY(seen.contains("FLAC (*.flac)"));
+        QVERIFY(seen.contains("Ogg Opus (*.ogg *.opus)"));
+        QCOMPARE(seen.contains("M4A/AAC (*.m4a *.aac)"), !save);
+        QCOMPARE(seen.size(), save ? 5 : 13);
+    }
+}
+
+// The destination's extension says its format; a name without one is written as WAVE.
+void TestFileDialog::destinationWithoutExtensionIsWave()
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* typed;
+        const char* chosen;
+    } cases[] = {{"voice", "voice.wav"}, {"voice.flac", "voice.flac"}, {"take.2", "take.2"}, {"v.MP3", "v.MP3"}};
+    for (const auto& c : cases) {
+        QWidget window;
+        WaveFileSelector selector;
+        QString output;
+        whenModal("QDialog", [&](QWidget* w) {
+            answerFileDialog(dir.filePath(c.typed));
+            w->findChild<QPushButton*>("pushButton_browseout")->click();
+            w->findChild<QPushButton*>("pushButton_ok")->click();
+        });
+        QVERIFY(selector.selectWaveFiles(&window, nullptr, &output, "Ficheiro de destino"));
+        QCOMPARE(output, dir.filePath(c.chosen));
+    }
+    QCOMPARE(WaveFileSelector::withExtension(QString()), QString());
 }
 
 QTEST_MAIN(TestFileDialog)

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QProcess>
 #include <QtTest>
 
 #include <cerrno>
@@ -85,6 +86,7 @@ private slots:
     void unwritableDestinationRefusedWhenChosen_data();
     void unwritableDestinationRefusedWhenChosen();
     void closeAsks();
+    void sourceOfSeveralChannelsSaysWhichIsUsed();
     void languageSwitch();
     void languageBoxOfTheOptionsRestarts();
 
@@ -624,7 +626,7 @@ void TestMainWindow::errorMessages()
         "Não foi possível inicializar o \"streaming\" de áudio.",
         "Ficheiro inválido.",
         "O formato do ficheiro de entrada não é suportado.",
-        "O formato do ficheiro de saída deve ser Wave.",
+        "A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3).",
         "Ocorreu um erro durante o processamento do efeito.",
         "A frequência de amostragem deste ficheiro não é suportada pelo dispositivo de áudio actual.",
         "Os ficheiros de origem e destino são idênticos",
@@ -638,17 +640,17 @@ void TestMainWindow::errorMessages()
     QVERIFY(ErrorMessages::text(0).isEmpty());
     QVERIFY(ErrorMessages::text(16).isEmpty());
 
-    // The window shows the engine's code in a warning box: a destination that is not a WAVE file.
+    // The window shows the engine's code in a warning box: a destination whose extension names no format.
     MainWindow* w = openWindow();
     pretendDevicesUsable(w);
     SeenMessage seen;
     answerMessageBox(&seen);
-    chooseInFileDialog(files_.filePath("out.mp3"));
+    chooseInFileDialog(files_.filePath("out.txt"));
     w->form().rad_dest_file->click();
     QTRY_COMPARE(seen.count, 1);
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.title, QString("Trevalin"));
-    QCOMPARE(seen.text, QString("O formato do ficheiro de saída deve ser Wave."));
+    QCOMPARE(seen.text, QString::fromUtf8("A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3)."));
     QTRY_VERIFY(w->form().rad_dest_card->isChecked());
 }
 
@@ -671,10 +673,10 @@ void TestMainWindow::streamFailureShowsTheLibrarysWords()
     // A message whose cause the program does not know has no details.
     SeenMessage plain;
     answerMessageBox(&plain);
-    chooseInFileDialog(files_.filePath("out.mp3"));
+    chooseInFileDialog(files_.filePath("out.txt"));
     w->form().rad_dest_file->click();
     QTRY_COMPARE(plain.count, 1);
-    QCOMPARE(plain.text, QString("O formato do ficheiro de saída deve ser Wave."));
+    QCOMPARE(plain.text, QString::fromUtf8("A extensão do ficheiro de saída não indica um formato suportado (.wav, .flac, .ogg, .opus, .mp3)."));
     QCOMPARE(plain.detail, QString());
 }
 
@@ -764,6 +766,27 @@ void TestMainWindow::unwritableDestinationRefusedWhenChosen()
     QTRY_VERIFY(w->form().rad_dest_card->isChecked());
     QVERIFY(w->outputFile().isEmpty());
     QVERIFY(w->audioEngine()->outputPath().isEmpty());
+}
+
+// A run from a file of several channels says beside the file's name which one the effect takes.
+void TestMainWindow::sourceOfSeveralChannelsSaysWhichIsUsed()
+{
+    MainWindow* w = openWindow();
+    pretendDevicesUsable(w);
+    const QString source = files_.filePath("stereo.wav");
+    QCOMPARE(QProcess::execute("sox", {"-n", "-r", "16000", "-c", "2", "-b", "16", source, "synth", "60", "sine", "300"}), 0);
+    chooseInFileDialog(source);
+    w->form().rad_orig_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToCard));
+    chooseInFileDialog(files_.filePath("stereo-out.wav"));
+    w->form().rad_dest_file->click();
+    QTRY_COMPARE(w->currentMode(), int(MainWindow::FileToFile));
+    QCOMPARE(w->form().msg_source->text(), QString("stereo.wav"));
+    w->start_audio();
+    QTRY_COMPARE(w->audioEngine()->runState(), 2);
+    QCOMPARE(w->form().msg_source->text(), QString("stereo.wav (canal 1 de 2)"));
+    w->stop_audio();
+    QTRY_COMPARE(w->audioEngine()->runState(), 0);
 }
 
 void TestMainWindow::closeAsks()
