@@ -551,8 +551,8 @@ void TestMainWindow::sourcesAndDestinations()
 
 void TestMainWindow::refusedSourceSaysWhy()
 {
-    // A 24-bit WAVE file: refused when chosen, with the reason as the box's details.
-    const QString source = files_.filePath("deep.wav");
+    // A WAVE file of a sample size no reader takes: refused when chosen, with the reason as the box's details.
+    const QString source = files_.filePath("odd.wav");
     {
         QFile f(source);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -562,8 +562,9 @@ void TestMainWindow::refusedSourceSaysWhy()
         out.writeRawData("RIFF", 4);
         out << quint32(36 + dataBytes);
         out.writeRawData("WAVEfmt ", 8);
+        // No reader takes samples of 0 bits.
         out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(48000) << quint16(3)
-            << quint16(24);
+            << quint16(0);
         out.writeRawData("data", 4);
         out << dataBytes;
         out.writeRawData(QByteArray(int(dataBytes), '\0').constData(), int(dataBytes));
@@ -577,7 +578,7 @@ void TestMainWindow::refusedSourceSaysWhy()
     QTRY_COMPARE(seen.count, 1);
     QCOMPARE(seen.text, ErrorMessages::text(w->audioEngine()->errorCode()));
     QVERIFY(!seen.text.isEmpty());
-    QVERIFY2(seen.detail.contains(QStringLiteral("24")), qPrintable(seen.detail));
+    QVERIFY2(seen.detail.contains(QStringLiteral("0 bits")), qPrintable(seen.detail));
     QTRY_VERIFY(w->form().rad_orig_card->isChecked());
 }
 
