@@ -113,7 +113,7 @@ void TestCliBatch::failingFileIsReportedAndTheOthersDone_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("complaint");
     QTest::addColumn<bool>("force");
-    QTest::newRow("unreadable") << "broken.wav" << ErrorMessages::text(2) << false;
+    QTest::newRow("unreadable") << "broken.wav" << ErrorMessages::text(2) + "|" + ErrorMessages::text(7) << false;
     QTest::newRow("missing") << "missing.wav" << ErrorMessages::text(2) << false;
     // Read by its content: no audio, whatever its name, said in the reader's words or as a format
     // this build does not read.

@@ -238,10 +238,14 @@ void TestCliCodecs::hostileFilesAreRefusedCleanly()
     const QString out = path("hostile-" + QString(QTest::currentDataTag()).replace(' ', '-') + ".wav");
     CliProcess cli;
     QCOMPARE(cli.run({"--quiet", "--effect", "Time Pitch Shift", "--strength", "50", path(source), out}), 1);
-    const QString first = cli.err.section('\n', 0, 0);
-    QVERIFY2(first == ErrorMessages::text(2) || first == ErrorMessages::text(7), qPrintable(cli.err));
-    // The cause on a line of its own after the message.
-    QVERIFY2(!cli.err.section('\n', 1, 1).trimmed().isEmpty(), qPrintable(cli.err));
+    // The message, then the cause on a line of its own. MP3 decoding may warn on a line before them
+    // (libsndfile's MPEG library writes to standard error itself).
+    const QStringList lines = cli.err.split('\n');
+    int at = lines.indexOf(ErrorMessages::text(2));
+    if (at < 0)
+        at = lines.indexOf(ErrorMessages::text(7));
+    QVERIFY2(at >= 0, qPrintable(cli.err));
+    QVERIFY2(at + 1 < lines.size() && !lines[at + 1].trimmed().isEmpty(), qPrintable(cli.err));
     QVERIFY(!QFileInfo::exists(out));
     QVERIFY(CliFiles::partOf(out).isEmpty());
 }

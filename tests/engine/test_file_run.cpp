@@ -112,7 +112,7 @@ TEST_F(FileRunTest, RefusedEndsSayWhyAndLeaveNothing)
         int code;
     };
     const Case cases[] = {
-        {"text.wav", "out.wav", RunCodes::InputUnreadable},
+        {"text.wav", "out.wav", RunCodes::InputNotWave},
         {"missing.wav", "out.wav", RunCodes::InputUnreadable},
         {"in.wav", "out.txt", RunCodes::OutputMustBeWave},
         {"in.wav", "out.wave", RunCodes::OutputMustBeWave},
@@ -128,7 +128,7 @@ TEST_F(FileRunTest, RefusedEndsSayWhyAndLeaveNothing)
         EXPECT_EQ(names(), (std::vector<std::string>{"fast.wav", "in.wav", "text.wav"})) << c.input;
     }
     int rate = 0;
-    EXPECT_EQ(FileRun::checkSource(path("text.wav"), rate).code, RunCodes::InputUnreadable);
+    EXPECT_EQ(FileRun::checkSource(path("text.wav"), rate).code, RunCodes::InputNotWave);
     // A rate the effects do not run at is converted, not refused.
     EXPECT_EQ(FileRun::checkSource(path("fast.wav"), rate).code, RunCodes::NoError);
     EXPECT_EQ(rate, 96000);
