@@ -9,12 +9,26 @@
 #include "TestWave.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <csignal>
 
 namespace {
+
+// What a run said on standard error, less the count of xruns a busy machine may add: that line
+// tells the truth about the machine, not about what the test asks.
+QStringList saidLines(const QString& err)
+{
+    static const QRegularExpression xruns(QStringLiteral("^trevalin-cli: \\d+ xruns?$"));
+    QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return xruns.match(l).hasMatch(); }),
+                lines.end());
+    return lines;
+}
 
 constexpr int kRate = 44100;
 
@@ -159,7 +173,7 @@ void TestCliJack::cardRateFallsBackToTheServerRate()
     const QString out = dir.filePath("gravacao.wav");
     CliProcess cli;
     QCOMPARE(cli.run(QStringList({"--api", "jack", "--seconds", "0.5"}) + options + QStringList({"card", out})), 0);
-    const QStringList lines = cli.err.split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = saidLines(cli.err);
     if (said.isEmpty())
         QVERIFY2(lines.isEmpty(), qPrintable(cli.err));
     else
@@ -201,8 +215,7 @@ void TestCliJack::withoutAnApiOrSettingsTheServerPlays()
     QVERIFY(listener.connectEngine());
     QCOMPARE(cli.finish(), 0);
     // The server's own rate, as a JACK server has only one.
-    QCOMPARE(cli.err.split('\n', Qt::SkipEmptyParts),
-             QStringList("trevalin-cli: using the devices' preferred rate, 44100 Hz"));
+    QCOMPARE(saidLines(cli.err), QStringList("trevalin-cli: using the devices' preferred rate, 44100 Hz"));
     const double ratio = SpeechFeed::pitchRatio(listener.received(0), listener.sampleRate());
     QVERIFY2(std::abs(ratio / std::pow(2.0, kSlider / 100.0) - 1.0) < 0.05, qPrintable(QString::number(ratio)));
 }
