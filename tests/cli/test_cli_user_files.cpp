@@ -101,9 +101,10 @@ void TestCliUserFiles::usersFilesSurvive_data()
         << "Too many levels of symbolic links";
     QTest::newRow("timeout signals the run and then its group")
         << kStalling + "timeout 1 $CLI --quiet - keep.wav" << 124 << "";
+    // A pipe whose reader has already gone, as after `| head -1`, whatever the timing.
     QTest::newRow("batch into a pipe that closes")
-        << "cp tone.wav a.wav; cp tone.wav b.wav; cp tone.wav c.wav; "
-           "$CLI --jobs 1 --output-dir out a.wav b.wav c.wav | head -1 > /dev/null"
+        << "cp tone.wav a.wav; cp tone.wav b.wav; cp tone.wav c.wav; mkfifo gone; exec 3<>gone 4>gone 3<&-; "
+           "$CLI --jobs 1 --output-dir out a.wav b.wav c.wav >&4; s=$?; exec 4>&-; rm gone; exit $s"
         << 0 << "3 files: 3 done";
     QTest::newRow("file size limit in a batch")
         << "ulimit -f 100; $CLI --output-dir out long.wav tone.wav" << 1 << "File too large";
