@@ -173,9 +173,10 @@ private:
 
     EffectProcessor* effectProcessor_ = nullptr;
     RunReport report_;
+    // Before the run that uses it: the stream run closes its stream through it when it goes.
+    JackRouting routing_;
     StreamRun stream_{*this, report_};
     FileRun fileRun_;
-    JackRouting routing_;
     QSemaphore runToken_{1};
     std::atomic<bool> tokenHeld_{false};
     std::atomic<bool> usesStream_{true};
