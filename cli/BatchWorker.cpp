@@ -3,6 +3,7 @@
 
 #include "CliEffect.h"
 #include "CliInterrupt.h"
+#include "StopSignalControl.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ErrorMessages.h"
@@ -15,20 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// A batch's file ends at the next block once a stop signal has come.
-class BatchControl : public FileRun::Control {
-public:
-    explicit BatchControl(bool bypass)
-        : bypass_(bypass)
-    {
-    }
-    bool goOn() override { return !CliInterrupt::requested(); }
-    bool bypass() const override { return bypass_; }
-
-private:
-    const bool bypass_;
-};
 
 QString engineError(const RunError& error)
 {
@@ -70,7 +57,7 @@ BatchWorker::Result BatchWorker::process(const QString& source, const QString& t
     ends.input = FileName::toBytes(source).toStdString();
     ends.output = FileName::toBytes(target).toStdString();
     ends.replace = force_;
-    BatchControl control(effect_.bypass());
+    StopSignalControl control(effect_.bypass());
     if (!run_.open(processor_, ends, effect_.buffer())) {
         result.error = engineError(run_.error());
     } else {

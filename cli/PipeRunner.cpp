@@ -6,6 +6,7 @@
 #include "AudioOperations.h"
 #include "CliEffect.h"
 #include "CliInterrupt.h"
+#include "StopSignalControl.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 #include "ErrorMessages.h"
@@ -22,20 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The pipe's side of the run: the stop signals, and a bypass fixed for the whole run.
-class PipeControl : public FileRun::Control {
-public:
-    explicit PipeControl(bool bypass)
-        : bypass_(bypass)
-    {
-    }
-    bool goOn() override { return !CliInterrupt::requested(); }
-    bool bypass() const override { return bypass_; }
-
-private:
-    const bool bypass_;
-};
 
 // Standard input or output that the program was started without (<&-, >&-).
 bool gStdinClosed = false;
@@ -132,7 +119,7 @@ int PipeRunner::process()
     if (!run_.open(processor_, ends, effect_.buffer()))
         return fail(run_.error());
     CliRunner::noteChannels(options_, fromStdin ? tr("standard input") : options_.source, run_.channels());
-    PipeControl control(effect_.bypass());
+    StopSignalControl control(effect_.bypass());
     const FileRun::Outcome outcome = run_.run(control);
 
     const bool interrupted = CliInterrupt::requested();
